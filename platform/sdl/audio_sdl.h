@@ -1,0 +1,61 @@
+// The application's audio backend: SDL_mixer for playback, libmpg123 for decoding.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <SDL_audio.h>
+
+#include "platform/audio.h"
+
+struct Mix_Chunk;
+
+namespace plat {
+
+// Sample layout the decoder produces: interleaved frames in an SDL audio format.
+struct PcmFormat {
+    int rate = 44100;
+    SDL_AudioFormat format = AUDIO_S16SYS;
+    int channels = 2;
+};
+
+// Decodes a whole MP3 file into `out` in the given layout. Returns false, with `out`
+// empty, when the file is missing or holds no decodable audio. Safe on any thread.
+bool decodeMp3(const std::string& file, const PcmFormat& format, std::vector<std::uint8_t>& out);
+
+// Only one instance may exist at a time: SDL_mixer's device is process-wide.
+class SdlMixerAudio : public Audio {
+public:
+    // `root` is the directory of the application's files, ending in '/'.
+    explicit SdlMixerAudio(std::string root);
+    ~SdlMixerAudio() override;
+    SdlMixerAudio(const SdlMixerAudio&) = delete;
+    SdlMixerAudio& operator=(const SdlMixerAudio&) = delete;
+
+    std::vector<SoundId> openAll(const std::vector<std::string>& paths) override;
+    int play(SoundId id, int loops = 0) override;
+    void stopAll() override;
+
+    // False when the audio device could not be opened: every call is then silent.
+    bool isOpen() const { return open_; }
+    // Number of channels currently sounding, and channels allocated.
+    int playingCount() const;
+    int channelCount() const { return channels_; }
+    // Decoder threads for openAll; 0 restores the default.
+    void setDecodeThreads(unsigned n) { threads_ = n; }
+    static unsigned defaultDecodeThreads();
+    const PcmFormat& format() const { return format_; }
+
+private:
+    std::string root_;
+    bool sdlStarted_ = false;
+    bool open_ = false;
+    PcmFormat format_;
+    int channels_ = 0;
+    unsigned threads_ = 0;
+    std::vector<Mix_Chunk*> chunks_;
+    // Sample memory handed to Mix_QuickLoad_RAW; the chunks do not own it.
+    std::vector<std::vector<std::uint8_t>> samples_;
+};
+
+}  // namespace plat
