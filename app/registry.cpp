@@ -1,0 +1,7 @@
+#include "app/registry.h"
+
+namespace romp {
+
+void registerClasses(plat::ClassRegistry& registry) { (void)registry; }
+
+}  // namespace romp

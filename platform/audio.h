@@ -1,0 +1,56 @@
+// Audio playback of short sound files: open once, play on a fresh channel,
+// stop everything. Backends: SDL_mixer (the app) and a recorder (tests).
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace plat {
+
+// Handle of an opened sound; -1 means the file could not be opened (silent).
+using SoundId = int;
+
+class Audio {
+public:
+    virtual ~Audio() = default;
+    // Opens every file (paths relative to the application's files) at once,
+    // decoding in parallel where the backend can. Result[i] belongs to paths[i];
+    // a missing or undecodable file yields -1 and stays silent.
+    virtual std::vector<SoundId> openAll(const std::vector<std::string>& paths) = 0;
+    // Starts a new play from the beginning; loops = extra repetitions
+    // (0 plays once, 9999 plays 10000 times). Returns the channel, or -1.
+    // Never stops an earlier play of the same sound.
+    virtual int play(SoundId id, int loops = 0) = 0;
+    // Stops every sound that is playing; later plays work as before.
+    virtual void stopAll() = 0;
+};
+
+// The process-wide audio backend used by behaviour code.
+Audio& audio();
+void setAudio(std::shared_ptr<Audio> a);
+
+// Recording backend: logs every play (by the opened path) and stop-all in order.
+class RecordingAudio : public Audio {
+public:
+    struct Entry {
+        std::string path;  // empty for a stop-all
+        int loops = 0;
+        bool stopAll = false;
+    };
+    std::vector<SoundId> openAll(const std::vector<std::string>& paths) override;
+    int play(SoundId id, int loops = 0) override;
+    void stopAll() override;
+    const std::vector<Entry>& log() const { return log_; }
+    void clear() { log_.clear(); }
+    // Paths that exist get a valid id; with checkFiles the file must be present.
+    void setRoot(std::string root, bool checkFiles) { root_ = std::move(root); checkFiles_ = checkFiles; }
+
+private:
+    std::vector<std::string> paths_;
+    std::vector<Entry> log_;
+    std::string root_;
+    bool checkFiles_ = false;
+    int nextChannel_ = 0;
+};
+
+}  // namespace plat

@@ -1,0 +1,275 @@
+// The display tree: objects with transforms, leaf pictures, and timeline clips.
+//
+// Lifetime: parents own their children through shared_ptr; parent links are plain
+// back-pointers cleared on removal. Listeners registered with an owner hold only a
+// weak reference to it, so a handler, timer or queued completion never calls into a
+// destroyed object: it is skipped instead.
+#pragma once
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <variant>
+#include <vector>
+
+#include "events.h"
+#include "geom.h"
+
+namespace plat {
+
+class Clip;
+class Stage;
+class Library;
+struct PictureAsset;
+
+// A value as printed by the runner: null, boolean, number or text.
+using Value = std::variant<std::monostate, bool, double, std::string>;
+
+class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
+public:
+    // Expires when the object is destroyed; listeners check it before calling in.
+    std::weak_ptr<const void> lifeToken() const { return life_; }
+
+    DisplayObject();
+    virtual ~DisplayObject();
+    DisplayObject(const DisplayObject&) = delete;
+    DisplayObject& operator=(const DisplayObject&) = delete;
+
+    std::string name;
+    Clip* parent() const { return parent_; }
+    Stage* stage() const;
+    // The main timeline this object lives under (the stage's first child), or null.
+    Clip* root() const;
+
+    // Transform. Setting a property from code takes it away from the timeline for good.
+    double x() const { return x_; }
+    double y() const { return y_; }
+    double rotation() const { return rotation_; }
+    double scaleX() const { return scaleX_; }
+    double scaleY() const { return scaleY_; }
+    double alpha() const { return alpha_; }
+    bool visible() const { return visible_; }
+    void setX(double v) { x_ = v, own(kX); }
+    void setY(double v) { y_ = v, own(kY); }
+    void setRotation(double v);
+    void setScaleX(double v) { scaleX_ = v, own(kScaleX); }
+    void setScaleY(double v) { scaleY_ = v, own(kScaleY); }
+    void setAlpha(double v) { alpha_ = v, own(kAlpha); }
+    void setVisible(bool v) { visible_ = v, own(kVisible); }
+    const std::optional<Placement3D>& placement3D() const { return p3d_; }
+    void setPlacement3D(std::optional<Placement3D> p) { p3d_ = p, own(kP3D); }
+    // Colour transform and filters are copied on assignment.
+    const ColorTransform& colorTransform() const { return color_; }
+    void setColorTransform(const ColorTransform& c) { color_ = c, own(kColor); }
+    const std::vector<ColorMatrixFilter>& filters() const { return filters_; }
+    void setFilters(std::vector<ColorMatrixFilter> f) { filters_ = std::move(f); }
+
+    // Touchability: an object that is not touchable is skipped by touch hit tests and drop
+    // targets; touchChildren=false makes a clip take touches as one block.
+    bool touchable = true;
+    bool touchChildren = true;
+
+    // Transform from this object's space to its parent's (2D part only).
+    Matrix localMatrix() const;
+    // Maps a point of this object's space to stage coordinates (3D placements projected).
+    Point localToGlobal(Point p) const;
+    Point globalToLocal(Point p) const;
+    // Bounds of the content in the space of `space` (null = stage).
+    Rect getBounds(const DisplayObject* space = nullptr) const;
+    // Overlap of the two objects' bounding boxes on the stage.
+    bool hitTestObject(const DisplayObject& other) const;
+    // Whether the stage point lies on the object's drawn shape (opaque pixels).
+    virtual bool hitTestShape(Point stagePt) const = 0;
+    // Whether this object and all its ancestors are visible.
+    bool isShown() const;
+
+    // Touch handlers. A keyed listener (owner + member function) holds the owner weakly.
+    template <class T>
+    void addEventListener(EventType t, T* owner, void (T::*fn)(TouchEvent&)) {
+        listeners(t).add(ListenerKey::of(owner, fn), bindMember(owner, fn));
+    }
+    template <class T>
+    void removeEventListener(EventType t, T* owner, void (T::*fn)(TouchEvent&)) {
+        listeners(t).remove(ListenerKey::of(owner, fn));
+    }
+    template <class T>
+    bool hasEventListener(EventType t, T* owner, void (T::*fn)(TouchEvent&)) {
+        return listeners(t).has(ListenerKey::of(owner, fn));
+    }
+    // A handler by lambda; returns the key to remove it with.
+    ListenerKey on(EventType t, std::function<void(TouchEvent&)> fn);
+    void off(EventType t, const ListenerKey& key) { listeners(t).remove(key); }
+    bool hasListeners(EventType t) const;
+    void dispatch(TouchEvent& e);
+
+    // Dragging with a touch point; the object follows the point until stopTouchDrag.
+    void startTouchDrag(int touchPointID, bool lockCenter = false);
+    void stopTouchDrag(int touchPointID);
+    // The topmost touchable object under the point where this object was last dragged,
+    // excluding this object and its children; null if none.
+    DisplayObject* dropTarget() const;
+
+    // Fields exposed by name to the runner (`print X.IsEmpty`).
+    virtual Value field(std::string_view name) const;
+
+    // Internal: placement bookkeeping used by timelines.
+    int placementIndex_ = -1;  // index of the timeline placement that made this object, -1 if code
+    int placementDepth_ = 0;
+    unsigned owned_ = 0;       // properties set from code
+    enum : unsigned { kX = 1, kY = 2, kRot = 4, kScaleX = 8, kScaleY = 16, kAlpha = 32, kVisible = 64, kColor = 128, kP3D = 256 };
+    void applyTimelineState(double x, double y, double rot, double sx, double sy, double alpha, bool visible,
+                            const std::optional<Placement3D>& p3d);
+    Point lastDragPoint_{};
+    bool hasDragPoint_ = false;
+    // Innermost-first mapping of one point through the parent chain into stage space.
+    Point mapToParent(Point p) const;
+    Point mapFromParent(Point p) const;
+    virtual Rect contentBounds(const DisplayObject* space) const = 0;
+
+protected:
+    void own(unsigned bit) { owned_ |= bit; }
+    ListenerList<TouchEvent&>& listeners(EventType t);
+
+private:
+    friend class Clip;
+    Clip* parent_ = nullptr;
+    double x_ = 0, y_ = 0, rotation_ = 0, scaleX_ = 1, scaleY_ = 1, alpha_ = 1;
+    bool visible_ = true;
+    std::optional<Placement3D> p3d_;
+    ColorTransform color_;
+    std::vector<ColorMatrixFilter> filters_;
+    std::unique_ptr<std::map<EventType, ListenerList<TouchEvent&>>> listeners_;
+    std::shared_ptr<const void> life_;
+};
+
+// A callable for owner->*fn that does nothing once the owner is destroyed, and keeps the
+// owner alive while it runs. Safe to make in the owner's constructor.
+template <class T, class... A>
+std::function<void(A...)> bindMember(T* owner, void (T::*fn)(A...)) {
+    static_assert(std::is_base_of_v<DisplayObject, T>, "owner must be a display object");
+    std::weak_ptr<const void> token = owner->lifeToken();
+    return [token, owner, fn](A... a) {
+        if (token.expired()) return;
+        auto keep = static_cast<DisplayObject*>(owner)->weak_from_this().lock();
+        (owner->*fn)(a...);
+    };
+}
+
+// A placed picture (leaf drawing). Its shape for touches is the picture's opaque pixels.
+class Picture : public DisplayObject {
+public:
+    explicit Picture(std::shared_ptr<const PictureAsset> asset);
+    const std::shared_ptr<const PictureAsset>& asset() const { return asset_; }
+    bool hitTestShape(Point stagePt) const override;
+    Rect contentBounds(const DisplayObject* space) const override;
+
+private:
+    std::shared_ptr<const PictureAsset> asset_;
+};
+
+struct SymbolDef;
+
+// A timeline container. Frames are numbered from 1.
+class Clip : public DisplayObject {
+public:
+    // A clip of `symbol` (nullptr: an empty one-frame clip). Classes derived from Clip are
+    // created through Library::create, which hands the symbol to this constructor so that
+    // the first frame's children exist when the derived constructor body runs.
+    Clip();
+    ~Clip() override;
+
+    int currentFrame() const { return frame_; }
+    int totalFrames() const;
+    // The latest label at or before the current frame ("" if none).
+    std::string currentLabel() const;
+    bool isPlaying() const { return playing_; }
+    int frameOfLabel(std::string_view label) const;  // 0 if absent
+    bool hasLabel(std::string_view label) const { return frameOfLabel(label) > 0; }
+    const SymbolDef* symbol() const { return def_.get(); }
+    const std::string& symbolName() const;
+
+    void play() { playing_ = true; }
+    void stop() { playing_ = false; }
+    void gotoAndPlay(int frame);
+    void gotoAndPlay(std::string_view label);
+    void gotoAndStop(int frame);
+    void gotoAndStop(std::string_view label);
+    void nextFrame();
+    void prevFrame();
+
+    // One action per frame; a later call for the same frame replaces it; null removes it.
+    void addFrameScript(int frame, std::function<void()> action);
+
+    // Children, bottom to top.
+    int numChildren() const { return int(children_.size()); }
+    DisplayObject* getChildAt(int i) const;
+    std::shared_ptr<DisplayObject> childPtrAt(int i) const;
+    // First child with that instance name in display order, or null.
+    DisplayObject* getChildByName(std::string_view n) const;
+    template <class T>
+    T* child(std::string_view n) const {
+        return dynamic_cast<T*>(getChildByName(n));
+    }
+    Clip* clip(std::string_view n) const { return child<Clip>(n); }
+    int getChildIndex(const DisplayObject* c) const;
+    // Adding a child that is already a child brings it to the front.
+    DisplayObject* addChild(std::shared_ptr<DisplayObject> c);
+    DisplayObject* addChildAt(std::shared_ptr<DisplayObject> c, int index);
+    // Returns the removed child (kept alive for the caller), or null if not a child.
+    std::shared_ptr<DisplayObject> removeChild(DisplayObject* c);
+    std::shared_ptr<DisplayObject> removeChildAt(int index);
+    void setChildIndex(DisplayObject* c, int index);
+    bool contains(const DisplayObject* o) const;  // self or descendant
+
+    // Public fields by name for the runner: register plain members in the constructor.
+    void expose(std::string name, bool* p) { fields_[std::move(name)] = p; }
+    void expose(std::string name, int* p) { fields_[std::move(name)] = p; }
+    void expose(std::string name, double* p) { fields_[std::move(name)] = p; }
+    void expose(std::string name, std::string* p) { fields_[std::move(name)] = p; }
+    Value field(std::string_view name) const override;
+    bool hasField(std::string_view name) const;
+
+    bool hitTestShape(Point stagePt) const override;
+    Rect contentBounds(const DisplayObject* space) const override;
+
+    // Frame step of the stage: advance this clip if playing, then its children (that were
+    // there before this step), in display order.
+    void advanceTree();
+    // Runs the first-frame actions of children made by construction (post-order), then
+    // the own action of frame 1. Called once, by whoever placed the clip.
+    void runConstructionActions();
+
+    // Marks the start and end of the stage's frame step (see Stage::frame).
+    static void beginPass();
+    static void endPass();
+
+    // The library that made this clip (null for a bare clip).
+    const std::shared_ptr<const Library>& library() const { return lib_; }
+
+private:
+    friend class Library;
+    void enterFrame(int f, bool byJump);
+    void syncTimelineChildren(int f, std::vector<std::shared_ptr<Clip>>& made);
+    void runAction(int f);
+    void insertTimelineChild(std::shared_ptr<DisplayObject> c);
+    void detach(size_t i);
+
+    std::shared_ptr<const SymbolDef> def_;
+    std::shared_ptr<const Library> lib_;
+    int frame_ = 1;
+    bool playing_ = true;
+    std::map<int, std::function<void()>> actions_;
+    std::vector<std::shared_ptr<DisplayObject>> children_;
+    std::vector<std::shared_ptr<Clip>> pendingConstructed_;
+    std::vector<char> suppressed_;  // placements removed by code while in span
+    int actionDepth_ = 0;
+    long jumpedInPass_ = -1;
+    bool constructed_ = false;
+    using FieldPtr = std::variant<bool*, int*, double*, std::string*>;
+    std::map<std::string, FieldPtr, std::less<>> fields_;
+};
+
+}  // namespace plat

@@ -1,0 +1,361 @@
+#include "library.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+namespace plat {
+
+using json = nlohmann::json;
+
+// ---------------------------------------------------------------- construction context
+
+namespace {
+thread_local ConstructionContext t_ctx;
+}
+ConstructionContext takeConstructionContext() { return std::exchange(t_ctx, {}); }
+
+// ---------------------------------------------------------------- registry
+
+void ClassRegistry::add(const std::string& symbol, Factory f, Contract contract) {
+    entries_[symbol] = {std::move(f), std::move(contract)};
+}
+
+const ClassRegistry::Factory* ClassRegistry::find(std::string_view symbol) const {
+    auto it = entries_.find(symbol);
+    return it == entries_.end() ? nullptr : &it->second.first;
+}
+
+ClassRegistry& classes() {
+    static ClassRegistry r;
+    return r;
+}
+
+// ---------------------------------------------------------------- paths and tweens
+
+void MotionPath::measure() {
+    cumulative.assign(points.size(), 0);
+    length = 0;
+    for (size_t i = 1; i < points.size(); ++i) {
+        length += std::hypot(points[i].x - points[i - 1].x, points[i].y - points[i - 1].y);
+        cumulative[i] = length;
+    }
+    if (closed && points.size() > 1) {
+        length += std::hypot(points.front().x - points.back().x, points.front().y - points.back().y);
+    }
+}
+
+Point MotionPath::at(double t, double* angleDeg) const {
+    if (points.empty()) return {};
+    if (points.size() == 1 || length <= 0) return points[0];
+    if (closed) {
+        t = t - std::floor(t);
+    } else {
+        t = std::clamp(t, 0.0, 1.0);
+    }
+    double d = t * length;
+    size_t n = points.size();
+    size_t segs = closed ? n : n - 1;
+    for (size_t i = 0; i < segs; ++i) {
+        const Point& a = points[i];
+        const Point& b = points[(i + 1) % n];
+        double start = cumulative[i];
+        double end = (i + 1 < n) ? cumulative[i + 1] : length;
+        if (d <= end || i + 1 == segs) {
+            double seg = end - start;
+            double u = seg > 0 ? (d - start) / seg : 0;
+            if (angleDeg) *angleDeg = std::atan2(b.y - a.y, b.x - a.x) * 180.0 / M_PI;
+            return {a.x + (b.x - a.x) * u, a.y + (b.y - a.y) * u};
+        }
+    }
+    return points.back();
+}
+
+static double ease(Tween t, double u) {
+    switch (t) {
+        case Tween::None: return 0;
+        case Tween::Linear: return u;
+        case Tween::EaseIn: return u * u;
+        case Tween::EaseOut: return 1 - (1 - u) * (1 - u);
+        case Tween::EaseInOut: return u * u * (3 - 2 * u);
+    }
+    return u;
+}
+
+Keyframe PlacementDef::stateAt(int f, const std::vector<MotionPath>& paths) const {
+    // The latest key at or before f, tweened towards the next one.
+    size_t i = 0;
+    while (i + 1 < keys.size() && keys[i + 1].frame <= f) ++i;
+    Keyframe k = keys[i];
+    if (k.tween != Tween::None && i + 1 < keys.size() && f > k.frame) {
+        const Keyframe& n = keys[i + 1];
+        double u = ease(k.tween, double(f - k.frame) / double(n.frame - k.frame));
+        auto lerp = [u](double a, double b) { return a + (b - a) * u; };
+        k.x = lerp(k.x, n.x), k.y = lerp(k.y, n.y);
+        k.rotation = lerp(k.rotation, n.rotation);
+        k.scaleX = lerp(k.scaleX, n.scaleX), k.scaleY = lerp(k.scaleY, n.scaleY);
+        k.alpha = lerp(k.alpha, n.alpha);
+        if (k.p3d || n.p3d) {
+            Placement3D a = k.p3d.value_or(Placement3D{}), b = n.p3d.value_or(Placement3D{});
+            k.p3d = Placement3D{lerp(a.z, b.z), lerp(a.rotationX, b.rotationX), lerp(a.rotationY, b.rotationY)};
+        }
+        if (k.path >= 0 && n.path == k.path) {
+            double to = n.along;
+            // On a closed loop a key of 1 after 0 means once round, not back.
+            k.along = lerp(k.along, to);
+        }
+    }
+    if (k.path >= 0 && size_t(k.path) < paths.size()) {
+        double ang = 0;
+        Point p = paths[size_t(k.path)].at(k.along, &ang);
+        k.x = p.x, k.y = p.y;
+        if (k.orient) k.rotation += ang;
+    }
+    return k;
+}
+
+// ---------------------------------------------------------------- loading
+
+static uint32_t parseColor(const json& v) {
+    if (v.is_number()) return v.get<uint32_t>();
+    std::string s = v.get<std::string>();
+    if (!s.empty() && s[0] == '#') s = s.substr(1);
+    return uint32_t(std::stoul(s, nullptr, 16));
+}
+
+static Tween parseTween(const std::string& s) {
+    if (s == "none" || s.empty()) return Tween::None;
+    if (s == "linear") return Tween::Linear;
+    if (s == "easeIn") return Tween::EaseIn;
+    if (s == "easeOut") return Tween::EaseOut;
+    if (s == "easeInOut" || s == "ease") return Tween::EaseInOut;
+    throw std::runtime_error("unknown tween \"" + s + "\"");
+}
+
+std::shared_ptr<Library> Library::load(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw std::runtime_error(file + ": cannot be read");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    std::string dir = file.substr(0, file.find_last_of('/') + 1);
+    return parse(ss.str(), dir, file);
+}
+
+std::shared_ptr<Library> Library::parse(const std::string& text, const std::string& baseDir,
+                                        const std::string& file) {
+    auto lib = std::make_shared<Library>();
+    std::string where;
+    try {
+        json j = json::parse(text);
+        if (j.value("format", std::string()) != "romp-library/1")
+            throw std::runtime_error("not a romp-library/1 file");
+        if (j.contains("stage")) {
+            auto& s = j["stage"];
+            lib->stage_.width = s.value("width", 1024);
+            lib->stage_.height = s.value("height", 768);
+            lib->stage_.fps = s.value("fps", 30.0);
+            if (s.contains("color")) lib->stage_.color = parseColor(s["color"]);
+        }
+        lib->root_ = j.value("root", std::string());
+        std::map<std::string, int> pathIndex;
+        if (j.contains("paths")) {
+            for (auto& [id, p] : j["paths"].items()) {
+                where = "path " + id;
+                MotionPath mp;
+                for (auto& pt : p.at("points")) mp.points.push_back({pt.at(0).get<double>(), pt.at(1).get<double>()});
+                mp.closed = p.value("closed", false);
+                mp.measure();
+                pathIndex[id] = int(lib->paths_.size());
+                lib->paths_.push_back(std::move(mp));
+            }
+        }
+        if (j.contains("pictures")) {
+            for (auto& [id, p] : j["pictures"].items()) {
+                where = "picture " + id;
+                auto a = std::make_shared<PictureAsset>();
+                a->id = id;
+                a->file = baseDir + p.at("file").get<std::string>();
+                a->width = p.at("width").get<double>();
+                a->height = p.at("height").get<double>();
+                a->originX = p.value("originX", 0.0);
+                a->originY = p.value("originY", 0.0);
+                lib->pictures_[id] = std::move(a);
+            }
+        }
+        for (auto& [name, s] : j.at("symbols").items()) {
+            where = "symbol " + name;
+            auto def = std::make_shared<SymbolDef>();
+            def->name = name;
+            def->library = lib.get();
+            def->frames = s.value("frames", 1);
+            if (def->frames < 1) throw std::runtime_error("frames must be at least 1");
+            if (s.contains("labels"))
+                for (auto& [label, f] : s["labels"].items()) {
+                    int fr = f.get<int>();
+                    if (fr < 1 || fr > def->frames)
+                        throw std::runtime_error("label \"" + label + "\" on frame " + std::to_string(fr) +
+                                                 " outside 1.." + std::to_string(def->frames));
+                    def->labels[label] = fr;
+                    def->labelsByFrame.push_back({fr, label});
+                }
+            std::sort(def->labelsByFrame.begin(), def->labelsByFrame.end());
+            if (s.contains("layers"))
+                for (auto& l : s["layers"]) {
+                    PlacementDef p;
+                    p.instance = l.value("instance", std::string());
+                    p.symbol = l.value("symbol", std::string());
+                    p.picture = l.value("picture", std::string());
+                    if (p.symbol.empty() == p.picture.empty())
+                        throw std::runtime_error("layer \"" + p.instance + "\" needs one of symbol or picture");
+                    p.from = l.value("from", 1);
+                    p.to = l.value("to", def->frames);
+                    if (p.from < 1 || p.to < p.from)
+                        throw std::runtime_error("layer \"" + p.instance + "\" has an empty span");
+                    p.touchable = l.value("touchable", true);
+                    Keyframe prev;
+                    prev.frame = p.from;
+                    if (!l.contains("keys") || l["keys"].empty()) p.keys.push_back(prev);
+                    if (l.contains("keys"))
+                        for (auto& k : l["keys"]) {
+                            Keyframe kf = prev;  // omitted values carry over from the previous key
+                            kf.frame = k.value("frame", p.from);
+                            kf.x = k.value("x", kf.x), kf.y = k.value("y", kf.y);
+                            kf.rotation = k.value("rotation", kf.rotation);
+                            kf.scaleX = k.value("scaleX", kf.scaleX), kf.scaleY = k.value("scaleY", kf.scaleY);
+                            kf.alpha = k.value("alpha", kf.alpha);
+                            kf.visible = k.value("visible", kf.visible);
+                            if (k.contains("z") || k.contains("rotationX") || k.contains("rotationY")) {
+                                Placement3D d = kf.p3d.value_or(Placement3D{});
+                                d.z = k.value("z", d.z);
+                                d.rotationX = k.value("rotationX", d.rotationX);
+                                d.rotationY = k.value("rotationY", d.rotationY);
+                                kf.p3d = d;
+                            }
+                            if (k.contains("path")) {
+                                auto it = pathIndex.find(k["path"].get<std::string>());
+                                if (it == pathIndex.end())
+                                    throw std::runtime_error("unknown path \"" + k["path"].get<std::string>() + "\"");
+                                kf.path = it->second;
+                            }
+                            kf.along = k.value("along", kf.along);
+                            kf.orient = k.value("orient", kf.orient);
+                            kf.tween = parseTween(k.value("tween", std::string("none")));
+                            if (!p.keys.empty() && kf.frame <= p.keys.back().frame)
+                                throw std::runtime_error("keys of \"" + p.instance + "\" out of order");
+                            p.keys.push_back(kf);
+                            prev = kf;
+                        }
+                    def->layers.push_back(std::move(p));
+                }
+            lib->symbols_[name] = std::move(def);
+        }
+        // References must resolve, so that a typo fails at load and not in play.
+        for (auto& [name, def] : lib->symbols_)
+            for (auto& p : def->layers) {
+                if (!p.symbol.empty() && !lib->symbols_.count(p.symbol))
+                    throw std::runtime_error("symbol " + name + ": layer \"" + p.instance + "\" places unknown symbol \"" +
+                                             p.symbol + "\"");
+                if (!p.picture.empty() && !lib->pictures_.count(p.picture))
+                    throw std::runtime_error("symbol " + name + ": layer \"" + p.instance +
+                                             "\" places unknown picture \"" + p.picture + "\"");
+            }
+        if (!lib->root_.empty() && !lib->symbols_.count(lib->root_))
+            throw std::runtime_error("root symbol \"" + lib->root_ + "\" is missing");
+    } catch (const std::exception& e) {
+        throw std::runtime_error(file + ": " + (where.empty() ? "" : where + ": ") + e.what());
+    }
+    return lib;
+}
+
+const SymbolDef* Library::symbol(std::string_view name) const {
+    auto it = symbols_.find(name);
+    return it == symbols_.end() ? nullptr : it->second.get();
+}
+
+std::shared_ptr<const SymbolDef> Library::symbolPtr(std::string_view name) const {
+    auto it = symbols_.find(name);
+    return it == symbols_.end() ? nullptr : it->second;
+}
+
+std::shared_ptr<const PictureAsset> Library::picture(std::string_view id) const {
+    auto it = pictures_.find(id);
+    return it == pictures_.end() ? nullptr : it->second;
+}
+
+std::shared_ptr<Clip> Library::construct(std::string_view name) const {
+    auto def = symbolPtr(name);
+    if (!def) return nullptr;
+    t_ctx = ConstructionContext{def, shared_from_this()};
+    std::shared_ptr<Clip> c;
+    if (auto* f = classes().find(name))
+        c = (*f)();
+    else
+        c = std::make_shared<Clip>();
+    t_ctx = {};
+    return c;
+}
+
+std::shared_ptr<Clip> Library::create(std::string_view name) const {
+    auto c = construct(name);
+    if (c) c->runConstructionActions();
+    return c;
+}
+
+std::shared_ptr<DisplayObject> Library::constructPlacement(const PlacementDef& p) const {
+    std::shared_ptr<DisplayObject> o;
+    if (!p.picture.empty())
+        o = std::make_shared<Picture>(picture(p.picture));
+    else
+        o = construct(p.symbol);
+    if (!o) return nullptr;
+    o->name = p.instance;
+    o->touchable = p.touchable;
+    return o;
+}
+
+void Library::rasteriseAll(double scale, int threads) const {
+    std::vector<const PictureAsset*> all;
+    for (auto& [id, p] : pictures_) all.push_back(p.get());
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t i; (i = next++) < all.size();) all[i]->raster(scale);
+    };
+    threads = std::max(1, std::min<int>(threads, int(all.size())));
+    std::vector<std::thread> pool;
+    for (int t = 1; t < threads; ++t) pool.emplace_back(work);
+    work();
+    for (auto& t : pool) t.join();
+}
+
+std::vector<std::string> Library::checkContracts(const ClassRegistry& reg) const {
+    std::vector<std::string> problems;
+    for (auto& [name, entry] : reg.all()) {
+        const SymbolDef* s = symbol(name);
+        if (!s) continue;
+        const Contract& c = entry.second;
+        if (s->frames < c.minFrames)
+            problems.push_back("symbol " + name + ": has " + std::to_string(s->frames) + " frames, needs at least " +
+                               std::to_string(c.minFrames));
+        for (auto& [label, frame] : c.labels) {
+            auto it = s->labels.find(label);
+            if (it == s->labels.end())
+                problems.push_back("symbol " + name + ": missing label \"" + label + "\"" +
+                                   (frame ? " (expected on frame " + std::to_string(frame) + ")" : ""));
+            else if (frame && it->second != frame)
+                problems.push_back("symbol " + name + ": label \"" + label + "\" is on frame " +
+                                   std::to_string(it->second) + ", expected on frame " + std::to_string(frame));
+        }
+        for (auto& child : c.children) {
+            bool found = std::any_of(s->layers.begin(), s->layers.end(),
+                                     [&](const PlacementDef& p) { return p.instance == child; });
+            if (!found) problems.push_back("symbol " + name + ": missing child \"" + child + "\"");
+        }
+    }
+    return problems;
+}
+
+}  // namespace plat

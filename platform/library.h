@@ -1,0 +1,182 @@
+// The artwork library: symbols (timelines with labels and placed children), pictures
+// (SVG files rasterised on demand or ahead of time), motion paths; and the registry that
+// maps symbol names to C++ classes together with what each class needs of its symbol.
+//
+// File format (JSON), documented in assets/README.md:
+// { "format": "romp-library/1",
+//   "stage": {"width":1024, "height":768, "fps":30, "color":"#8FD3F4"},
+//   "root": "SymbolName",
+//   "pictures": {"id": {"file":"pictures/x.svg", "width":W, "height":H, "originX":0, "originY":0}},
+//   "paths": {"id": {"points":[[x,y],...], "closed":false}},
+//   "symbols": {"Name": {"frames":N, "labels":{"Label":frame},
+//       "layers":[ {"instance":"name", "symbol":"Other" | "picture":"id", "from":1, "to":N,
+//                   "touchable":true, "keys":[{"frame":1, "x":0, "y":0, "rotation":0, "scaleX":1,
+//                   "scaleY":1, "alpha":1, "visible":true, "z":0, "rotationX":0, "rotationY":0,
+//                   "path":"id", "along":0.0, "orient":false, "tween":"linear"}] } ] } } }
+#pragma once
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "display.h"
+#include "geom.h"
+
+namespace plat {
+
+// Tween from one key to the next: hold, linear, or eased.
+enum class Tween { None, Linear, EaseIn, EaseOut, EaseInOut };
+
+struct Keyframe {
+    int frame = 1;
+    double x = 0, y = 0, rotation = 0, scaleX = 1, scaleY = 1, alpha = 1;
+    bool visible = true;
+    std::optional<Placement3D> p3d;
+    int path = -1;  // index into the library's paths, -1 for none
+    double along = 0;
+    bool orient = false;
+    Tween tween = Tween::None;
+};
+
+struct MotionPath {
+    std::vector<Point> points;
+    bool closed = false;
+    std::vector<double> cumulative;  // arc length at each point
+    double length = 0;
+    void measure();
+    // Point and direction (degrees) at fraction t of the length.
+    Point at(double t, double* angleDeg = nullptr) const;
+};
+
+struct PlacementDef {
+    std::string instance;
+    std::string symbol;   // a symbol placement ...
+    std::string picture;  // ... or a picture placement
+    int from = 1, to = 1;
+    bool touchable = true;
+    std::vector<Keyframe> keys;  // sorted by frame, at least one
+    // Interpolated state at frame f (from <= f <= to).
+    Keyframe stateAt(int f, const std::vector<MotionPath>& paths) const;
+};
+
+struct SymbolDef {
+    std::string name;
+    int frames = 1;
+    std::map<std::string, int, std::less<>> labels;
+    std::vector<std::pair<int, std::string>> labelsByFrame;  // sorted by frame
+    std::vector<PlacementDef> layers;                        // bottom to top
+    const Library* library = nullptr;
+};
+
+// A picture: its size and registration point at 1x, its SVG source, and rasters made on demand.
+struct PictureAsset {
+    std::string id;
+    std::string file;       // absolute path of the SVG (or PNG)
+    double width = 0, height = 0;
+    double originX = 0, originY = 0;  // registration point inside the picture, 1x pixels
+
+    // Straight-alpha RGBA pixels at `scale` x the stage resolution (rasterised once, thread-safe).
+    struct Raster {
+        int w = 0, h = 0;
+        double scale = 1;
+        std::vector<uint32_t> rgba;  // 0xAABBGGRR in memory order R,G,B,A
+        bool ok() const { return w > 0 && h > 0; }
+    };
+    const Raster& raster(double scale) const;
+    // Whether the picture's local point (relative to the registration point) is opaque.
+    bool opaqueAt(double lx, double ly) const;
+    Rect localRect() const { return {-originX, -originY, width, height}; }
+
+    mutable std::mutex mutex_;
+    mutable std::map<double, std::unique_ptr<Raster>> rasters_;
+    // Opaque pixels at 1x for touch hit tests (alpha above a threshold).
+    mutable std::vector<uint8_t> mask_;
+    mutable int maskW_ = 0, maskH_ = 0;
+    mutable std::once_flag maskOnce_;
+};
+
+// What a class's code relies on in its symbol: labels (and their frames, 0 = any frame),
+// named children, and frames that carry actions.
+struct Contract {
+    std::vector<std::pair<std::string, int>> labels;
+    std::vector<std::string> children;
+    int minFrames = 0;
+};
+
+class ClassRegistry {
+public:
+    using Factory = std::function<std::shared_ptr<Clip>()>;
+    template <class T>
+    void add(const std::string& symbol, Contract contract = {}) {
+        add(symbol, [] { return std::make_shared<T>(); }, std::move(contract));
+    }
+    void add(const std::string& symbol, Factory f, Contract contract = {});
+    const Factory* find(std::string_view symbol) const;
+    const std::map<std::string, std::pair<Factory, Contract>, std::less<>>& all() const { return entries_; }
+
+private:
+    std::map<std::string, std::pair<Factory, Contract>, std::less<>> entries_;
+};
+
+// The process-wide registry of classes.
+ClassRegistry& classes();
+
+struct StageInfo {
+    int width = 1024, height = 768;
+    double fps = 30;
+    uint32_t color = 0xFFFFFF;
+};
+
+class Library : public std::enable_shared_from_this<Library> {
+public:
+    // Loads a library file; throws std::runtime_error naming the file on a missing or invalid file.
+    static std::shared_ptr<Library> load(const std::string& file);
+    // Parses library text; `baseDir` resolves picture files.
+    static std::shared_ptr<Library> parse(const std::string& text, const std::string& baseDir,
+                                          const std::string& fileForErrors);
+
+    const SymbolDef* symbol(std::string_view name) const;
+    std::shared_ptr<const SymbolDef> symbolPtr(std::string_view name) const;
+    std::shared_ptr<const PictureAsset> picture(std::string_view id) const;
+    const std::vector<MotionPath>& paths() const { return paths_; }
+    const std::string& rootSymbol() const { return root_; }
+    const StageInfo& stageInfo() const { return stage_; }
+    const std::map<std::string, std::shared_ptr<SymbolDef>, std::less<>>& symbols() const { return symbols_; }
+    const std::map<std::string, std::shared_ptr<PictureAsset>, std::less<>>& pictures() const {
+        return pictures_;
+    }
+
+    // Creates an instance of a symbol (as its registered class if any) with its first
+    // frame's children, and runs the first-frame actions (children first). Null if unknown.
+    std::shared_ptr<Clip> create(std::string_view symbol) const;
+    // Like create, but leaves the first-frame actions to the caller (runConstructionActions).
+    std::shared_ptr<Clip> construct(std::string_view symbol) const;
+    std::shared_ptr<DisplayObject> constructPlacement(const PlacementDef& p) const;
+
+    // Rasterises every picture at `scale` on worker threads (for start-up).
+    void rasteriseAll(double scale, int threads) const;
+
+    // Checks every registered class against its symbol; returns one message per problem.
+    std::vector<std::string> checkContracts(const ClassRegistry& reg) const;
+
+private:
+    std::string root_;
+    StageInfo stage_;
+    std::map<std::string, std::shared_ptr<SymbolDef>, std::less<>> symbols_;
+    std::map<std::string, std::shared_ptr<PictureAsset>, std::less<>> pictures_;
+    std::vector<MotionPath> paths_;
+};
+
+// Hands a symbol to the Clip base constructor while a derived class is being built.
+struct ConstructionContext {
+    std::shared_ptr<const SymbolDef> def;
+    std::shared_ptr<const Library> lib;
+};
+ConstructionContext takeConstructionContext();
+
+}  // namespace plat

@@ -1,0 +1,116 @@
+// Pictures are SVG (or PNG) files rasterised with librsvg and cairo, on demand and
+// thread-safely, so that start-up can rasterise all of them on worker threads.
+#include <cairo.h>
+#include <librsvg/rsvg.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "library.h"
+
+namespace plat {
+
+namespace {
+// Cairo gives premultiplied native-endian ARGB; pictures keep straight RGBA bytes.
+void unpremultiply(cairo_surface_t* s, PictureAsset::Raster& r) {
+    cairo_surface_flush(s);
+    const unsigned char* data = cairo_image_surface_get_data(s);
+    int stride = cairo_image_surface_get_stride(s);
+    r.rgba.resize(size_t(r.w) * size_t(r.h));
+    for (int y = 0; y < r.h; ++y) {
+        const uint32_t* row = reinterpret_cast<const uint32_t*>(data + size_t(y) * size_t(stride));
+        for (int x = 0; x < r.w; ++x) {
+            uint32_t p = row[x];
+            uint32_t a = p >> 24, cr = (p >> 16) & 0xFF, cg = (p >> 8) & 0xFF, cb = p & 0xFF;
+            if (a && a != 255) {
+                cr = std::min(255u, (cr * 255 + a / 2) / a);
+                cg = std::min(255u, (cg * 255 + a / 2) / a);
+                cb = std::min(255u, (cb * 255 + a / 2) / a);
+            }
+            uint8_t* out = reinterpret_cast<uint8_t*>(&r.rgba[size_t(y) * size_t(r.w) + size_t(x)]);
+            out[0] = uint8_t(cr), out[1] = uint8_t(cg), out[2] = uint8_t(cb), out[3] = uint8_t(a);
+        }
+    }
+}
+
+bool endsWith(const std::string& s, const char* suf) {
+    size_t n = std::char_traits<char>::length(suf);
+    return s.size() >= n && s.compare(s.size() - n, n, suf) == 0;
+}
+
+void rasterise(const PictureAsset& a, PictureAsset::Raster& r) {
+    r.w = std::max(1, int(std::ceil(a.width * r.scale)));
+    r.h = std::max(1, int(std::ceil(a.height * r.scale)));
+    cairo_surface_t* surf = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, r.w, r.h);
+    cairo_t* cr = cairo_create(surf);
+    bool ok = false;
+    if (endsWith(a.file, ".png")) {
+        cairo_surface_t* png = cairo_image_surface_create_from_png(a.file.c_str());
+        if (cairo_surface_status(png) == CAIRO_STATUS_SUCCESS) {
+            double iw = cairo_image_surface_get_width(png), ih = cairo_image_surface_get_height(png);
+            cairo_scale(cr, r.w / iw, r.h / ih);
+            cairo_set_source_surface(cr, png, 0, 0);
+            cairo_paint(cr);
+            ok = true;
+        }
+        cairo_surface_destroy(png);
+    } else {
+        GError* err = nullptr;
+        RsvgHandle* h = rsvg_handle_new_from_file(a.file.c_str(), &err);
+        if (h) {
+            RsvgRectangle vp{0, 0, double(r.w), double(r.h)};
+            ok = rsvg_handle_render_document(h, cr, &vp, &err);
+            g_object_unref(h);
+        }
+        if (err) g_error_free(err);
+    }
+    cairo_destroy(cr);
+    if (ok) {
+        unpremultiply(surf, r);
+    } else {
+        r.w = r.h = 0;  // a missing or unreadable picture stays empty
+    }
+    cairo_surface_destroy(surf);
+}
+}  // namespace
+
+const PictureAsset::Raster& PictureAsset::raster(double scale) const {
+    std::unique_lock lock(mutex_);
+    auto& slot = rasters_[scale];
+    if (slot) return *slot;
+    lock.unlock();
+    auto r = std::make_unique<Raster>();
+    r->scale = scale;
+    rasterise(*this, *r);
+    lock.lock();
+    auto& again = rasters_[scale];
+    if (!again) again = std::move(r);
+    return *again;
+}
+
+bool PictureAsset::opaqueAt(double lx, double ly) const {
+    std::call_once(maskOnce_, [this] {
+        // The mask comes from the finest raster already made, or a 1x one.
+        const Raster* src = nullptr;
+        {
+            std::lock_guard lock(mutex_);
+            if (!rasters_.empty()) src = rasters_.rbegin()->second.get();
+        }
+        if (!src) src = &raster(1);
+        maskW_ = src->ok() ? std::max(1, int(std::ceil(width))) : 0;
+        maskH_ = src->ok() ? std::max(1, int(std::ceil(height))) : 0;
+        mask_.assign(size_t(maskW_) * size_t(maskH_), 0);
+        for (int y = 0; y < maskH_; ++y)
+            for (int x = 0; x < maskW_; ++x) {
+                int sx = std::min(src->w - 1, int((x + 0.5) * src->w / width));
+                int sy = std::min(src->h - 1, int((y + 0.5) * src->h / height));
+                uint32_t p = src->rgba[size_t(sy) * size_t(src->w) + size_t(sx)];
+                mask_[size_t(y) * size_t(maskW_) + size_t(x)] = (p >> 24) >= 16;
+            }
+    });
+    int x = int(std::floor(lx + originX)), y = int(std::floor(ly + originY));
+    if (x < 0 || y < 0 || x >= maskW_ || y >= maskH_) return false;
+    return mask_[size_t(y) * size_t(maskW_) + size_t(x)] != 0;
+}
+
+}  // namespace plat

@@ -1,0 +1,36 @@
+#include "render.h"
+
+#include "library.h"
+#include "stage.h"
+
+namespace plat {
+
+namespace {
+void collect(const DisplayObject& o, const ColorTransform& parentColor, std::vector<DrawItem>& out) {
+    if (!o.visible() || o.alpha() <= 0) return;
+    ColorTransform ct = o.colorTransform();
+    ct.alphaMultiplier *= o.alpha();
+    // A colour-matrix filter acts on the object and everything inside it.
+    for (auto& f : o.filters()) ct = f.asColorTransform().concat(ct);
+    ColorTransform color = parentColor.concat(ct);
+    if (auto* c = dynamic_cast<const Clip*>(&o)) {
+        for (int i = 0; i < c->numChildren(); ++i) collect(*c->getChildAt(i), color, out);
+        return;
+    }
+    auto* pic = dynamic_cast<const Picture*>(&o);
+    if (!pic || !pic->asset()) return;
+    DrawItem d;
+    d.asset = pic->asset().get();
+    Rect r = d.asset->localRect();
+    Point local[4] = {{r.x, r.y}, {r.right(), r.y}, {r.right(), r.bottom()}, {r.x, r.bottom()}};
+    for (int i = 0; i < 4; ++i) d.corners[i] = o.localToGlobal(local[i]);
+    d.color = color;
+    out.push_back(d);
+}
+}  // namespace
+
+void collectDrawItems(const Stage& stage, std::vector<DrawItem>& out) {
+    for (int i = 0; i < stage.numChildren(); ++i) collect(*stage.getChildAt(i), ColorTransform{}, out);
+}
+
+}  // namespace plat

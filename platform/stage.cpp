@@ -1,0 +1,225 @@
+#include "stage.h"
+
+#include <algorithm>
+
+namespace plat {
+
+namespace {
+Stage* g_current = nullptr;
+}
+
+Stage* Stage::current() { return g_current; }
+void Stage::setCurrent(Stage* s) { g_current = s; }
+
+Stage::Stage(int width, int height, double fps) : width_(width), height_(height), fps_(fps) {
+    name = "stage";
+    perspective.stageWidth = width;
+    if (!g_current) g_current = this;
+}
+
+Stage::~Stage() {
+    if (g_current == this) g_current = nullptr;
+}
+
+void Stage::frame() {
+    ++frames_;
+    // The simulated clock counts whole frames, so that N seconds are exactly N*fps frames.
+    timers_.setNowUs(int64_t(double(frames_) * 1'000'000.0 / fps_ + 0.5));
+    Clip::beginPass();
+    advanceTree();
+    Clip::endPass();
+    ticks_.dispatch();
+    timers_.deliver();
+    deliverCompletions();
+}
+
+ListenerKey Stage::addTick(std::function<void()> fn) {
+    auto k = ListenerKey::next();
+    ticks_.add(k, std::move(fn));
+    return k;
+}
+
+bool Stage::keyDown(KeyEvent::Key key, int keyCode) {
+    KeyEvent e;
+    e.key = key;
+    e.keyCode = keyCode;
+    keys_.dispatch(e);
+    return e.defaultPrevented;
+}
+
+void Stage::deactivate() { deactivate_.dispatch(); }
+
+void Stage::post(std::function<void()> completion) {
+    std::lock_guard lock(postMutex_);
+    posted_.push_back(std::move(completion));
+}
+
+void Stage::deliverCompletions() {
+    std::deque<std::function<void()>> now;
+    {
+        std::lock_guard lock(postMutex_);
+        now.swap(posted_);
+    }
+    for (auto& f : now) f();
+}
+
+// ---------------------------------------------------------------- hit tests
+
+namespace {
+DisplayObject* hitIn(const Clip* c, Point p, const DisplayObject* exclude) {
+    for (int i = c->numChildren() - 1; i >= 0; --i) {
+        DisplayObject* o = c->getChildAt(i);
+        if (o == exclude || !o->visible() || !o->touchable) continue;
+        if (auto* cl = dynamic_cast<const Clip*>(o)) {
+            if (DisplayObject* r = hitIn(cl, p, exclude)) return r;
+        } else if (o->hitTestShape(p)) {
+            return o;
+        }
+    }
+    return nullptr;
+}
+}  // namespace
+
+DisplayObject* Stage::hitTest(Point p, const DisplayObject* exclude) const { return hitIn(this, p, exclude); }
+
+DisplayObject* Stage::touchTargetAt(Point p, const DisplayObject* exclude) const {
+    DisplayObject* leaf = hitTest(p, exclude);
+    if (!leaf) return nullptr;
+    DisplayObject* target = dynamic_cast<Clip*>(leaf) ? leaf : leaf->parent();
+    // A clip that takes touches as one block is the target for everything inside it.
+    for (DisplayObject* o = target; o; o = o->parent())
+        if (!o->touchChildren && o != target) target = o;
+    return target;
+}
+
+DisplayObject* Stage::draggedBy(int id) const {
+    auto it = drags_.find(id);
+    if (it == drags_.end()) return nullptr;
+    return it->second.obj.lock().get();
+}
+
+bool Stage::isDragged(const DisplayObject* o) const {
+    for (auto& [id, d] : drags_)
+        if (d.obj.lock().get() == o) return true;
+    return false;
+}
+
+// ---------------------------------------------------------------- drags
+
+void Stage::beginDrag(DisplayObject* o, int id, bool lockCenter) {
+    Point p = pointer_;
+    auto t = touches_.find(id);
+    if (t != touches_.end()) p = t->second.last;
+    Drag d;
+    d.obj = o->weak_from_this();
+    d.lockCenter = lockCenter;
+    Point local = o->parent() ? o->parent()->globalToLocal(p) : p;
+    d.offset = {o->x() - local.x, o->y() - local.y};
+    // One object follows one touch point at a time.
+    for (auto it = drags_.begin(); it != drags_.end();)
+        it = it->second.obj.lock().get() == o ? drags_.erase(it) : std::next(it);
+    drags_[id] = d;
+    o->lastDragPoint_ = p;
+    o->hasDragPoint_ = true;
+    if (lockCenter) moveDragged(id, p);
+}
+
+void Stage::endDrag(DisplayObject* o, int id) {
+    auto it = drags_.find(id);
+    if (it != drags_.end() && it->second.obj.lock().get() == o) drags_.erase(it);
+}
+
+void Stage::moveDragged(int id, Point p) {
+    auto it = drags_.find(id);
+    if (it == drags_.end()) return;
+    auto o = it->second.obj.lock();
+    if (!o) {
+        drags_.erase(it);
+        return;
+    }
+    Point local = o->parent() ? o->parent()->globalToLocal(p) : p;
+    if (!it->second.lockCenter) local = {local.x + it->second.offset.x, local.y + it->second.offset.y};
+    o->setX(local.x);
+    o->setY(local.y);
+    o->lastDragPoint_ = p;
+    o->hasDragPoint_ = true;
+}
+
+// ---------------------------------------------------------------- touches
+
+void Stage::dispatchTouch(EventType t, int id, Point p, DisplayObject* target, bool primary) {
+    if (!target) target = this;
+    // Hold the whole chain alive: handlers may remove any of it.
+    std::vector<std::shared_ptr<DisplayObject>> chain;
+    for (DisplayObject* o = target; o; o = o->parent()) {
+        auto s = o->weak_from_this().lock();
+        if (s) chain.push_back(std::move(s));
+    }
+    TouchEvent e;
+    e.type = t;
+    e.touchPointID = id;
+    e.isPrimaryTouchPoint = primary;
+    e.stageX = p.x, e.stageY = p.y;
+    e.target = target;
+    for (auto& o : chain) {
+        e.currentTarget = o.get();
+        o->dispatch(e);
+        if (e.propagationStopped) break;
+    }
+}
+
+void Stage::touchBegin(int id, double x, double y) {
+    Point p{x, y};
+    bool primary = touches_.empty();
+    DisplayObject* target = touchTargetAt(p);
+    TouchState st;
+    st.beganOn = target ? target->weak_from_this() : weak_from_this();
+    st.primary = primary;
+    st.last = p;
+    touches_[id] = st;
+    if (primary) pointer_ = p;
+    auto keep = target ? target->weak_from_this().lock() : nullptr;
+    dispatchTouch(EventType::TouchBegin, id, p, target, primary);
+    if (primary) {
+        // The handler may have changed the tree: mouse events go to what is under the point now.
+        DisplayObject* t2 = touchTargetAt(p);
+        dispatchTouch(EventType::MouseDown, id, p, t2, primary);
+    }
+}
+
+void Stage::touchMove(int id, double x, double y) {
+    Point p{x, y};
+    auto it = touches_.find(id);
+    bool primary = it != touches_.end() && it->second.primary;
+    if (it != touches_.end()) it->second.last = p;
+    if (primary || touches_.empty()) pointer_ = p;
+    moveDragged(id, p);
+    dispatchTouch(EventType::TouchMove, id, p, touchTargetAt(p), primary);
+}
+
+void Stage::touchEnd(int id, double x, double y) {
+    Point p{x, y};
+    auto it = touches_.find(id);
+    TouchState st;
+    if (it != touches_.end()) st = it->second;
+    st.last = p;
+    if (it != touches_.end()) it->second.last = p;
+    if (st.primary) pointer_ = p;
+    moveDragged(id, p);
+    DisplayObject* target = touchTargetAt(p);
+    auto keep = target ? target->weak_from_this().lock() : nullptr;
+    auto began = st.beganOn.lock();
+    dispatchTouch(EventType::TouchEnd, id, p, target, st.primary);
+    // A tap and a click need the touch to begin and end on the same object.
+    DisplayObject* after = touchTargetAt(p);
+    bool same = began && began.get() == (after ? after : this);
+    if (same) dispatchTouch(EventType::TouchTap, id, p, began.get(), st.primary);
+    if (st.primary) {
+        dispatchTouch(EventType::MouseUp, id, p, after, true);
+        if (same) dispatchTouch(EventType::Click, id, p, began.get(), true);
+    }
+    touches_.erase(id);
+    drags_.erase(id);
+}
+
+}  // namespace plat

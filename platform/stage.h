@@ -1,0 +1,134 @@
+// The stage: root of the display tree, the frame loop, input dispatch and services.
+//
+// One frame of the stage (Stage::frame), in this order:
+//   1. advance every playing clip by one frame, parents before children, in display
+//      order, running the actions of the frames entered;
+//   2. run the per-frame callbacks (ticks) in registration order, so a tick sees the
+//      frames just entered;
+//   3. deliver due timer events and completions;
+//   4. deliver queued completions of background work (loads, web requests);
+// after which the caller renders. Touch and key events are delivered between frames.
+// Everything runs on one thread; background work only posts to the completion queue.
+#pragma once
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "display.h"
+#include "events.h"
+#include "geom.h"
+#include "timer.h"
+
+namespace plat {
+
+class Stage : public Clip {
+public:
+    explicit Stage(int width = 1024, int height = 768, double fps = 30);
+    ~Stage() override;
+
+    int stageWidth() const { return width_; }
+    int stageHeight() const { return height_; }
+    double frameRate() const { return fps_; }
+    Perspective perspective;
+    uint32_t backgroundColor = 0xFFFFFF;
+
+    // Runs one frame (steps 1 to 4 above) and advances the clock by one frame.
+    void frame();
+    long frameCount() const { return frames_; }
+
+    // Per-frame callbacks (ticks), keyed by owner and member function; owner held weakly.
+    template <class T>
+    void addTick(T* owner, void (T::*fn)()) {
+        ticks_.add(ListenerKey::of(owner, fn), bindMember(owner, fn));
+    }
+    template <class T>
+    void removeTick(T* owner, void (T::*fn)()) {
+        ticks_.remove(ListenerKey::of(owner, fn));
+    }
+    template <class T>
+    bool hasTick(T* owner, void (T::*fn)()) const {
+        return ticks_.has(ListenerKey::of(owner, fn));
+    }
+    ListenerKey addTick(std::function<void()> fn);
+    void removeTick(const ListenerKey& k) { ticks_.remove(k); }
+
+    // Key presses (Back) and deactivation.
+    template <class T>
+    void addKeyListener(T* owner, void (T::*fn)(KeyEvent&)) {
+        keys_.add(ListenerKey::of(owner, fn), bindMember(owner, fn));
+    }
+    template <class T>
+    void removeKeyListener(T* owner, void (T::*fn)(KeyEvent&)) {
+        keys_.remove(ListenerKey::of(owner, fn));
+    }
+    template <class T>
+    void addDeactivateListener(T* owner, void (T::*fn)()) {
+        deactivate_.add(ListenerKey::of(owner, fn), bindMember(owner, fn));
+    }
+    // Returns whether the key's default action was cancelled.
+    bool keyDown(KeyEvent::Key key, int keyCode = 0);
+    void deactivate();
+
+    // Touch input, stage coordinates. The first point down while none is down is the
+    // primary point, which also raises mouse-down, mouse-up and click.
+    void touchBegin(int id, double x, double y);
+    void touchMove(int id, double x, double y);
+    void touchEnd(int id, double x, double y);
+    // Topmost touchable object under a stage point (a picture or other leaf), skipping
+    // `exclude` and its children; null if none.
+    DisplayObject* hitTest(Point p, const DisplayObject* exclude = nullptr) const;
+    // The clip that receives a touch at p: the innermost clip around the hit leaf.
+    DisplayObject* touchTargetAt(Point p, const DisplayObject* exclude = nullptr) const;
+    double mouseX() const { return pointer_.x; }
+    double mouseY() const { return pointer_.y; }
+    // The object dragged by a touch point, if any.
+    DisplayObject* draggedBy(int id) const;
+    bool isDragged(const DisplayObject* o) const;
+
+    // Drags (used by DisplayObject::startTouchDrag).
+    void beginDrag(DisplayObject* o, int id, bool lockCenter);
+    void endDrag(DisplayObject* o, int id);
+
+    // Background work posts its completion here; delivered on the frame thread.
+    void post(std::function<void()> completion);
+    // Delivers queued completions now (also done by frame()).
+    void deliverCompletions();
+
+    // The clock: simulated (advanced by frame) unless a real time source is set.
+    TimerService& timers() { return timers_; }
+
+    // The stage in use by the application (set by whoever creates it).
+    static Stage* current();
+    static void setCurrent(Stage* s);
+
+private:
+    struct Drag {
+        std::weak_ptr<DisplayObject> obj;
+        bool lockCenter = false;
+        Point offset;  // object position minus touch point, in the parent's space
+    };
+    struct TouchState {
+        std::weak_ptr<DisplayObject> beganOn;
+        bool primary = false;
+        Point last;
+    };
+    void moveDragged(int id, Point p);
+    void dispatchTouch(EventType t, int id, Point p, DisplayObject* target, bool primary);
+
+    int width_, height_;
+    double fps_;
+    long frames_ = 0;
+    ListenerList<> ticks_;
+    ListenerList<KeyEvent&> keys_;
+    ListenerList<> deactivate_;
+    std::map<int, Drag> drags_;
+    std::map<int, TouchState> touches_;
+    Point pointer_;
+    TimerService timers_;
+    std::mutex postMutex_;
+    std::deque<std::function<void()>> posted_;
+};
+
+}  // namespace plat
