@@ -1,7 +1,38 @@
 #include "app/registry.h"
 
+#include "app/Buttons.h"
+#include "app/LogoClip.h"
+#include "app/MainTimeline.h"
+#include "app/Panneau_ACT.h"
+#include "app/Transition.h"
+#include "characters/Perso.h"
+#include "props/Effects.h"
+#include "scenes/ACT1.h"
+#include "scenes/ACT2.h"
+#include "scenes/ACT3.h"
+#include "scenes/ACT4.h"
+
 namespace romp {
 
-void registerClasses(plat::ClassRegistry& registry) { (void)registry; }
+void registerClasses(plat::ClassRegistry& r) {
+    // Shell
+    r.add<MainTimeline>("MainTimeline", MainTimeline::contract());
+    r.add<LogoClip>("LogoClip", LogoClip::contract());
+    r.add<Transition>("Transition", Transition::contract());
+    registerPanneaux(r);
+    r.add<BT_Home>("BT_Home");
+    r.add<BT_Musique>("BT_Musique", BT_Musique::contract());
+    r.add<Note>("Note", Note::contract());
+    r.add<Titre>("Titre", Titre::contract());
+    // Characters
+    registerPersos(r);
+    // Scenes
+    r.add<ACT1>("ACT1", ACT1::contract());
+    r.add<ACT2>("ACT2", ACT2::contract());
+    r.add<ACT3>("ACT3", ACT3::contract());
+    r.add<ACT4>("ACT4", ACT4::contract());
+    // Effects
+    registerEffects(r);
+}
 
 }  // namespace romp

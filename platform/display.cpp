@@ -235,6 +235,7 @@ Clip::Clip() {
     ConstructionContext ctx = takeConstructionContext();
     def_ = std::move(ctx.def);
     lib_ = std::move(ctx.lib);
+    name = std::move(ctx.instanceName);
     if (def_) {
         suppressed_.assign(def_->layers.size(), 0);
         syncTimelineChildren(1, pendingConstructed_);
@@ -486,6 +487,15 @@ Value Clip::field(std::string_view n) const {
                 return *p;
         },
         it->second);
+}
+
+bool Clip::invoke(std::string_view n) {
+    auto it = operations_.find(n);
+    if (it == operations_.end()) return false;
+    auto keep = weak_from_this().lock();
+    auto op = it->second;
+    op();
+    return true;
 }
 
 bool Clip::hasField(std::string_view n) const { return fields_.find(n) != fields_.end(); }

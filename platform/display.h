@@ -231,6 +231,11 @@ public:
     void expose(std::string name, std::string* p) { fields_[std::move(name)] = p; }
     Value field(std::string_view name) const override;
     bool hasField(std::string_view name) const;
+    // Operations by name, for callers that know a child only by its instance name
+    // (a tear-down that names what a scene may or may not have yet).
+    void exposeOperation(std::string name, std::function<void()> op) { operations_[std::move(name)] = std::move(op); }
+    // Runs the named operation; false if this clip has none of that name.
+    bool invoke(std::string_view name);
 
     bool hitTestShape(Point stagePt) const override;
     Rect contentBounds(const DisplayObject* space) const override;
@@ -270,6 +275,7 @@ private:
     bool constructed_ = false;
     using FieldPtr = std::variant<bool*, int*, double*, std::string*>;
     std::map<std::string, FieldPtr, std::less<>> fields_;
+    std::map<std::string, std::function<void()>, std::less<>> operations_;
 };
 
 }  // namespace plat

@@ -286,10 +286,10 @@ std::shared_ptr<const PictureAsset> Library::picture(std::string_view id) const 
     return it == pictures_.end() ? nullptr : it->second;
 }
 
-std::shared_ptr<Clip> Library::construct(std::string_view name) const {
+std::shared_ptr<Clip> Library::construct(std::string_view name, const std::string& instanceName) const {
     auto def = symbolPtr(name);
     if (!def) return nullptr;
-    t_ctx = ConstructionContext{def, shared_from_this()};
+    t_ctx = ConstructionContext{def, shared_from_this(), instanceName};
     std::shared_ptr<Clip> c;
     if (auto* f = classes().find(name))
         c = (*f)();
@@ -310,7 +310,7 @@ std::shared_ptr<DisplayObject> Library::constructPlacement(const PlacementDef& p
     if (!p.picture.empty())
         o = std::make_shared<Picture>(picture(p.picture));
     else
-        o = construct(p.symbol);
+        o = construct(p.symbol, p.instance);
     if (!o) return nullptr;
     o->name = p.instance;
     o->touchable = p.touchable;

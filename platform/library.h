@@ -155,7 +155,7 @@ public:
     // frame's children, and runs the first-frame actions (children first). Null if unknown.
     std::shared_ptr<Clip> create(std::string_view symbol) const;
     // Like create, but leaves the first-frame actions to the caller (runConstructionActions).
-    std::shared_ptr<Clip> construct(std::string_view symbol) const;
+    std::shared_ptr<Clip> construct(std::string_view symbol, const std::string& instanceName = {}) const;
     std::shared_ptr<DisplayObject> constructPlacement(const PlacementDef& p) const;
 
     // Rasterises every picture at `scale` on worker threads (for start-up).
@@ -176,6 +176,7 @@ private:
 struct ConstructionContext {
     std::shared_ptr<const SymbolDef> def;
     std::shared_ptr<const Library> lib;
+    std::string instanceName;  // known before the derived constructor runs
 };
 ConstructionContext takeConstructionContext();
 

@@ -1,0 +1,94 @@
+#include "app/Transition.h"
+
+#include <string_view>
+#include <vector>
+
+#include "app/MainTimeline.h"
+
+namespace romp {
+
+namespace {
+
+// One step of a scene's tear-down; paths name children of the scene clip.
+struct TearDownStep {
+    enum Kind { Call, Stop, ToFrame1, OffAndPlay, Common } kind;
+    std::string_view path;       // "A/B/C", empty for the scene itself
+    std::string_view operation;  // for Call
+};
+
+struct TearDown {
+    std::string_view label;
+    std::vector<TearDownStep> steps;
+};
+
+using S = TearDownStep;
+const std::vector<TearDown> kTearDowns = {
+    {"ACT1",
+     {{S::Call, "", "ACT1_Remove"}, {S::Call, "Balle", "DestroyMecaBalle"},
+      {S::Stop, "Locomotive", {}}, {S::Stop, "Car_A", {}}, {S::Stop, "Balancoire", {}},
+      {S::Stop, "Toboggan", {}}, {S::Stop, "TapeCul_A", {}}, {S::Stop, "Cheval", {}},
+      {S::Stop, "Tourniquet", {}}, {S::Stop, "Train_Station", {}},
+      {S::Stop, "Baloon1/Baloon", {}}, {S::Stop, "Baloon2/Baloon", {}}, {S::Stop, "Baloon3/Baloon", {}},
+      {S::Stop, "Baloon4/Baloon", {}}, {S::ToFrame1, "Bush_1", {}}, {S::ToFrame1, "Bush_2", {}},
+      {S::Common, "", {}}}},
+    {"ACT2",
+     {{S::Call, "", "ACT2_Remove"}, {S::ToFrame1, "Liane_1", {}}, {S::ToFrame1, "Bush_1", {}},
+      {S::ToFrame1, "Bush_2", {}}, {S::Common, "", {}}}},
+    {"ACT3", {{S::Call, "", "ACT3_Remove"}, {S::Common, "", {}}}},
+    {"ACT4",
+     {{S::Call, "", "ACT4_Remove"}, {S::OffAndPlay, "WindMill/FX", {}}, {S::OffAndPlay, "Factory/Chimney1", {}},
+      {S::OffAndPlay, "Factory/Chimney2", {}}, {S::OffAndPlay, "Cloud1/Cloud/Drop", {}},
+      {S::OffAndPlay, "Cloud2/Cloud/Drop", {}}, {S::OffAndPlay, "Cloud3/Cloud/Drop", {}},
+      {S::OffAndPlay, "Cloud1/Cloud/Anim/Bolt", {}}, {S::OffAndPlay, "Cloud2/Cloud/Anim/Bolt", {}},
+      {S::OffAndPlay, "Cloud3/Cloud/Anim/Bolt", {}}, {S::Common, "", {}}}},
+};
+
+// A child reached by a path of instance names, or null when any part is not there (yet).
+plat::Clip* find(plat::Clip& from, std::string_view path) {
+    plat::Clip* c = &from;
+    while (c && !path.empty()) {
+        size_t slash = path.find('/');
+        c = c->clip(path.substr(0, slash));
+        path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+    }
+    return c;
+}
+
+}  // namespace
+
+Transition::Transition() {
+    // Frame 1 is the resting state; the run wraps back to it.
+    addFrameScript(1, [this] { stop(); });
+    addFrameScript(kCoveringFrame, [this] { cover(); });
+}
+
+void Transition::cover() {
+    MainTimeline* main = mainTimeline(*this);
+    if (!main) return;
+    std::string label = main->currentLabel();
+    for (auto& td : kTearDowns) {
+        if (td.label != label) continue;
+        plat::Clip* scene = main->clip(label);
+        if (!scene) break;
+        auto keep = scene->shared_from_this();
+        for (auto& step : td.steps) {
+            plat::Clip* c = find(*scene, step.path);
+            if (!c) continue;
+            switch (step.kind) {
+                case S::Call: c->invoke(step.operation); break;
+                case S::Stop: c->stop(); break;
+                case S::ToFrame1: c->gotoAndStop(1); break;
+                case S::OffAndPlay: c->gotoAndPlay("OFF"); break;
+                case S::Common: CommonAction(*scene); break;
+            }
+        }
+    }
+    main->gotoAndStop(main->SelectedLevel);
+}
+
+void Transition::CommonAction(plat::Clip& scene) {
+    for (const char* n : {"Cochon", "Ecureuil", "Lapin", "Mirou", "Renard"})
+        if (plat::Clip* c = scene.clip(n)) c->gotoAndStop("NoVisible");
+}
+
+}  // namespace romp

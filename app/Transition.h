@@ -1,0 +1,22 @@
+// The wipe that covers the screen while the main timeline changes screen, and tears
+// down the scene being left at its covering frame.
+#pragma once
+#include "platform/display.h"
+#include "platform/library.h"
+
+namespace romp {
+
+class Transition : public plat::Clip {
+public:
+    static constexpr int kCoveringFrame = 15;
+    Transition();
+
+    // Sends the scene's five free characters to "NoVisible", stopped there.
+    void CommonAction(plat::Clip& scene);
+    static plat::Contract contract() { return {{}, {}, kCoveringFrame + 1}; }
+
+private:
+    void cover();
+};
+
+}  // namespace romp

@@ -1,0 +1,21 @@
+// Scene clip ACT1: set-up on its first frame, a tick while it is shown, and its tear-down.
+#pragma once
+#include "platform/display.h"
+#include "platform/library.h"
+
+namespace romp {
+
+class ACT1 : public plat::Clip {
+public:
+    ACT1();
+    // The per-frame tick, registered by the set-up.
+    void ACT1_Update();
+    // Stops the tick; the transition calls it when the scene is left.
+    void ACT1_Remove();
+    static plat::Contract contract() { return {{}, {"Mirou", "Cochon", "Lapin", "Ecureuil", "Renard", "BT_Home"}, 0}; }
+
+private:
+    void setUp();
+};
+
+}  // namespace romp
