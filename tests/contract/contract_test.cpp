@@ -1,0 +1,42 @@
+// The artwork library against what the toy's classes need of it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/registry.h"
+#include "platform/library.h"
+
+namespace {
+
+std::shared_ptr<plat::Library> mainLibrary() {
+    static auto lib = plat::Library::load(std::string(ROMP_ASSETS_DIR) + "library.json");
+    return lib;
+}
+
+const plat::ClassRegistry& toyClasses() {
+    static plat::ClassRegistry r = [] {
+        plat::ClassRegistry reg;
+        romp::registerClasses(reg);
+        return reg;
+    }();
+    return r;
+}
+
+TEST(Contract, EveryClassFindsWhatItNeedsInTheLibrary) {
+    auto problems = mainLibrary()->checkContracts(toyClasses());
+    std::string all;
+    for (auto& p : problems) all += p + "\n";
+    EXPECT_TRUE(problems.empty()) << all;
+}
+
+TEST(Contract, EveryRegisteredClassHasItsSymbol) {
+    for (auto& [name, entry] : toyClasses().all())
+        EXPECT_NE(mainLibrary()->symbol(name), nullptr) << "symbol " << name << " is missing from the library";
+}
+
+TEST(Contract, EveryPictureFileExists) {
+    for (auto& [id, pic] : mainLibrary()->pictures())
+        EXPECT_TRUE(std::filesystem::exists(pic->file)) << "picture " << id << ": " << pic->file << " is missing";
+}
+
+}  // namespace
