@@ -5,7 +5,9 @@
 #include "app/MainTimeline.h"
 #include "app/Panneau_ACT.h"
 #include "app/Transition.h"
+#include "characters/MecaLoco.h"
 #include "characters/Perso.h"
+#include "characters/RideAnimations.h"
 #include "props/Effects.h"
 #include "scenes/ACT1.h"
 #include "scenes/ACT2.h"
@@ -26,6 +28,9 @@ void registerClasses(plat::ClassRegistry& r) {
     r.add<Titre>("Titre", Titre::contract());
     // Characters
     registerPersos(r);
+    // Rides and trains
+    registerRides(r);
+    registerLocos(r);
     // Scenes
     r.add<ACT1>("ACT1", ACT1::contract());
     r.add<ACT2>("ACT2", ACT2::contract());

@@ -167,17 +167,10 @@ void Perso::TestPerso(MecaDropable& r) {
 }
 
 void Perso::PlaySound(const plat::Clip& r) {
-    const std::string& n = r.name;
-    if (n == "Bush_1" || n == "Bush_2")
-        Playsound::PlayBush();
-    else if (n == "Wagon1" || n == "Wagon2" || n == "Wagon3")
-        Playsound::PlayTrain_Under_Bridge();
-    else if (n == "Plane")
-        Playsound::PlayPlane_Inside();
-    else if (n == "Rocket")
-        Playsound::PlayRocket_Inside();
-    else if (n == "Boat")
-        Playsound::PlayBoat_Inside();
+    // Rides name their boarding sound; anything else lands with a wooden knock.
+    const RideBehaviour* b = rideBehaviour(r.name);
+    if (b && b->boardingSound)
+        b->boardingSound();
     else
         Playsound::PlayWood_Drop();
 }

@@ -190,6 +190,7 @@ std::shared_ptr<Library> Library::parse(const std::string& text, const std::stri
             where = "symbol " + name;
             auto def = std::make_shared<SymbolDef>();
             def->name = name;
+            def->className = s.value("class", name);
             def->library = lib.get();
             def->frames = s.value("frames", 1);
             if (def->frames < 1) throw std::runtime_error("frames must be at least 1");
@@ -291,7 +292,7 @@ std::shared_ptr<Clip> Library::construct(std::string_view name, const std::strin
     if (!def) return nullptr;
     t_ctx = ConstructionContext{def, shared_from_this(), instanceName};
     std::shared_ptr<Clip> c;
-    if (auto* f = classes().find(name))
+    if (auto* f = classes().find(def->className))
         c = (*f)();
     else
         c = std::make_shared<Clip>();
@@ -333,10 +334,12 @@ void Library::rasteriseAll(double scale, int threads) const {
 
 std::vector<std::string> Library::checkContracts(const ClassRegistry& reg) const {
     std::vector<std::string> problems;
-    for (auto& [name, entry] : reg.all()) {
-        const SymbolDef* s = symbol(name);
-        if (!s) continue;
-        const Contract& c = entry.second;
+    // Every symbol is checked against the contract of the class it is made as.
+    for (auto& [name, sp] : symbols_) {
+        const SymbolDef* s = sp.get();
+        auto entryIt = reg.all().find(s->className);
+        if (entryIt == reg.all().end()) continue;
+        const Contract& c = entryIt->second.second;
         if (s->frames < c.minFrames)
             problems.push_back("symbol " + name + ": has " + std::to_string(s->frames) + " frames, needs at least " +
                                std::to_string(c.minFrames));

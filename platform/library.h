@@ -8,7 +8,7 @@
 //   "root": "SymbolName",
 //   "pictures": {"id": {"file":"pictures/x.svg", "width":W, "height":H, "originX":0, "originY":0}},
 //   "paths": {"id": {"points":[[x,y],...], "closed":false}},
-//   "symbols": {"Name": {"frames":N, "labels":{"Label":frame},
+//   "symbols": {"Name": {"frames":N, "labels":{"Label":frame}, "class":"RegisteredClass" (optional),
 //       "layers":[ {"instance":"name", "symbol":"Other" | "picture":"id", "from":1, "to":N,
 //                   "touchable":true, "keys":[{"frame":1, "x":0, "y":0, "rotation":0, "scaleX":1,
 //                   "scaleY":1, "alpha":1, "visible":true, "z":0, "rotationX":0, "rotationY":0,
@@ -66,6 +66,7 @@ struct PlacementDef {
 
 struct SymbolDef {
     std::string name;
+    std::string className;  // the registered class it is made as (its own name unless "class" says otherwise)
     int frames = 1;
     std::map<std::string, int, std::less<>> labels;
     std::vector<std::pair<int, std::string>> labelsByFrame;  // sorted by frame

@@ -1,0 +1,76 @@
+// A small stage with the toy's classes, a recording audio back end and a fixture library.
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/registry.h"
+#include "platform/audio.h"
+#include "platform/library.h"
+#include "platform/random.h"
+#include "platform/stage.h"
+#include "sound/Playsound.h"
+
+namespace romp::testing {
+
+class World {
+public:
+    // `symbols` is the JSON object of symbols; the picture "sq" is a 100 x 100 square centred on its origin.
+    explicit World(const std::string& symbols, const std::string& top = "Scene") {
+        static bool registered = [] {
+            romp::registerClasses(plat::classes());
+            return true;
+        }();
+        (void)registered;
+        audio = std::make_shared<plat::RecordingAudio>();
+        plat::setAudio(audio);
+        Playsound::resetForTests();
+        plat::rng().seed(1);
+        stage = std::make_shared<plat::Stage>();
+        plat::Stage::setCurrent(stage.get());
+        std::string json = R"({"format":"romp-library/1","pictures":{"sq":{"file":"square.svg","width":100,"height":100,"originX":50,"originY":50}},"symbols":)" +
+                           symbols + "}";
+        lib = plat::Library::parse(json, ROMP_FIXTURES_DIR, "fixture");
+        auto c = lib->construct(top, top);
+        stage->addChild(c);
+        c->runConstructionActions();
+        scene = c.get();
+        audio->clear();
+    }
+    ~World() { plat::Stage::setCurrent(nullptr); }
+
+    // Base names of the sounds played since the last call; "STOPALL" for a stop-all.
+    std::vector<std::string> sounds() {
+        std::vector<std::string> out;
+        for (auto& e : audio->log()) {
+            if (e.stopAll) {
+                out.push_back("STOPALL");
+                continue;
+            }
+            auto slash = e.path.find_last_of('/');
+            auto base = e.path.substr(slash + 1);
+            out.push_back(base.substr(0, base.size() - 4));
+        }
+        audio->clear();
+        return out;
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) stage->frame();
+    }
+    template <class T = plat::Clip>
+    T* get(const std::string& name) {
+        return scene->child<T>(name);
+    }
+
+    std::shared_ptr<plat::RecordingAudio> audio;
+    std::shared_ptr<plat::Stage> stage;
+    std::shared_ptr<plat::Library> lib;
+    plat::Clip* scene = nullptr;
+};
+
+// A layer placing the square picture.
+inline std::string square(const std::string& instance = "art", int to = 1) {
+    return R"({"instance":")" + instance + R"(","picture":"sq","to":)" + std::to_string(to) + "}";
+}
+
+}  // namespace romp::testing
