@@ -1,0 +1,364 @@
+// Touch input: shape-exact hit tests, bubbling, taps and clicks, the primary touch point,
+// listeners changed during dispatch, drags with several fingers and drop targets.
+#include <gtest/gtest.h>
+
+#include "support.h"
+#include "tests/demo/demo_classes.h"
+
+using plat::Clip;
+using plat::DisplayObject;
+using plat::EventType;
+using plat::TouchEvent;
+using test::log;
+
+namespace {
+
+// Back: a wooden block (box 50..150); Ball: a clip with a round picture over it (box 60..140);
+// Under: a ball below a hoop whose hole is transparent (both centred on 400,100).
+const char* kScene = R"({"format":"romp-library/1",
+  "pictures":{"ball":{"file":"pictures/ball.svg","width":80,"height":80,"originX":40,"originY":40},
+              "block":{"file":"pictures/block.svg","width":100,"height":100,"originX":50,"originY":50},
+              "hoop":{"file":"pictures/hoop.svg","width":100,"height":100,"originX":50,"originY":50}},
+  "symbols":{
+    "Scene":{"layers":[
+      {"instance":"Back","picture":"block","keys":[{"x":100,"y":100}]},
+      {"instance":"Ball","symbol":"Ball","keys":[{"x":100,"y":100}]},
+      {"instance":"Under","symbol":"Ball","keys":[{"x":400,"y":100}]},
+      {"instance":"Hoop","picture":"hoop","keys":[{"x":400,"y":100}]},
+      {"instance":"Far","symbol":"Ball","keys":[{"x":700,"y":500}]}]},
+    "Ball":{"layers":[{"instance":"Skin","picture":"ball"}]}}})";
+
+struct InputTest : test::StageTest {
+    void SetUp() override {
+        test::StageTest::SetUp();
+        scene = place(test::lib(kScene), "Scene");
+        scene->name = "Scene";
+        ball = scene->clip("Ball");
+    }
+    // Logs "<event> <currentTarget> <touch id>" for every touch and mouse event on `o`.
+    void watch(DisplayObject* o) {
+        for (auto t : {EventType::TouchBegin, EventType::TouchMove, EventType::TouchEnd, EventType::TouchTap,
+                       EventType::MouseDown, EventType::MouseUp, EventType::Click})
+            o->on(t, [o](TouchEvent& e) {
+                log().push_back(std::string(plat::eventTypeName(e.type)) + " " + o->name + " " +
+                                std::to_string(e.touchPointID));
+            });
+    }
+    std::string leafAt(double x, double y) {
+        auto* o = stage->hitTest({x, y});
+        return o ? o->name : "-";
+    }
+    Clip* scene = nullptr;
+    Clip* ball = nullptr;
+};
+
+TEST_F(InputTest, HitTestsFollowTheOpaquePixelsOfThePictures) {
+    struct Case {
+        double x, y;
+        const char* leaf;
+        const char* target;
+    };
+    for (Case k : {Case{100, 100, "Skin", "Ball"},   // the ball's middle
+                   Case{63, 63, "Back", "Scene"},    // inside the ball's box, outside its disc
+                   Case{400, 100, "Skin", "Under"},  // through the hoop's hole
+                   Case{400, 62, "Hoop", "Scene"},   // on the hoop's ring
+                   Case{52, 52, "-", "-"},           // the block's rounded corner
+                   Case{900, 700, "-", "-"}}) {
+        SCOPED_TRACE(std::to_string(k.x) + "," + std::to_string(k.y));
+        EXPECT_EQ(leafAt(k.x, k.y), k.leaf);
+        auto* t = stage->touchTargetAt({k.x, k.y});
+        EXPECT_EQ(t ? t->name : "-", k.target);
+    }
+}
+
+TEST_F(InputTest, HitTestsFollowTransformsAndMirroring) {
+    // Mirrored and scaled up, the ball covers 0..200 around (100,100); rotation keeps a disc a disc.
+    ball->setScaleX(-2.5);
+    ball->setScaleY(2.5);
+    ball->setRotation(30);
+    EXPECT_EQ(leafAt(100 + 90, 100), "Skin");
+    EXPECT_EQ(leafAt(100 - 90, 100), "Skin");
+    EXPECT_EQ(leafAt(100 + 95, 100 + 95), "-");
+    ball->setScaleX(0);
+    EXPECT_EQ(leafAt(100, 100), "Back") << "a flattened object takes no touches";
+}
+
+TEST_F(InputTest, InvisibleAndUntouchableObjectsTakeNoTouches) {
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        const char* leaf;
+    };
+    for (auto& k : std::vector<Case>{
+             {"invisible clip", [&] { ball->setVisible(false); }, "Back"},
+             {"invisible parent", [&] { scene->setVisible(false); }, "-"},
+             {"untouchable clip", [&] { ball->touchable = false; }, "Back"},
+             {"untouchable picture", [&] { ball->getChildByName("Skin")->touchable = false; }, "Back"},
+             {"transparent but visible", [&] { ball->setAlpha(0); }, "Skin"},
+         }) {
+        SCOPED_TRACE(k.what);
+        k.change();
+        EXPECT_EQ(leafAt(100, 100), k.leaf);
+        ball->setVisible(true), scene->setVisible(true), ball->setAlpha(1);
+        ball->touchable = true, ball->getChildByName("Skin")->touchable = true;
+    }
+    // A clip that takes touches as one block is the target for what is inside it.
+    scene->touchChildren = false;
+    EXPECT_EQ(stage->touchTargetAt({100, 100}), scene);
+}
+
+TEST_F(InputTest, TouchesBubbleFromTheChildToItsParentsAndCanBeStopped) {
+    watch(ball), watch(scene), watch(stage.get());
+    stage->touchBegin(1, 100, 100);
+    EXPECT_EQ(log(), (std::vector<std::string>{"touchBegin Ball 1", "touchBegin Scene 1", "touchBegin stage 1",
+                                               "mouseDown Ball 1", "mouseDown Scene 1", "mouseDown stage 1"}));
+    log().clear();
+    DisplayObject* target = nullptr;
+    ball->on(EventType::TouchEnd, [&](TouchEvent& e) {
+        target = e.target;
+        e.stopPropagation();
+    });
+    stage->touchEnd(1, 100, 100);
+    EXPECT_EQ(target, ball);
+    EXPECT_EQ(log(), (std::vector<std::string>{"touchEnd Ball 1", "touchTap Ball 1", "touchTap Scene 1",
+                                               "touchTap stage 1", "mouseUp Ball 1", "mouseUp Scene 1",
+                                               "mouseUp stage 1", "click Ball 1", "click Scene 1",
+                                               "click stage 1"}));
+}
+
+TEST_F(InputTest, TapsAndClicksNeedTheTouchToBeginAndEndOnTheSameObject) {
+    watch(ball);
+    struct Case {
+        const char* what;
+        std::function<void()> touches;
+        std::vector<std::string> seen;
+    };
+    for (auto& k : std::vector<Case>{
+             {"same object", [&] { tap(1, 100, 100); },
+              {"touchBegin Ball 1", "mouseDown Ball 1", "touchEnd Ball 1", "touchTap Ball 1", "mouseUp Ball 1",
+               "click Ball 1"}},
+             {"moved off", [&] { stage->touchBegin(1, 100, 100), stage->touchEnd(1, 900, 700); },
+              {"touchBegin Ball 1", "mouseDown Ball 1"}},
+             {"moved on", [&] { stage->touchBegin(1, 900, 700), stage->touchEnd(1, 100, 100); },
+              {"touchEnd Ball 1", "mouseUp Ball 1"}},
+             {"moved within", [&] {
+                  stage->touchBegin(1, 90, 90);
+                  stage->touchMove(1, 110, 110);
+                  stage->touchEnd(1, 110, 110);
+              },
+              {"touchBegin Ball 1", "mouseDown Ball 1", "touchMove Ball 1", "touchEnd Ball 1", "touchTap Ball 1",
+               "mouseUp Ball 1", "click Ball 1"}},
+         }) {
+        SCOPED_TRACE(k.what);
+        log().clear();
+        k.touches();
+        EXPECT_EQ(log(), k.seen);
+    }
+}
+
+TEST_F(InputTest, OnlyThePrimaryTouchPointRaisesMouseEvents) {
+    watch(ball);
+    watch(scene->clip("Far"));
+    stage->touchBegin(1, 100, 100);  // first finger: primary
+    stage->touchBegin(2, 700, 500);  // second finger while the first is down
+    stage->touchEnd(1, 100, 100);
+    stage->touchBegin(3, 100, 100);  // another finger is still down: not primary
+    stage->touchEnd(2, 700, 500);
+    stage->touchEnd(3, 100, 100);
+    stage->touchBegin(4, 700, 500);  // no finger down: primary again
+    EXPECT_EQ(log(), (std::vector<std::string>{
+                         "touchBegin Ball 1", "mouseDown Ball 1", "touchBegin Far 2", "touchEnd Ball 1",
+                         "touchTap Ball 1", "mouseUp Ball 1", "click Ball 1", "touchBegin Ball 3", "touchEnd Far 2",
+                         "touchTap Far 2", "touchEnd Ball 3", "touchTap Ball 3", "touchBegin Far 4",
+                         "mouseDown Far 4"}));
+    // The stage's pointer follows the primary point only.
+    stage->touchMove(4, 650, 450);
+    stage->touchBegin(5, 10, 10);
+    stage->touchMove(5, 20, 20);
+    EXPECT_DOUBLE_EQ(stage->mouseX(), 650);
+    EXPECT_DOUBLE_EQ(stage->mouseY(), 450);
+}
+
+TEST_F(InputTest, ATouchThatRemovesWhatItTouchedDoesNotReachWhatIsRevealed) {
+    // The block hides itself on touch begin and shows the ball it covered: one touch, one thing.
+    demo::registerDemoClasses(plat::classes());
+    auto demo = plat::Library::load(test::kDemoDir + "library.json");
+    Clip* root = place(demo, "DemoRoot");
+    auto* ballClip = root->clip("Ball");
+    auto* block = root->child<demo::DemoBlock>("Block");
+    ASSERT_TRUE(ballClip && block);
+    EXPECT_FALSE(ballClip->visible());
+    watch(ballClip);
+    tap(1, 500, 580);
+    EXPECT_TRUE(block->isOpen);
+    EXPECT_TRUE(ballClip->visible());
+    EXPECT_FALSE(block->visible());
+    // The finger lifts over the ball, but the ball takes no tap, click or mouse-down from it.
+    EXPECT_EQ(log(), (std::vector<std::string>{"touchEnd Ball 1", "mouseUp Ball 1"}));
+    // The next tap is the ball's: it bounces and plays its sound.
+    tap(2, 500, 580);
+    EXPECT_EQ(ballClip->currentLabel(), "Bounce");
+    ASSERT_EQ(recorder->log().size(), 2u);
+    EXPECT_EQ(recorder->log()[0].path, demo::DemoBlock::kKnockSound);
+    EXPECT_EQ(recorder->log()[1].path, demo::DemoBall::kBoingSound);
+}
+
+// ---------------------------------------------------------------- listeners
+
+struct Counter : Clip {
+    int a = 0, b = 0;
+    void A(TouchEvent&) { ++a; }
+    void B(TouchEvent&) { ++b; }
+    void RemoveB(TouchEvent&) { removeEventListener(EventType::TouchBegin, this, &Counter::B); }
+    void RemoveSelf(TouchEvent&) {
+        ++a;
+        removeEventListener(EventType::TouchBegin, this, &Counter::RemoveSelf);
+    }
+};
+
+TEST_F(InputTest, HandlersAreKeyedByOwnerAndMemberAndMayBeRemovedDuringDispatch) {
+    auto c = std::make_shared<Counter>();
+    TouchEvent e;
+    e.type = EventType::TouchBegin;
+    c->addEventListener(EventType::TouchBegin, c.get(), &Counter::A);
+    c->addEventListener(EventType::TouchBegin, c.get(), &Counter::A);  // once only
+    c->dispatch(e);
+    EXPECT_EQ(c->a, 1);
+    // Removing what is not registered is harmless.
+    c->removeEventListener(EventType::TouchBegin, c.get(), &Counter::B);
+    c->removeEventListener(EventType::TouchEnd, c.get(), &Counter::A);
+    // A handler that removes a later one: the later one is not called in that dispatch.
+    c->addEventListener(EventType::TouchBegin, c.get(), &Counter::RemoveB);
+    c->addEventListener(EventType::TouchBegin, c.get(), &Counter::B);
+    c->dispatch(e);
+    EXPECT_EQ(c->b, 0);
+    EXPECT_FALSE(c->hasEventListener(EventType::TouchBegin, c.get(), &Counter::B));
+    // A handler that removes itself runs once.
+    c->removeEventListener(EventType::TouchBegin, c.get(), &Counter::A);
+    c->addEventListener(EventType::TouchBegin, c.get(), &Counter::RemoveSelf);
+    c->dispatch(e);
+    c->dispatch(e);
+    EXPECT_EQ(c->a, 2);
+    // Lambdas are removed by their handle, even from inside the dispatch.
+    int n = 0;
+    plat::ListenerKey k2;
+    auto k1 = c->on(EventType::TouchEnd, [&](TouchEvent&) { ++n, c->off(EventType::TouchEnd, k2); });
+    k2 = c->on(EventType::TouchEnd, [&](TouchEvent&) { n += 100; });
+    e.type = EventType::TouchEnd;
+    c->dispatch(e);
+    c->off(EventType::TouchEnd, k1);
+    c->dispatch(e);
+    EXPECT_EQ(n, 1);
+}
+
+TEST_F(InputTest, AHandlerMayRemoveItsOwnObjectFromTheTree) {
+    bool parentReached = false;
+    ball->on(EventType::TouchBegin, [&](TouchEvent&) { scene->removeChild(ball); });
+    scene->on(EventType::TouchBegin, [&](TouchEvent&) { parentReached = true; });
+    tap(1, 100, 100);
+    EXPECT_EQ(scene->getChildIndex(ball), -1);
+    EXPECT_TRUE(parentReached) << "the chain is fixed when the dispatch starts";
+}
+
+// ---------------------------------------------------------------- drags and drop targets
+
+TEST_F(InputTest, DraggingKeepsTheOffsetOrLocksTheOrigin) {
+    struct Case {
+        bool lock;
+        double x, y;  // after the finger moved from (110,120) to (210,320)
+    };
+    for (Case k : {Case{false, 200, 300}, Case{true, 210, 320}}) {
+        SCOPED_TRACE(k.lock);
+        ball->setX(100), ball->setY(100);
+        auto key = ball->on(EventType::TouchBegin, [&](TouchEvent& e) { ball->startTouchDrag(e.touchPointID, k.lock); });
+        stage->touchBegin(7, 110, 120);
+        stage->touchMove(7, 210, 320);
+        EXPECT_DOUBLE_EQ(ball->x(), k.x);
+        EXPECT_DOUBLE_EQ(ball->y(), k.y);
+        stage->touchEnd(7, 210, 320);
+        stage->touchMove(7, 500, 500);
+        EXPECT_DOUBLE_EQ(ball->x(), k.x) << "the drag ends with the touch";
+        EXPECT_EQ(stage->draggedBy(7), nullptr);
+        ball->off(EventType::TouchBegin, key);
+    }
+}
+
+TEST_F(InputTest, DragsFollowTheirParentsSpace) {
+    // In a parent scaled by 2 and moved, the dragged child moves half as far in its parent's units.
+    scene->setScaleX(2), scene->setScaleY(2), scene->setX(-100), scene->setY(-100);
+    stage->touchBegin(1, 100, 100);
+    ball->startTouchDrag(1, false);
+    stage->touchMove(1, 300, 500);
+    EXPECT_DOUBLE_EQ(ball->x(), 100 + 100);
+    EXPECT_DOUBLE_EQ(ball->y(), 100 + 200);
+}
+
+TEST_F(InputTest, SeveralFingersDragSeveralObjectsAtOnce) {
+    Clip* far = scene->clip("Far");
+    for (Clip* c : {ball, far})
+        c->on(EventType::TouchBegin, [c](TouchEvent& e) { c->startTouchDrag(e.touchPointID, true); });
+    stage->touchBegin(1, 100, 100);
+    stage->touchBegin(2, 700, 500);
+    EXPECT_EQ(stage->draggedBy(1), ball);
+    EXPECT_EQ(stage->draggedBy(2), far);
+    stage->touchMove(2, 650, 400);
+    stage->touchMove(1, 150, 160);
+    EXPECT_DOUBLE_EQ(ball->x(), 150);
+    EXPECT_DOUBLE_EQ(far->x(), 650);
+    EXPECT_DOUBLE_EQ(far->y(), 400);
+    // Stopping one drag leaves the other.
+    ball->stopTouchDrag(1);
+    stage->touchMove(1, 0, 0);
+    stage->touchMove(2, 600, 300);
+    EXPECT_DOUBLE_EQ(ball->x(), 150);
+    EXPECT_DOUBLE_EQ(far->x(), 600);
+    // stopTouchDrag with another finger's id does not stop this one.
+    far->stopTouchDrag(1);
+    stage->touchMove(2, 610, 300);
+    EXPECT_DOUBLE_EQ(far->x(), 610);
+}
+
+TEST_F(InputTest, TheDropTargetIsTheTopmostDrawingUnderTheDragPointButTheDraggedObject) {
+    Clip* far = scene->clip("Far");
+    DisplayObject* dropped = nullptr;
+    far->on(EventType::TouchBegin, [&](TouchEvent& e) { far->startTouchDrag(e.touchPointID, true); });
+    far->on(EventType::TouchEnd, [&](TouchEvent& e) {
+        far->stopTouchDrag(e.touchPointID);
+        dropped = far->dropTarget();
+    });
+    struct Case {
+        const char* what;
+        double x, y;
+        std::function<void()> before;
+        const char* target;   // the drawing
+        const char* parent;   // the clip the code looks at
+    };
+    for (auto& k : std::vector<Case>{
+             {"onto the ball", 100, 100, [] {}, "Skin", "Ball"},
+             {"onto the ball's transparent corner", 63, 63, [] {}, "Back", "Scene"},
+             {"onto an invisible ball", 100, 100, [&] { ball->setVisible(false); }, "Back", "Scene"},
+             {"onto an untouchable ball", 100, 100, [&] { ball->touchable = false; }, "Back", "Scene"},
+             {"onto nothing", 900, 700, [] {}, nullptr, nullptr},
+         }) {
+        SCOPED_TRACE(k.what);
+        k.before();
+        dropped = nullptr;
+        stage->touchBegin(1, 700, 500);
+        stage->touchMove(1, k.x, k.y);
+        // The dragged ball is topmost under the point, and excluded.
+        EXPECT_EQ(stage->hitTest({k.x, k.y})->parent(), far);
+        stage->touchEnd(1, k.x, k.y);
+        if (k.target) {
+            ASSERT_TRUE(dropped);
+            EXPECT_EQ(dropped->name, k.target);
+            EXPECT_EQ(dropped->parent()->name, k.parent);
+        } else {
+            EXPECT_EQ(dropped, nullptr);
+        }
+        ball->setVisible(true), ball->touchable = true;
+        far->setX(700), far->setY(500);
+        scene->setChildIndex(far, scene->numChildren() - 1);
+    }
+}
+
+}  // namespace

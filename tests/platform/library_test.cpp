@@ -1,0 +1,233 @@
+// The artwork library: loading and its errors, pictures (missing ones included), the class
+// contracts, and the demo library as a whole.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/render.h"
+#include "platform/runtime.h"
+#include "support.h"
+#include "tests/demo/demo_classes.h"
+
+using plat::Clip;
+using plat::Library;
+
+namespace {
+
+using StageTest = test::StageTest;
+
+std::string tempFile(const std::string& name, const std::string& text) {
+    auto dir = std::filesystem::temp_directory_path() / ("romp-platform-tests-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    auto p = (dir / name).string();
+    std::ofstream(p, std::ios::binary) << text;
+    return p;
+}
+
+std::string loadError(const std::string& file) {
+    try {
+        Library::load(file);
+    } catch (const std::runtime_error& e) {
+        return e.what();
+    }
+    return "(loaded)";
+}
+
+TEST(LibraryLoad, AMissingOrInvalidFileThrowsNamingTheFile) {
+    struct Case {
+        const char* what;
+        const char* text;   // null: no file at all
+        const char* also;   // a further part of the message
+    };
+    for (Case k : {
+             Case{"missing", nullptr, ""},
+             Case{"not json", "{\"format\": ", ""},
+             Case{"other format", R"({"format":"something/2","symbols":{}})", "format"},
+             Case{"no symbols", R"({"format":"romp-library/1"})", "symbols"},
+             Case{"unknown symbol placed", R"({"format":"romp-library/1","symbols":{"A":{"layers":[
+                   {"instance":"x","symbol":"Nope"}]}}})", "Nope"},
+             Case{"unknown picture placed", R"({"format":"romp-library/1","symbols":{"A":{"layers":[
+                   {"instance":"x","picture":"nope"}]}}})", "nope"},
+             Case{"label outside the frames", R"({"format":"romp-library/1","symbols":{"A":{"frames":2,
+                   "labels":{"Far":3}}}})", "Far"},
+             Case{"keys out of order", R"({"format":"romp-library/1","symbols":{"A":{"frames":9,"layers":[
+                   {"instance":"x","symbol":"A","keys":[{"frame":5},{"frame":2}]}]}}})", "x"},
+             Case{"unknown tween", R"({"format":"romp-library/1","symbols":{"A":{"layers":[
+                   {"instance":"x","symbol":"A","keys":[{"tween":"bouncy"}]}]}}})", "bouncy"},
+             Case{"root missing", R"({"format":"romp-library/1","root":"Main","symbols":{}})", "Main"},
+             Case{"wrong type", R"({"format":"romp-library/1","symbols":{"A":{"frames":"many"}}})", "A"},
+         }) {
+        SCOPED_TRACE(k.what);
+        std::string file = k.text ? tempFile(std::string("bad-") + std::to_string(std::hash<std::string>{}(k.what)) + ".json", k.text)
+                                  : "/nonexistent/romp/library.json";
+        std::string msg = loadError(file);
+        EXPECT_NE(msg.find(file), std::string::npos) << msg;
+        EXPECT_NE(msg.find(k.also), std::string::npos) << msg;
+        EXPECT_EQ(msg.find('\n'), std::string::npos) << "one line: " << msg;
+    }
+    // The runtime reports the same way: the one fatal error of the application.
+    try {
+        plat::Runtime rt("/nonexistent/romp/");
+        FAIL() << "loaded";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("/nonexistent/romp/library.json"), std::string::npos);
+    }
+}
+
+TEST_F(StageTest, AMissingOrUnreadablePictureLeavesItsObjectEmpty) {
+    std::string garbage = tempFile("garbage.svg", "<svg this is not");
+    auto l = Library::parse(R"({"format":"romp-library/1",
+      "pictures":{"gone":{"file":"pictures/none.svg","width":100,"height":100},
+                  "bad":{"file":"garbage.svg","width":100,"height":100}},
+      "symbols":{"S":{"layers":[{"instance":"Gone","picture":"gone"},
+                                {"instance":"Bad","picture":"bad","keys":[{"x":200}]}]}}})",
+                            std::filesystem::path(garbage).parent_path().string() + "/", "inline.json");
+    // Pictures resolve against the given folder: the missing one is not there either.
+    Clip* s = place(l, "S");
+    for (const char* id : {"gone", "bad"}) {
+        SCOPED_TRACE(id);
+        EXPECT_FALSE(l->picture(id)->raster(2).ok());
+        EXPECT_FALSE(l->picture(id)->opaqueAt(50, 50));
+    }
+    EXPECT_EQ(stage->hitTest({50, 50}), nullptr);
+    EXPECT_EQ(stage->hitTest({250, 50}), nullptr);
+    std::vector<plat::DrawItem> items;
+    plat::collectDrawItems(*stage, items);
+    stage->frame();
+    EXPECT_EQ(s->numChildren(), 2);
+}
+
+TEST(Pictures, RastersAreStraightAlphaAtTheAskedScaleWithAShapeMask) {
+    auto l = Library::load(test::kDemoDir + "library.json");
+    auto ball = l->picture("ball");
+    const auto& r = ball->raster(2);
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(r.w, 160);
+    EXPECT_EQ(r.h, 160);
+    auto px = [&](int x, int y) { return reinterpret_cast<const uint8_t*>(&r.rgba[size_t(y * r.w + x)]); };
+    // The middle is the ball's red, opaque; the corner is empty.
+    EXPECT_EQ(px(80, 100)[3], 255);
+    EXPECT_EQ(px(80, 100)[0], 0xE9);
+    EXPECT_EQ(px(80, 100)[1], 0x4F);
+    EXPECT_EQ(px(0, 0)[3], 0);
+    // On the soft edge the colour is the outline's, not darkened by its transparency.
+    bool sawEdge = false;
+    for (int x = 0; x < 10 && !sawEdge; ++x) {
+        auto* p = px(x, 80);
+        if (p[3] > 40 && p[3] < 215) {
+            sawEdge = true;
+            EXPECT_NEAR(p[0], 0x3B, 12);
+            EXPECT_NEAR(p[1], 0x2A, 12);
+        }
+    }
+    EXPECT_TRUE(sawEdge);
+    // The same raster is handed out again; the mask follows the shape.
+    EXPECT_EQ(&ball->raster(2), &r);
+    EXPECT_TRUE(ball->opaqueAt(0, 0));
+    EXPECT_FALSE(ball->opaqueAt(-38, -38));
+    EXPECT_FALSE(ball->opaqueAt(1e12, -1e12));
+    EXPECT_FALSE(ball->opaqueAt(std::nan(""), 0));
+}
+
+TEST(Pictures, EveryDemoPictureRasterisesInParallel) {
+    auto l = Library::load(test::kDemoDir + "library.json");
+    l->rasteriseAll(2, 4);
+    for (auto& [id, p] : l->pictures()) {
+        const auto& r = p->raster(2);
+        EXPECT_TRUE(r.ok()) << id;
+        EXPECT_EQ(r.w, int(std::ceil(p->width * 2))) << id;
+    }
+}
+
+// ---------------------------------------------------------------- contracts
+
+TEST(Contracts, EachBrokenPromiseIsNamedWithWhatWasExpected) {
+    auto l = test::lib(R"({"format":"romp-library/1","symbols":{
+      "Ride":{"frames":10,"labels":{"OFF":1,"ON":4},"layers":[{"instance":"Seat","symbol":"Seat"}]},
+      "Seat":{"layers":[{"instance":"Lapin","symbol":"Kid"}]},
+      "Kid":{}}})");
+    struct Case {
+        const char* what;
+        plat::Contract contract;
+        std::vector<std::string> parts;  // each must be in the one message
+    };
+    for (auto& k : std::vector<Case>{
+             {"missing label", {.labels = {{"Touch", 0}}}, {"Ride", "\"Touch\"", "missing label"}},
+             {"missing label with frame", {.labels = {{"Touch", 6}}}, {"Ride", "\"Touch\"", "frame 6"}},
+             {"label on the wrong frame", {.labels = {{"ON", 2}}}, {"Ride", "\"ON\"", "frame 4", "frame 2"}},
+             {"missing child", {.children = {"Wheel"}}, {"Ride", "\"Wheel\"", "child"}},
+             {"missing nested child", {.children = {"Seat.Renard"}}, {"Ride", "\"Seat.Renard\"", "Renard"}},
+             {"too few frames", {.minFrames = 12}, {"Ride", "10", "12"}},
+         }) {
+        SCOPED_TRACE(k.what);
+        plat::ClassRegistry reg;
+        reg.add<Clip>("Ride", k.contract);
+        auto problems = l->checkContracts(reg);
+        ASSERT_EQ(problems.size(), 1u);
+        for (auto& part : k.parts) EXPECT_NE(problems[0].find(part), std::string::npos) << problems[0];
+    }
+    // Promises kept: nothing to say.
+    plat::ClassRegistry ok;
+    ok.add<Clip>("Ride", {.labels = {{"OFF", 1}, {"ON", 4}}, .children = {"Seat", "Seat.Lapin"}, .minFrames = 10});
+    EXPECT_TRUE(l->checkContracts(ok).empty());
+}
+
+TEST(Contracts, TheDemoLibraryKeepsTheDemoClassesPromises) {
+    plat::ClassRegistry reg;
+    demo::registerDemoClasses(reg);
+    auto l = Library::load(test::kDemoDir + "library.json");
+    auto problems = l->checkContracts(reg);
+    EXPECT_TRUE(problems.empty()) << (problems.empty() ? "" : problems[0]);
+    for (auto& [symbol, entry] : reg.all()) EXPECT_TRUE(l->symbol(symbol)) << symbol;
+}
+
+// ---------------------------------------------------------------- the demo library
+
+TEST_F(StageTest, TheDemoLibraryRunsThroughTheRuntime) {
+    demo::registerDemoClasses(plat::classes());
+    plat::Runtime rt(test::kDemoDir);
+    plat::Stage::setCurrent(&rt.stage());
+    rt.start();
+    Clip* root = rt.root();
+    ASSERT_TRUE(root);
+    EXPECT_EQ(rt.stage().backgroundColor, 0x8FD3F4u);
+    EXPECT_EQ(root->currentLabel(), "Title");
+    EXPECT_FALSE(root->clip("Ball")->visible()) << "hidden by the block's set-up";
+    EXPECT_FALSE(root->clip("Road"));
+    // The cloud eases along: slow at first, fastest halfway.
+    Clip* sky = root->clip("Sky");
+    auto* cloud = sky->getChildByName("Cloud");
+    EXPECT_FALSE(cloud->touchable);
+    std::vector<double> xs;
+    for (int i = 0; i < 29; ++i) {
+        xs.push_back(cloud->x());
+        rt.stage().frame();
+    }
+    EXPECT_DOUBLE_EQ(xs.front(), 120);
+    EXPECT_LT(xs[1] - xs[0], xs[15] - xs[14]);
+    EXPECT_EQ(root->currentFrame(), 1) << "the root stood still";
+    // Sent to the park, the road appears with its car on the loop.
+    root->gotoAndStop("Park");
+    Clip* road = root->clip("Road");
+    ASSERT_TRUE(road);
+    Clip* car = road->clip("Car");
+    ASSERT_TRUE(car && car->getChildByName("Body"));
+    EXPECT_DOUBLE_EQ(car->x(), 100);
+    EXPECT_DOUBLE_EQ(car->y(), 680);
+    for (int i = 0; i < 20; ++i) rt.stage().frame();
+    EXPECT_GT(car->x(), 100);
+    EXPECT_DOUBLE_EQ(car->y(), 680);
+    EXPECT_DOUBLE_EQ(car->rotation(), 0);
+    for (int i = 0; i < 20; ++i) rt.stage().frame();
+    EXPECT_DOUBLE_EQ(car->rotation(), 90) << "turned down the loop's right side";
+    // The sign stands in depth, turned: it is drawn narrower than its picture.
+    std::vector<plat::DrawItem> items;
+    plat::collectDrawItems(rt.stage(), items);
+    auto sign = std::find_if(items.begin(), items.end(), [&](auto& d) { return d.asset == rt.library()->picture("sign").get(); });
+    ASSERT_NE(sign, items.end());
+    EXPECT_LT(sign->corners[1].x - sign->corners[0].x, 120 * std::cos(30 * M_PI / 180));
+}
+
+}  // namespace
