@@ -52,12 +52,13 @@ bool decodeNative(const std::string& file, std::vector<std::uint8_t>& pcm, long&
     if (channels != 2 || encoding != MPG123_ENC_SIGNED_16) return false;
 
     constexpr std::size_t kFrame = 4;
+    // With the encoder's info frame the length is exact, so one allocation usually suffices.
     off_t frames = mpg123_length(mh);
     pcm.clear();
-    pcm.resize(frames > 0 ? static_cast<std::size_t>(frames) * kFrame + 4608 * kFrame : 1 << 16);
+    pcm.resize(frames > 0 ? static_cast<std::size_t>(frames) * kFrame : std::size_t{1} << 16);
     std::size_t used = 0;
     for (;;) {
-        if (pcm.size() - used < 4608 * kFrame) pcm.resize(pcm.size() * 2);
+        if (used == pcm.size()) pcm.resize(pcm.size() * 2);
         std::size_t done = 0;
         int r = mpg123_read(mh, pcm.data() + used, pcm.size() - used, &done);
         used += done;
@@ -73,7 +74,7 @@ bool decodeNative(const std::string& file, std::vector<std::uint8_t>& pcm, long&
     }
     used -= used % kFrame;
     pcm.resize(used);
-    pcm.shrink_to_fit();
+    if (pcm.capacity() > used + used / 4) pcm.shrink_to_fit();  // only when the guess was far off
     return used > 0;
 }
 

@@ -1,10 +1,10 @@
 // The application's audio backend: SDL_mixer for playback, libmpg123 for decoding.
 #pragma once
+#include <SDL_audio.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include <SDL_audio.h>
 
 #include "platform/audio.h"
 

@@ -1,0 +1,173 @@
+// The bank on the recording backend: table, play operations, channel fields, silence.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "sound/Playsound.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class CountingAudio : public plat::RecordingAudio {
+public:
+    int opens = 0;
+    std::vector<plat::SoundId> openAll(const std::vector<std::string>& paths) override {
+        ++opens;
+        return RecordingAudio::openAll(paths);
+    }
+};
+
+class PlaysoundTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        audio = std::make_shared<CountingAudio>();
+        plat::setAudio(audio);
+        Playsound::resetForTests();
+    }
+    void TearDown() override {
+        Playsound::resetForTests();
+        plat::setAudio(nullptr);
+    }
+    std::shared_ptr<CountingAudio> audio;
+};
+
+struct PlayOp {
+    const char* name;
+    void (*play)();
+    int* channel;
+};
+
+const PlayOp kOps[] = {
+#define ROMP_SOUND(folder, Name) {#Name, &Playsound::Play##Name, &Playsound::Stop##Name},
+#include "sound/sounds.def"
+#undef ROMP_SOUND
+};
+
+TEST(PlaysoundTable, FoldersCountsAndPaths) {
+    const auto table = Playsound::table();
+    ASSERT_EQ(table.size(), 200u);
+    // Folders come in one block each, in this order.
+    const std::vector<std::pair<std::string, int>> expected = {
+        {"bld", 22},      {"object", 52}, {"persos", 7}, {"vegetal", 27},
+        {"vehicule", 24}, {"water", 13},  {"wood", 55}};
+    std::vector<std::pair<std::string, int>> blocks;
+    std::set<std::string> names;
+    for (const auto& e : table) {
+        if (blocks.empty() || blocks.back().first != e.folder) blocks.push_back({e.folder, 0});
+        ++blocks.back().second;
+        EXPECT_TRUE(names.insert(e.name).second) << "duplicate " << e.name;
+    }
+    EXPECT_EQ(blocks, expected);
+
+    EXPECT_EQ(Playsound::path(Playsound::find("Perso_Drag")), "son/persos/Perso_Drag.mp3");
+    EXPECT_EQ(Playsound::path(Playsound::find("Sapin_0")), "son/object/Sapin_0.mp3");
+    EXPECT_EQ(Playsound::path(Playsound::find("Sapin_1")), "son/wood/Sapin_1.mp3");
+    EXPECT_EQ(Playsound::find("Main_Title"), 22);  // first of "object"
+    EXPECT_EQ(Playsound::find("NoSuchSound"), -1);
+    EXPECT_EQ(Playsound::path(200), "");
+}
+
+TEST_F(PlaysoundTest, EveryOperationPlaysItsOwnFileOnceOpened) {
+    ASSERT_EQ(std::size(kOps), Playsound::table().size());
+    for (const auto& op : kOps) EXPECT_EQ(*op.channel, -1) << op.name;
+    for (std::size_t i = 0; i < std::size(kOps); ++i) {
+        kOps[i].play();
+        ASSERT_EQ(audio->log().size(), i + 1);
+        const auto& e = audio->log().back();
+        EXPECT_EQ(e.path, Playsound::path(i)) << kOps[i].name;
+        EXPECT_EQ(e.path, std::string("son/") + Playsound::table()[i].folder + "/" + kOps[i].name + ".mp3");
+        EXPECT_EQ(e.loops, std::string(kOps[i].name) == "Main_Title" ? 9999 : 0) << kOps[i].name;
+        EXPECT_EQ(*kOps[i].channel, static_cast<int>(i)) << kOps[i].name;  // the recorder counts from 0
+    }
+    EXPECT_EQ(audio->opens, 1);
+}
+
+TEST_F(PlaysoundTest, SamePlayTwiceGivesTwoPlaysAndKeepsTheLaterChannel) {
+    Playsound::PlayBongos_3();
+    const int first = Playsound::StopBongos_3;
+    Playsound::PlayBongos_3();
+    ASSERT_EQ(audio->log().size(), 2u);
+    EXPECT_EQ(audio->log()[0].path, "son/wood/Bongos_3.mp3");
+    EXPECT_EQ(audio->log()[1].path, "son/wood/Bongos_3.mp3");
+    EXPECT_NE(Playsound::StopBongos_3, first);
+    EXPECT_EQ(Playsound::StopBongos_3, 1);
+}
+
+TEST_F(PlaysoundTest, StopAllAfterTitleThenPlaysGoOn) {
+    Playsound::PlayMain_Title();
+    plat::audio().stopAll();
+    Playsound::PlayBush();
+    ASSERT_EQ(audio->log().size(), 3u);
+    EXPECT_EQ(audio->log()[0].loops, Playsound::kTitleLoops);
+    EXPECT_TRUE(audio->log()[1].stopAll);
+    EXPECT_EQ(audio->log()[2].path, "son/vegetal/Bush.mp3");
+    EXPECT_GE(Playsound::StopBush, 0);
+}
+
+TEST_F(PlaysoundTest, MissingFilesStaySilentAndTheOthersPlay) {
+    // Only two files exist under the root.
+    const fs::path root = fs::temp_directory_path() / "romp_playsound_missing";
+    fs::remove_all(root);
+    fs::create_directories(root / "son/vegetal");
+    std::ofstream(root / "son/vegetal/Bush.mp3") << "x";
+    std::ofstream(root / "son/vegetal/Leave.mp3") << "x";
+    audio->setRoot(root.string() + "/", true);
+
+    Playsound::PlayBongos_1();
+    Playsound::PlayBush();
+    Playsound::PlayMain_Title();
+    Playsound::PlayLeave();
+    EXPECT_EQ(Playsound::StopBongos_1, -1);
+    EXPECT_EQ(Playsound::StopMain_Title, -1);
+    EXPECT_GE(Playsound::StopBush, 0);
+    EXPECT_GT(Playsound::StopLeave, Playsound::StopBush);
+    ASSERT_EQ(audio->log().size(), 2u);
+    EXPECT_EQ(audio->log()[0].path, "son/vegetal/Bush.mp3");
+    EXPECT_EQ(audio->log()[1].path, "son/vegetal/Leave.mp3");
+    fs::remove_all(root);
+}
+
+TEST_F(PlaysoundTest, ResetReopensOnTheNewBackend) {
+    Playsound::PlayWood_Drop();
+    auto other = std::make_shared<CountingAudio>();
+    plat::setAudio(other);
+    Playsound::resetForTests();
+    EXPECT_EQ(Playsound::StopWood_Drop, -1);
+    Playsound::PlayWood_Drop();
+    EXPECT_EQ(other->opens, 1);
+    ASSERT_EQ(other->log().size(), 1u);
+    EXPECT_EQ(audio->log().size(), 1u);  // the first backend got nothing more
+}
+
+TEST(RecordingAudio, IdsChannelsAndTheDefaultBackend) {
+    plat::RecordingAudio rec;
+    const auto ids = rec.openAll({"a.mp3", "b.mp3"});
+    const auto more = rec.openAll({"c.mp3"});
+    EXPECT_EQ(ids, (std::vector<plat::SoundId>{0, 1}));
+    EXPECT_EQ(more, (std::vector<plat::SoundId>{2}));
+    EXPECT_EQ(rec.play(-1), -1);
+    EXPECT_EQ(rec.play(3), -1);
+    EXPECT_TRUE(rec.log().empty());  // failed plays are not logged
+    EXPECT_EQ(rec.play(1, 2), 0);
+    EXPECT_EQ(rec.play(1), 1);
+    rec.stopAll();
+    ASSERT_EQ(rec.log().size(), 3u);
+    EXPECT_EQ(rec.log()[0].path, "b.mp3");
+    EXPECT_EQ(rec.log()[0].loops, 2);
+    EXPECT_TRUE(rec.log()[2].stopAll);
+    EXPECT_TRUE(rec.log()[2].path.empty());
+
+    // With nothing installed (or after a reset) the process gets a recorder of its own.
+    plat::setAudio(nullptr);
+    auto* fallback = dynamic_cast<plat::RecordingAudio*>(&plat::audio());
+    ASSERT_NE(fallback, nullptr);
+    EXPECT_EQ(&plat::audio(), fallback);
+}
+
+}  // namespace
