@@ -1,0 +1,301 @@
+"""The four scenes: full-stage backgrounds (no outlines, horizon at y 300-380, the top corners
+left calm for the buttons) and the scene clips with the home button and the five characters.
+
+Rides, props and blocks come as further modules that add layers to these clips between
+build(lib), which lays the backgrounds, and finish(lib), which puts the home button and the
+five characters on top (build.py runs them in that order)."""
+import math
+
+import svg
+from svg import WHITE, f
+
+W, H = 1024, 768
+FLOWER_COLOURS = (svg.RED, svg.YELLOW, WHITE, svg.PINK, svg.ORANGE)
+
+
+# ---------------------------------------------------------------- shared scenery
+
+def day_sky(d, horizon=380):
+    g = d.linear([(0, svg.SKY_DAY[0]), (1, svg.SKY_DAY[1])], 0, 0, 0, horizon, user=True)
+    d.rect(0, 0, W, H, g)
+
+
+def flowers(d, spots):
+    for i, (x, y) in enumerate(spots):
+        col = FLOWER_COLOURS[i % len(FLOWER_COLOURS)]
+        d.stroke("M%s,%s v10" % (f(x), f(y)), svg.GRASS_SHADE, 3)
+        for k in range(5):
+            a = math.radians(k * 72 - 90)
+            d.circle(x + 5 * math.cos(a), y + 5 * math.sin(a), 4, col)
+        d.circle(x, y, 3, svg.YELLOW if col != svg.YELLOW else svg.ORANGE)
+
+
+def tufts(d, spots, colour=None):
+    colour = colour or svg.GRASS_SHADE
+    for (x, y) in spots:
+        d.stroke("M%s,%s q-2,-10 -8,-14 M%s,%s q0,-12 2,-18 M%s,%s q3,-9 9,-12" % (
+            f(x - 2), f(y), f(x), f(y), f(x + 2), f(y)), colour, 3.5)
+
+
+def tree(d, x, base, size=1.0, trunk_h=None):
+    """A round-crowned tree: a trunk and three overlapping puffs lit from the top left."""
+    s = size
+    th = trunk_h or 70 * s
+    d.ellipse(x + 8 * s, base, 48 * s, 10 * s, svg.OUTLINE, opacity=0.18)
+    d.path("M%s,%s Q%s,%s %s,%s H%s Q%s,%s %s,%sZ" % (
+        f(x - 12 * s), f(base), f(x - 7 * s), f(base - th * 0.5), f(x - 8 * s), f(base - th),
+        f(x + 8 * s), f(x + 7 * s), f(base - th * 0.5), f(x + 12 * s), f(base)), svg.WOOD)
+    d.path("M%s,%s Q%s,%s %s,%s H%s Q%s,%s %s,%sZ" % (
+        f(x + 2 * s), f(base), f(x + 3 * s), f(base - th * 0.5), f(x + 3 * s), f(base - th),
+        f(x + 8 * s), f(x + 7 * s), f(base - th * 0.5), f(x + 12 * s), f(base)), svg.WOOD_SHADE)
+    cy = base - th - 40 * s
+    for (dx, dy, r, col) in ((-30, 10, 38, svg.GRASS_SHADE), (30, 8, 40, svg.GRASS_SHADE), (0, -22, 48, svg.GRASS_SHADE),
+                             (-32, 4, 34, svg.GRASS), (26, 2, 35, svg.GRASS), (-4, -28, 42, svg.GRASS)):
+        d.circle(x + dx * s, cy + dy * s, r * s, col)
+    d.circle(x - 18 * s, cy - 40 * s, 14 * s, svg.GRASS_LIGHT, opacity=0.8)
+    d.circle(x - 42 * s, cy - 6 * s, 9 * s, svg.GRASS_LIGHT, opacity=0.7)
+
+
+def bush(d, x, y, s=1.0):
+    d.ellipse(x + 4 * s, y, 42 * s, 8 * s, svg.OUTLINE, opacity=0.15)
+    for (dx, dy, r, col) in ((-20, -12, 20, svg.GRASS_SHADE), (18, -12, 22, svg.GRASS_SHADE), (0, -24, 24, svg.GRASS_SHADE),
+                             (-22, -15, 17, svg.GRASS), (14, -16, 19, svg.GRASS), (-3, -28, 20, svg.GRASS)):
+        d.circle(x + dx * s, y + dy * s, r * s, col)
+    d.circle(x - 10 * s, y - 38 * s, 7 * s, svg.GRASS_LIGHT, opacity=0.8)
+
+
+def hills(d, pts_, colour):
+    d.path(svg.smooth_open(pts_) + " V%d H0Z" % H, colour)
+
+
+# ---------------------------------------------------------------- the park
+
+def park_bg(lib):
+    d = svg.Doc(W, H, "act1_bg")
+    day_sky(d, 350)
+    svg.cloud(d, 300, 110, 64, 36)
+    svg.cloud(d, 720, 170, 50, 28)
+    svg.cloud(d, 520, 60, 36, 20)
+    # distant trees along the horizon
+    for i, x in enumerate(range(-20, 1060, 46)):
+        d.circle(x, 318 + (i % 3) * 6, 30 + (i % 2) * 8, "#8CCB8E")
+    hills(d, [(0, 348), (260, 330), (560, 350), (820, 326), (1024, 344)], svg.GRASS_LIGHT)
+    hills(d, [(0, 372), (300, 360), (640, 378), (1024, 362)], svg.GRASS)
+    hills(d, [(0, 560), (400, 540), (800, 556), (1024, 540)], "#74C34B")
+    # a sandy path winding from the front to the distance
+    path = svg.smooth_open([(470, 790), (430, 680), (560, 580), (640, 480), (560, 400), (520, 372)])
+    d.stroke(path, svg.SAND_SHADE, 96)
+    d.stroke(path, svg.SAND, 84, transform="translate(-2,-3)")
+    side = svg.smooth_open([(-20, 600), (180, 560), (400, 600), (560, 580)])
+    d.stroke(side, svg.SAND_SHADE, 56)
+    d.stroke(side, svg.SAND, 46, transform="translate(-1,-2)")
+    for (x, y) in ((450, 700), (520, 620), (610, 520), (580, 430), (150, 570), (330, 588)):
+        d.ellipse(x, y, 7, 3.5, svg.SAND_SHADE)
+    # trees and bushes at the edges, their crowns well below the corners
+    tree(d, 60, 470, 1.25)
+    tree(d, 975, 480, 1.3)
+    tree(d, 170, 380, 0.7)
+    tree(d, 860, 384, 0.75)
+    bush(d, 250, 430, 0.9)
+    bush(d, 770, 440, 1.0)
+    flowers(d, [(120, 520), (300, 470), (720, 500), (900, 560), (90, 700), (330, 720), (700, 690), (960, 720),
+                (800, 620), (220, 640)])
+    tufts(d, [(380, 520), (680, 620), (60, 620), (1000, 620), (260, 740), (850, 740)])
+    return lib.add_picture("act1_bg", d)
+
+
+# ---------------------------------------------------------------- the beach
+
+def beach_bg(lib):
+    d = svg.Doc(W, H, "act2_bg")
+    day_sky(d, 330)
+    svg.cloud(d, 420, 120, 58, 32)
+    svg.cloud(d, 760, 70, 40, 22)
+    svg.cloud(d, 240, 230, 34, 18)
+    # the sea: deeper towards the horizon, with rows of waves
+    sea = d.linear([(0, svg.SEA_SHADE), (1, svg.SEA)], 0, 330, 0, 520, user=True)
+    d.rect(0, 328, W, 230, sea)
+    d.rect(0, 328, W, 5, "#7CC5E6")
+    for row, y in enumerate((360, 392, 430, 470)):
+        for i in range(-1, 12):
+            x = i * 100 + (row % 2) * 50
+            d.stroke("M%s,%s q12,-8 24,0 q12,8 24,0" % (f(x), f(y)), WHITE, 3 + row * 0.6, opacity=0.75)
+    # a little sailing boat far away
+    d.path("M640,346 h44 l-8,10 h-28z", svg.RED)
+    d.path("M660,344 v-34 l18,30z", WHITE)
+    # the sand, with wet sand and foam where the waves come in
+    shore = [(0, 522), (200, 508), (420, 526), (640, 506), (860, 524), (1024, 510)]
+    hills(d, [(x, y - 8) for x, y in shore], WHITE)
+    hills(d, shore, "#E8C577")
+    hills(d, [(x, y + 16) for x, y in shore], svg.SAND)
+    for i, x in enumerate(range(-40, 1060, 52)):
+        d.circle(x, shore[0][1] - 10 + (i % 2) * 6, 10, WHITE, opacity=0.9)
+    for (x, y) in ((200, 640), (420, 700), (760, 620), (880, 720), (320, 600), (600, 740), (100, 740)):
+        d.ellipse(x, y, 16, 4, svg.SAND_SHADE, opacity=0.8)
+    # shells and a starfish
+    d.path(svg.poly(svg.star_points(560, 640, 14, 6)), svg.ORANGE)
+    d.ellipse(240, 700, 9, 7, svg.PINK)
+    d.ellipse(820, 660, 8, 6, WHITE)
+    palm(d, 92, 600)
+    return lib.add_picture("act2_bg", d)
+
+
+def palm(d, x, base):
+    d.ellipse(x + 30, base + 6, 60, 10, svg.OUTLINE, opacity=0.18)
+    trunk = svg.smooth_open([(x, base), (x + 16, base - 120), (x + 48, base - 240), (x + 86, base - 320)])
+    d.stroke(trunk, svg.WOOD_SHADE, 30)
+    d.stroke(trunk, svg.WOOD, 22, transform="translate(-3,-2)")
+    d.stroke(trunk, svg.WOOD_GRAIN, 26, dash="4 22", cap="butt")
+    top = (x + 86, base - 322)
+    for (ang, ln, col) in ((200, 140, svg.GRASS_SHADE), (160, 130, svg.GRASS), (240, 120, svg.GRASS),
+                           (-20, 150, svg.GRASS_SHADE), (20, 130, svg.GRASS), (290, 90, svg.GRASS_SHADE),
+                           (100, 110, svg.GRASS)):
+        a = math.radians(ang)
+        tip = (top[0] + ln * math.cos(a), top[1] + ln * math.sin(a) + ln * 0.25)
+        mid = (top[0] + ln * 0.5 * math.cos(a), top[1] + ln * 0.5 * math.sin(a) - 20)
+        nx, ny = -math.sin(a) * 16, math.cos(a) * 16
+        d.path("M%s,%s Q%s,%s %s,%s Q%s,%s %s,%sZ" % (
+            f(top[0]), f(top[1]), f(mid[0] + nx), f(mid[1] + ny), f(tip[0]), f(tip[1]),
+            f(mid[0] - nx), f(mid[1] - ny), f(top[0]), f(top[1])), col)
+    for (dx, dy) in ((-8, 10), (8, 14), (0, 22)):
+        d.circle(top[0] + dx, top[1] + dy, 9, "#8C5A2B")
+
+
+# ---------------------------------------------------------------- the town
+
+HOUSES = [  # x, width, wall top, wall colour, roof colour, roof kind
+    (110, 130, 250, "#F4D58D", svg.RED, "gable"),
+    (250, 110, 210, "#FFB870", svg.BLUE, "gable"),
+    (370, 150, 262, "#F7C6D9", svg.VIOLET, "flat"),
+    (532, 120, 196, "#CDE7B0", svg.RED, "gable"),
+    (664, 140, 240, "#BFE3F2", svg.ORANGE, "gable"),
+    (816, 110, 266, "#F4D58D", svg.GREEN, "flat"),
+]
+
+
+def town_bg(lib):
+    d = svg.Doc(W, H, "act3_bg")
+    day_sky(d, 330)
+    svg.cloud(d, 330, 90, 52, 28)
+    svg.cloud(d, 700, 120, 44, 24)
+    # a far row of roofs
+    for i, x in enumerate(range(-30, 1060, 70)):
+        h = 60 + (i * 37) % 50
+        d.rect(x, 330 - h, 60, h + 20, "#B7CDE0")
+        d.path(svg.poly([(x - 4, 332 - h), (x + 30, 308 - h), (x + 64, 332 - h)]), "#A5BED4")
+    # the houses along the pavement
+    for (x, w, top, wall, roof, kind) in HOUSES:
+        house(d, x, w, top, 384, wall, roof, kind)
+    tree(d, 60, 386, 0.7)
+    tree(d, 966, 388, 0.72)
+    # pavement, kerb, street with its middle line, front pavement
+    d.rect(0, 380, W, 52, "#DCE2E6")
+    for x in range(0, W, 64):
+        d.stroke("M%s,380 v52" % f(x), "#C5CDD3", 2)
+    d.rect(0, 430, W, 10, "#9AA6AE")
+    d.rect(0, 440, W, 180, "#8A969E")
+    d.rect(0, 440, W, 8, "#7B868E")
+    for x in range(20, W, 110):
+        d.rect(x, 524, 60, 10, WHITE, r=3, opacity=0.9)
+    d.rect(0, 620, W, 12, "#9AA6AE")
+    d.rect(0, 632, W, 136, "#D3DADF")
+    for x in range(0, W, 80):
+        d.stroke("M%s,632 v136" % f(x), "#C0C9CF", 2)
+    d.stroke("M0,700 H1024", "#C0C9CF", 2)
+    # a zebra crossing
+    for i in range(6):
+        d.rect(452, 452 + i * 28, 120, 16, WHITE, r=3, opacity=0.85)
+    return lib.add_picture("act3_bg", d)
+
+
+def house(d, x, w, top, base, wall, roof, kind):
+    d.rect(x, top, w, base - top, wall)
+    d.rect(x + w - 12, top, 12, base - top, svg.shade_of(wall, 0.12))
+    if kind == "gable":
+        d.path(svg.poly([(x - 12, top + 4), (x + w / 2, top - 58), (x + w + 12, top + 4)]), roof)
+        d.path(svg.poly([(x + w / 2, top - 58), (x + w + 12, top + 4), (x + w / 2 + 10, top + 4)]), svg.shade_of(roof, 0.18))
+        d.rect(x + w * 0.68, top - 52, 16, 30, svg.shade_of(wall, 0.25))
+    else:
+        d.rect(x - 6, top - 14, w + 12, 18, roof)
+        d.rect(x - 6, top - 2, w + 12, 6, svg.shade_of(roof, 0.2))
+    cols = max(2, int(w // 50))
+    for r in range(2):
+        for c in range(cols):
+            wx = x + 16 + c * (w - 32) / max(1, cols - 1) - 13
+            wy = top + 20 + r * 52
+            if wy + 30 > base - 60:
+                continue
+            d.rect(wx, wy, 26, 30, "#FFF6C8", r=3)
+            d.rect(wx, wy, 26, 30, "none", r=3)
+            d.stroke("M%s,%s v30 M%s,%s h26" % (f(wx + 13), f(wy), f(wx), f(wy + 15)), svg.shade_of(wall, 0.3), 2.5)
+    d.rect(x + w / 2 - 15, base - 54, 30, 54, svg.shade_of(roof, 0.1), r=8)
+    d.circle(x + w / 2 + 8, base - 26, 2.5, svg.YELLOW)
+
+
+# ---------------------------------------------------------------- the countryside
+
+def country_bg(lib):
+    d = svg.Doc(W, H, "act4_bg")
+    day_sky(d, 340)
+    svg.cloud(d, 260, 100, 56, 30)
+    svg.cloud(d, 600, 60, 40, 22)
+    # the factory far away, a soft blue-grey silhouette on the horizon
+    sil = "#A9BCCB"
+    d.rect(640, 250, 170, 90, sil)
+    d.path("M640,250 l28,-22 v22 l28,-22 v22 l28,-22 v22 l28,-22 v22z", sil)
+    d.rect(740, 170, 20, 90, sil)
+    d.rect(776, 196, 18, 70, sil)
+    d.circle(752, 150, 14, "#E8F1F7")
+    d.circle(770, 132, 10, "#E8F1F7")
+    hills(d, [(0, 330), (220, 300), (470, 332), (700, 320), (1024, 300)], svg.GRASS_LIGHT)
+    # patchwork fields
+    hills(d, [(0, 360), (300, 344), (600, 366), (1024, 346)], "#9ED36B")
+    fields = [(0, 200, "#F2D16B"), (200, 430, "#7BC950"), (430, 640, "#E9B949"), (640, 860, "#A5DE7A"), (860, 1024, "#F2D16B")]
+    for (x0, x1, col) in fields:
+        d.path("M%s,366 L%s,366 L%s,480 L%s,480Z" % (f(x0), f(x1), f(x1 + (x1 - 512) * 0.25), f(x0 + (x0 - 512) * 0.25)), col)
+    for y in (384, 404, 428, 454):
+        d.stroke("M0,%s H1024" % f(y), svg.OUTLINE, 2, opacity=0.08)
+    # the meadow in front
+    hills(d, [(0, 484), (340, 470), (700, 490), (1024, 474)], svg.GRASS)
+    hills(d, [(0, 600), (400, 584), (800, 600), (1024, 588)], "#74C34B")
+    # a farm fence across the meadow
+    fence_y = 500
+    for x in range(-10, 1040, 64):
+        d.rect(x, fence_y - 40, 14, 62, svg.WOOD_SHADE, r=3)
+        d.rect(x, fence_y - 40, 10, 58, svg.WOOD, r=3)
+    d.rect(0, fence_y - 30, W, 10, svg.WOOD, r=3)
+    d.rect(0, fence_y - 10, W, 10, svg.WOOD, r=3)
+    d.rect(0, fence_y - 21, W, 2, svg.WOOD_SHADE)
+    d.rect(0, fence_y - 1, W, 2, svg.WOOD_SHADE)
+    bush(d, 70, 560, 1.1)
+    bush(d, 960, 572, 1.0)
+    flowers(d, [(200, 620), (420, 700), (640, 610), (860, 690), (120, 740), (760, 740), (540, 560), (300, 560)])
+    tufts(d, [(80, 680), (330, 650), (580, 720), (930, 640), (700, 560)])
+    return lib.add_picture("act4_bg", d)
+
+
+# ---------------------------------------------------------------- scene clips
+
+CHARACTERS = [("Mirou", "PersoMirou"), ("Cochon", "PersoCochon"), ("Lapin", "PersoLapin"),
+              ("Ecureuil", "PersoEcureuil"), ("Renard", "PersoRenard")]
+CHARACTER_SPOTS = [(150, 668), (332, 676), (512, 668), (692, 676), (874, 668)]
+HOME_AT = (960, 64)
+
+
+def character_layers(s, spots=CHARACTER_SPOTS):
+    for (inst, sym), (x, y) in zip(CHARACTERS, spots):
+        s.layer(instance=inst, symbol=sym, x=x, y=y)
+
+
+def build(lib):
+    for n, maker in ((1, park_bg), (2, beach_bg), (3, town_bg), (4, country_bg)):
+        pic = maker(lib)
+        s = lib.add_symbol("ACT%d" % n, frames=1)
+        s.layer(instance="Background", picture=pic)
+
+
+def finish(lib):
+    for n in range(1, 5):
+        s = lib.symbols["ACT%d" % n]
+        character_layers(s)
+        s.layer(instance="BT_Home", symbol="BT_Home", x=HOME_AT[0], y=HOME_AT[1])
