@@ -318,9 +318,11 @@ PEAK_LIMIT = 0.84   # headroom for the MP3 coder's overshoot
 
 def finish(x, level_db=0.0, loop=False):
     """DC removal, click-free edges, and level matching."""
-    x = hp(x, 25.0)
-    if not loop:
-        x = fade(trim_tail(x), 0.002, 0.03)
+    if loop:
+        # filter two periods and keep the second, so the end runs on into the start
+        x = hp(x + x, 25.0)[len(x):]
+    else:
+        x = fade(trim_tail(hp(x, 25.0)), 0.002, 0.03)
     r = loud_rms(x)
     peak = max((abs(v) for v in x), default=0.0)
     if r == 0 or peak == 0:
