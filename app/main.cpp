@@ -1,0 +1,139 @@
+// The application: the toy's library on an SDL window with SDL_mixer sound.
+//
+// Options (for checks, not for players): --frames N leaves after N presented frames,
+// --shot FILE.png saves the window's last frame, --library FILE plays another library.
+// ROMP_STARTUP_PROBE=1 prints the time from process start to the first presented frame to
+// stderr and leaves; ROMP_LAUNCH_NS (wall clock in ns) marks the start when a harness sets it.
+#include <SDL.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include "app/registry.h"
+#include "platform/audio.h"
+#include "platform/runtime.h"
+#include "platform/sdl/app_sdl.h"
+#include "platform/sdl/audio_sdl.h"
+#include "platform/sdl/net_curl.h"
+#include "platform/sdl/system_sdl.h"
+#include "sound/Playsound.h"
+
+namespace {
+
+long long wallNs() {
+    timespec t;
+    clock_gettime(CLOCK_REALTIME, &t);
+    return t.tv_sec * 1'000'000'000LL + t.tv_nsec;
+}
+
+// Milliseconds since the process started: from the harness's mark when there is one, else
+// from the kernel's start time (10 ms steps).
+double msSinceStart() {
+    if (const char* mark = std::getenv("ROMP_LAUNCH_NS")) return double(wallNs() - std::atoll(mark)) / 1e6;
+    std::ifstream stat("/proc/self/stat");
+    std::string s((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    size_t close = s.rfind(')');
+    if (close == std::string::npos) return -1;
+    // starttime is field 22; fields after the command name start at 3.
+    const char* p = s.c_str() + close + 2;
+    for (int field = 3; field < 22 && *p; ++field) p = std::strchr(p, ' ') ? std::strchr(p, ' ') + 1 : "";
+    double startS = double(std::atoll(p)) / double(sysconf(_SC_CLK_TCK));
+    timespec t;
+    clock_gettime(CLOCK_BOOTTIME, &t);
+    return (double(t.tv_sec) + t.tv_nsec / 1e9 - startS) * 1000.0;
+}
+
+struct Args {
+    long frames = 0;
+    std::string shot, library;
+};
+
+bool parse(int argc, char** argv, Args& a) {
+    for (int i = 1; i < argc; ++i) {
+        std::string k = argv[i];
+        if (i + 1 >= argc) return false;
+        if (k == "--frames")
+            a.frames = std::atol(argv[++i]);
+        else if (k == "--shot")
+            a.shot = argv[++i];
+        else if (k == "--library")
+            a.library = argv[++i];
+        else
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Args args;
+    if (!parse(argc, argv, args)) {
+        std::fprintf(stderr, "usage: romp [--frames N] [--shot FILE.png] [--library FILE]\n");
+        return 2;
+    }
+    const bool probe = std::getenv("ROMP_STARTUP_PROBE") && std::strcmp(std::getenv("ROMP_STARTUP_PROBE"), "1") == 0;
+
+    std::string dir = "assets/";
+    if (char* base = SDL_GetBasePath()) {
+        dir = std::string(base) + "assets/";
+        SDL_free(base);
+    }
+    plat::setAppFilesDir(dir);
+    auto system = std::make_shared<plat::SdlSystem>();
+    plat::setSystem(system);
+    plat::setNetwork(std::make_shared<plat::CurlNetwork>());
+    romp::registerClasses(plat::classes());
+
+    std::unique_ptr<plat::Runtime> rt;
+    try {
+        rt = args.library.empty() ? std::make_unique<plat::Runtime>(dir)
+                                  : std::make_unique<plat::Runtime>(plat::Library::load(args.library));
+    } catch (const std::runtime_error& e) {
+        std::fprintf(stderr, "romp: %s\n", e.what());
+        return 1;
+    }
+
+    // Pictures rasterise on worker threads while this thread opens the window and the sounds.
+    std::shared_ptr<const plat::Library> lib = rt->library();
+    unsigned threads = std::max(2u, std::thread::hardware_concurrency());
+    std::thread pictures([lib, threads] { lib->rasteriseAll(2.0, int(threads)); });
+
+    std::string error;
+    std::unique_ptr<plat::AppWindow> window = plat::AppWindow::open(&error);
+    if (!window) {
+        pictures.join();
+        std::fprintf(stderr, "romp: %s\n", error.c_str());
+        return 3;
+    }
+    plat::setAudio(std::make_shared<plat::SdlMixerAudio>(dir));
+    Playsound::ids();
+    pictures.join();
+
+    // Every picture is rasterised now: the first frame uploads the textures it shows, and the
+    // loop uploads the others while it waits between frames.
+    rt->start();
+
+    plat::AppOptions opt;
+    opt.frames = probe ? 1 : args.frames;
+    opt.shotFile = args.shot;
+    opt.exitRequested = [system] { return system->exitRequested(); };
+    if (probe)
+        opt.onFirstPresent = [driver = window->driver()] {
+            std::fprintf(stderr, "romp first frame: %.1f ms (%s)\n", msSinceStart(), driver.c_str());
+            std::fflush(stderr);
+        };
+    int status = plat::runApp(*rt, *window, opt);
+    window.reset();
+    return status;
+}

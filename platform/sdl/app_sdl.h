@@ -1,0 +1,77 @@
+// The application's window and its loop: input to the stage, one stage frame per tick of the
+// stage's frame rate, drawing and presenting.
+#pragma once
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include <SDL.h>
+
+#include "platform/geom.h"
+#include "renderer_sdl.h"
+
+namespace plat {
+
+class Runtime;
+class Stage;
+
+class AppWindow {
+public:
+    // Starts SDL's video, opens the window titled "Romp" (full screen on phones and tablets,
+    // resizable on the desktop) and its renderer. Null, with `error` set, when there is no
+    // video display to open.
+    static std::unique_ptr<AppWindow> open(std::string* error);
+    ~AppWindow();
+    AppWindow(const AppWindow&) = delete;
+    AppWindow& operator=(const AppWindow&) = delete;
+
+    SDL_Window* window() const { return window_; }
+    SdlRenderer& drawer() { return *drawer_; }
+    // The render driver in use ("opengl", "opengles2", ...).
+    const std::string& driver() const { return driver_; }
+    void toggleFullscreen();
+    // A point in window coordinates (mouse events) as a stage point.
+    Point windowToStage(const Stage& stage, double wx, double wy) const;
+    // A normalised touch position (finger events) as a stage point.
+    Point normalizedToStage(const Stage& stage, double nx, double ny) const;
+    // Saves what the renderer has drawn (before presenting) as PNG.
+    bool readPixelsToPng(const std::string& file) const;
+
+private:
+    AppWindow() = default;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    std::unique_ptr<SdlRenderer> drawer_;
+    std::string driver_;
+};
+
+struct AppOptions {
+    // Leave after this many presented frames (0: run until asked to leave).
+    long frames = 0;
+    // With `frames`: save the window's content of the last frame to this PNG.
+    std::string shotFile;
+    // Called once, right after the first frame is presented.
+    std::function<void()> onFirstPresent;
+    // Polled after every event and frame: true ends the loop (the system's exit flag).
+    std::function<bool()> exitRequested;
+};
+
+// Maps SDL finger ids to the stage's small touch point ids, 1 upwards (0 is the mouse).
+class FingerIds {
+public:
+    int begin(long long finger);
+    // The id of a finger that is down, or -1.
+    int find(long long finger) const;
+    // Frees the finger's id for reuse; returns it, or -1.
+    int end(long long finger);
+
+private:
+    std::map<long long, int> ids_;
+};
+
+// Runs the window loop until the application leaves; returns the exit status (0, or 1 when
+// the requested screenshot could not be saved).
+int runApp(Runtime& rt, AppWindow& window, const AppOptions& options = {});
+
+}  // namespace plat

@@ -1,0 +1,117 @@
+// Draws the stage with SDL_Renderer: one texture per picture, textured quads batched into
+// SDL_RenderGeometry calls, the 1024 x 768 stage scaled to fit the output with letterboxing.
+// Works on any SDL renderer: the window's OpenGL one for play, a software one for screenshots.
+#pragma once
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include <SDL.h>
+
+#include "platform/geom.h"
+#include "platform/render.h"
+
+namespace plat {
+
+class Library;
+class Stage;
+
+// Where the stage lands on an output of outW x outH pixels: uniform scale, centred.
+struct StageViewport {
+    double scale = 1, offsetX = 0, offsetY = 0;
+    int stageW = 1024, stageH = 768;
+    static StageViewport fit(int outW, int outH, int stageW, int stageH);
+    Point toStage(double outX, double outY) const { return {(outX - offsetX) / scale, (outY - offsetY) / scale}; }
+    Point toOutput(Point stagePt) const { return {stagePt.x * scale + offsetX, stagePt.y * scale + offsetY}; }
+};
+
+// Hints for the window's renderer: OpenGL by name, and then batching, which SDL leaves off
+// once a driver has been chosen by hint. Call before SDL_CreateRenderer.
+void setRenderHints();
+
+class SdlRenderer {
+public:
+    // What to do with a picture whose raster at the renderer's scale is not made yet.
+    enum class Pending {
+        Skip,  // leave it out of this frame and rasterise it on a background thread
+        Wait,  // rasterise it now (screenshots: every picture must be in the picture)
+    };
+
+    // Does not own `renderer`. Textures come from PictureAsset::raster(rasterScale).
+    // Pictures are looked up by address: they must outlive this renderer.
+    explicit SdlRenderer(SDL_Renderer* renderer, double rasterScale = 2.0, Pending pending = Pending::Skip);
+    ~SdlRenderer();
+    SdlRenderer(const SdlRenderer&) = delete;
+    SdlRenderer& operator=(const SdlRenderer&) = delete;
+
+    // Clears the output (black bars, stage background colour) and draws the stage.
+    void render(const Stage& stage);
+    // Draws items over whatever is on the output, with the current viewport.
+    void draw(const std::vector<DrawItem>& items);
+
+    // Makes the texture of a picture whose raster is ready (waits for it if `wait`).
+    // Returns whether the picture can be drawn now.
+    bool prepare(const PictureAsset& asset, bool wait);
+    // Uploads textures of the library's pictures that are rasterised but not uploaded yet,
+    // stopping at `deadline`. Returns how many pictures are still without a texture.
+    size_t uploadReady(const Library& lib, std::chrono::steady_clock::time_point deadline);
+
+    // The mapping for the current output size (window pixels -> stage points for input).
+    StageViewport viewport(const Stage& stage) const;
+    Point outputToStage(const Stage& stage, double outX, double outY) const {
+        return viewport(stage).toStage(outX, outY);
+    }
+
+    SDL_Renderer* sdl() const { return renderer_; }
+    double rasterScale() const { return rasterScale_; }
+
+    // Counts of the latest render, for benchmarks and tests.
+    struct Stats {
+        int quads = 0;
+        int drawCalls = 0;
+        int skipped = 0;  // pictures left out because their raster was not ready
+    };
+    const Stats& stats() const { return stats_; }
+
+private:
+    struct Entry {
+        SDL_Texture* tex = nullptr;
+        SDL_Texture* white = nullptr;  // made on first tint
+        const void* raster = nullptr;  // the raster the texture was made from
+        bool failed = false;           // empty raster or texture refused: draw nothing
+        bool queued = false;           // waiting for the background rasteriser
+    };
+    Entry* entryFor(const PictureAsset& a);
+    SDL_Texture* whiteFor(const PictureAsset& a, Entry& e);
+    bool upload(const PictureAsset& a, Entry& e);
+    void queueRaster(const PictureAsset& a, Entry& e);
+    void workerLoop();
+    void flush();
+
+    SDL_Renderer* renderer_;
+    double rasterScale_;
+    Pending pending_;
+    std::unordered_map<const PictureAsset*, Entry> entries_;
+    std::vector<DrawItem> items_;
+    StageViewport view_;
+    Stats stats_;
+
+    // The batch being built: quads of one texture drawn in one blend mode.
+    SDL_Texture* batchTex_ = nullptr;
+    SDL_BlendMode batchBlend_ = SDL_BLENDMODE_BLEND;
+    std::vector<SDL_Vertex> vertices_;
+    std::vector<int> indices_;
+
+    // Background rasteriser for pictures first seen before they were rasterised.
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<const PictureAsset*> queue_;
+    bool stopping_ = false;
+    std::thread worker_;
+};
+
+}  // namespace plat
