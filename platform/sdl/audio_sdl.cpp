@@ -105,6 +105,7 @@ bool decodeMp3(const std::string& file, const PcmFormat& format, std::vector<std
 }
 
 SdlMixerAudio::SdlMixerAudio(std::string root) : root_(std::move(root)) {
+    if (!root_.empty() && root_.back() != '/') root_ += '/';
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
     sdlStarted_ = true;
     // No allowed changes: SDL converts to whatever the device takes, so samples are
