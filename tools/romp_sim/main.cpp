@@ -1,0 +1,9 @@
+// romp-sim: the whole toy, headless, driven by a script (see README.md).
+#include "app/registry.h"
+#include "tools/romp_sim/sim.h"
+
+int main(int argc, char** argv) {
+    romp::registerClasses(plat::classes());
+    // The application's files sit next to the executable, as for the app itself.
+    return romp::sim::main(argc, argv, romp::sim::executableDir() + "/assets/library.json");
+}

@@ -1,0 +1,44 @@
+// The headless runner: runs the application on a simulated clock from a script of
+// touches, keys and checks, and prints one line per output (language: README.md).
+#pragma once
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+
+#include "platform/display.h"
+#include "platform/geom.h"
+
+namespace romp::sim {
+
+// Exit statuses of a run.
+enum Status { kOk = 0, kFailed = 1, kBadScript = 2 };
+
+struct Options {
+    // Folder of the application's files (ends in '/'), and the library file inside it.
+    std::string assetsDir;
+    std::string libraryFile = "library.json";
+    uint64_t seed = 1;
+};
+
+// Runs the script against a fresh runtime of the library; returns the exit status.
+// The library must load (see loadError); its classes must already be registered.
+int run(const Options& options, std::istream& script, std::ostream& out);
+
+// Command line: romp-sim [--library FILE] [--seed N] [SCRIPT | -].
+// `defaultLibrary` is used when --library is not given.
+int main(int argc, char** argv, const std::string& defaultLibrary);
+
+// The folder of the running executable (no trailing '/').
+std::string executableDir();
+
+// Printed forms of values.
+std::string formatNumber(double v);
+std::string formatValue(const plat::Value& v);
+std::string formatColor(const plat::ColorTransform& c);
+// The form an expected VALUE is compared in: numbers and colours written as they print.
+std::string normaliseExpected(std::string_view value);
+// A script line without its comment.
+std::string stripComment(std::string_view line);
+
+}  // namespace romp::sim
