@@ -47,12 +47,16 @@ Clip* DisplayObject::root() const {
     return dynamic_cast<Clip*>(const_cast<DisplayObject*>(o));
 }
 
-void DisplayObject::setRotation(double v) {
-    // Kept in (-180, 180], as the platform reports it.
+// Rotations are kept in (-180, 180], as the platform reports them.
+static double normalisedRotation(double v) {
     v = std::fmod(v, 360.0);
     if (v > 180) v -= 360;
     if (v <= -180) v += 360;
-    rotation_ = v;
+    return v;
+}
+
+void DisplayObject::setRotation(double v) {
+    rotation_ = normalisedRotation(v);
     own(kRot);
 }
 
@@ -68,7 +72,7 @@ void DisplayObject::applyTimelineState(double x, double y, double rot, double sx
                                        bool visible, const std::optional<Placement3D>& p3d) {
     if (!(owned_ & kX)) x_ = x;
     if (!(owned_ & kY)) y_ = y;
-    if (!(owned_ & kRot)) rotation_ = rot;
+    if (!(owned_ & kRot)) rotation_ = normalisedRotation(rot);
     if (!(owned_ & kScaleX)) scaleX_ = sx;
     if (!(owned_ & kScaleY)) scaleY_ = sy;
     if (!(owned_ & kAlpha)) alpha_ = alpha;
@@ -206,7 +210,14 @@ Picture::Picture(std::shared_ptr<const PictureAsset> asset) : asset_(std::move(a
 
 bool Picture::hitTestShape(Point stagePt) const {
     if (!asset_) return false;
+    // A flattened object (scale 0 here or above) covers no area.
+    for (const DisplayObject* o = this; o; o = o->parent())
+        if (o->scaleX() == 0 || o->scaleY() == 0) return false;
     Point l = globalToLocal(stagePt);
+    // A plane seen edge-on maps the touch nowhere near it: only a local point that maps back
+    // onto the touch is on the shape.
+    Point back = localToGlobal(l);
+    if (!(std::abs(back.x - stagePt.x) < 0.5 && std::abs(back.y - stagePt.y) < 0.5)) return false;
     return asset_->opaqueAt(l.x, l.y);
 }
 
@@ -228,7 +239,12 @@ namespace {
 // somewhere by code during a step stays there until the next step.
 long g_pass = 0;
 bool g_inPass = false;
-constexpr int kMaxActionDepth = 16;
+// Runaway recursion (an action that jumps to its own frame again and again, directly or
+// through other clips) is cut off at a fixed depth: the same frame's action nested this
+// many times in one clip, or this many actions nested in all.
+constexpr int kMaxSameFrameDepth = 8;
+constexpr int kMaxTotalDepth = 256;
+int g_actionDepth = 0;
 }  // namespace
 
 Clip::Clip() {
@@ -236,6 +252,12 @@ Clip::Clip() {
     def_ = std::move(ctx.def);
     lib_ = std::move(ctx.lib);
     name = std::move(ctx.instanceName);
+    // A timeline child sees its parent (and the siblings below it) from its constructor on;
+    // the parent lists it once the constructor has returned.
+    parent_ = ctx.parent;
+    constructing_ = lib_ != nullptr;
+    // Made during the frame step: starts on frame 1 and is advanced from the next step on.
+    if (g_inPass) jumpedInPass_ = g_pass;
     if (def_) {
         suppressed_.assign(def_->layers.size(), 0);
         syncTimelineChildren(1, pendingConstructed_);
@@ -295,13 +317,16 @@ void Clip::gotoAndStop(std::string_view label) {
     if (f) return gotoAndStop(f);
     debugNote("romp: no label \"%s\" in %s\n", std::string(label), symbolName());
 }
+// On the last frame (first, for prevFrame) a step changes nothing, not even the playing state.
 void Clip::nextFrame() {
+    if (frame_ >= totalFrames()) return;
     playing_ = false;
-    if (frame_ < totalFrames()) enterFrame(frame_ + 1, true);
+    enterFrame(frame_ + 1, true);
 }
 void Clip::prevFrame() {
+    if (frame_ <= 1) return;
     playing_ = false;
-    if (frame_ > 1) enterFrame(frame_ - 1, true);
+    enterFrame(frame_ - 1, true);
 }
 
 void Clip::addFrameScript(int frame, std::function<void()> action) {
@@ -313,33 +338,47 @@ void Clip::addFrameScript(int frame, std::function<void()> action) {
 
 
 void Clip::enterFrame(int f, bool byJump) {
+    // Actions may remove this clip from its parent: it stays alive until the move is done.
+    auto keep = weak_from_this().lock();
+    if (constructing_) {
+        // From the class constructor: only the playhead moves; the set-up runs the action.
+        frame_ = f;
+        syncTimelineChildren(f, pendingConstructed_);
+        return;
+    }
+    if (lib_ && !constructed_) runConstructionActions();
     if (byJump && g_inPass) jumpedInPass_ = g_pass;
     frame_ = f;
     std::vector<std::shared_ptr<Clip>> made;
     syncTimelineChildren(f, made);
-    for (auto& c : made) c->runConstructionActions();
+    for (auto& c : made)
+        if (c->parent_ == this) c->runConstructionActions();
     runAction(f);
 }
 
 void Clip::runAction(int f) {
     auto it = actions_.find(f);
     if (it == actions_.end()) return;
-    if (actionDepth_ >= kMaxActionDepth) {
-        // An action that keeps jumping to its own frame: cut it off here.
-        debugNote("romp: frame action of %s re-entered too deeply at frame %s; cut off\n", symbolName(),
+    int same = int(std::count(runningActions_.begin(), runningActions_.end(), f));
+    if (same >= kMaxSameFrameDepth || g_actionDepth >= kMaxTotalDepth) {
+        debugNote("romp: frame action of %s at frame %s keeps re-entering itself; cut off\n", symbolName(),
                   std::to_string(f));
         return;
     }
     auto keep = weak_from_this().lock();
     auto action = it->second;  // the action may replace itself
-    ++actionDepth_;
+    runningActions_.push_back(f);
+    ++g_actionDepth;
     action();
-    --actionDepth_;
+    --g_actionDepth;
+    runningActions_.pop_back();
 }
 
 void Clip::runConstructionActions() {
     if (constructed_) return;
     constructed_ = true;
+    constructing_ = false;
+    auto keep = weak_from_this().lock();
     auto pending = std::move(pendingConstructed_);
     pendingConstructed_.clear();
     for (auto& c : pending)
@@ -369,7 +408,7 @@ void Clip::syncTimelineChildren(int f, std::vector<std::shared_ptr<Clip>>& made)
         }
         DisplayObject* c = byLayer[j];
         if (!c && !suppressed_[j]) {
-            auto obj = lib_->constructPlacement(p);
+            auto obj = lib_->constructPlacement(p, this);
             if (!obj) continue;
             obj->placementIndex_ = int(j);
             obj->placementDepth_ = int(j);
@@ -430,6 +469,8 @@ DisplayObject* Clip::addChild(std::shared_ptr<DisplayObject> c) { return addChil
 
 DisplayObject* Clip::addChildAt(std::shared_ptr<DisplayObject> c, int index) {
     if (!c || c.get() == this) return nullptr;
+    // A clip never goes inside itself or one of its own children.
+    if (auto* cc = dynamic_cast<Clip*>(c.get()); cc && cc->contains(this)) return nullptr;
     if (c->parent_ == this) {
         int cur = getChildIndex(c.get());
         children_.erase(children_.begin() + cur);

@@ -158,6 +158,18 @@ std::function<void(A...)> bindMember(T* owner, void (T::*fn)(A...)) {
     };
 }
 
+// A callable that runs `fn` only while `owner` lives, keeping it alive while it runs: for
+// completions and callbacks that may arrive after their clip is gone (loads, web requests).
+template <class F>
+std::function<void()> guarded(const DisplayObject* owner, F fn) {
+    std::weak_ptr<const void> token = owner->lifeToken();
+    return [token, owner, fn = std::move(fn)]() mutable {
+        if (token.expired()) return;
+        auto keep = owner->weak_from_this().lock();
+        fn();
+    };
+}
+
 // A placed picture (leaf drawing). Its shape for touches is the picture's opaque pixels.
 class Picture : public DisplayObject {
 public:
@@ -241,11 +253,15 @@ public:
     Rect contentBounds(const DisplayObject* space) const override;
 
     // Frame step of the stage: advance this clip if playing, then its children (that were
-    // there before this step), in display order.
+    // there before this step), in display order. A clip sent to a frame by code during the
+    // step, or made during it, is not advanced again in that step.
     void advanceTree();
     // Runs the first-frame actions of children made by construction (post-order), then
-    // the own action of frame 1. Called once, by whoever placed the clip.
+    // the own action of the frame it stands on. Runs once: by whoever placed the clip, or
+    // at the latest when code first moves its playhead (a sibling's set-up may do that
+    // before this clip's turn), so that a clip is always set up before it is moved.
     void runConstructionActions();
+    bool isSetUp() const { return constructed_; }
 
     // Marks the start and end of the stage's frame step (see Stage::frame).
     static void beginPass();
@@ -270,9 +286,12 @@ private:
     std::vector<std::shared_ptr<DisplayObject>> children_;
     std::vector<std::shared_ptr<Clip>> pendingConstructed_;
     std::vector<char> suppressed_;  // placements removed by code while in span
-    int actionDepth_ = 0;
+    std::vector<int> runningActions_;  // frames whose actions are running, innermost last
     long jumpedInPass_ = -1;
     bool constructed_ = false;
+    // True while a library-made clip's class constructor runs: jumps there only move the
+    // playhead, and the frame's action runs with the set-up.
+    bool constructing_ = false;
     using FieldPtr = std::variant<bool*, int*, double*, std::string*>;
     std::map<std::string, FieldPtr, std::less<>> fields_;
     std::map<std::string, std::function<void()>, std::less<>> operations_;

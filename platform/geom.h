@@ -116,6 +116,24 @@ struct ColorMatrixFilter {
                 if (r != c && matrix[r * 5 + c] != 0) return false;
         return true;
     }
+    // This matrix applied after `inner` (both as 5 x 5 affine colour maps).
+    ColorMatrixFilter after(const ColorMatrixFilter& inner) const {
+        ColorMatrixFilter r;
+        for (int row = 0; row < 4; ++row) {
+            for (int col = 0; col < 5; ++col) {
+                double v = col == 4 ? matrix[size_t(row * 5 + 4)] : 0;
+                for (int k = 0; k < 4; ++k) v += matrix[size_t(row * 5 + k)] * inner.matrix[size_t(k * 5 + col)];
+                r.matrix[size_t(row * 5 + col)] = v;
+            }
+        }
+        return r;
+    }
+    static ColorMatrixFilter fromColorTransform(const ColorTransform& t) {
+        ColorMatrixFilter f;
+        f.matrix = {t.redMultiplier, 0, 0, 0, t.redOffset,   0, t.greenMultiplier, 0, 0, t.greenOffset,
+                    0, 0, t.blueMultiplier, 0, t.blueOffset, 0, 0, 0, t.alphaMultiplier, t.alphaOffset};
+        return f;
+    }
     // Diagonal part and offsets as a colour transform (exact for diagonal matrices).
     ColorTransform asColorTransform() const {
         ColorTransform t;

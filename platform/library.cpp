@@ -152,7 +152,8 @@ std::shared_ptr<Library> Library::parse(const std::string& text, const std::stri
     try {
         json j = json::parse(text);
         if (j.value("format", std::string()) != "romp-library/1")
-            throw std::runtime_error("not a romp-library/1 file");
+            throw std::runtime_error("format is \"" + j.value("format", std::string()) +
+                                     "\", expected \"romp-library/1\"");
         if (j.contains("stage")) {
             auto& s = j["stage"];
             lib->stage_.width = s.value("width", 1024);
@@ -288,15 +289,21 @@ std::shared_ptr<const PictureAsset> Library::picture(std::string_view id) const 
 }
 
 std::shared_ptr<Clip> Library::construct(std::string_view name, const std::string& instanceName) const {
+    return constructIn(name, instanceName, nullptr);
+}
+
+std::shared_ptr<Clip> Library::constructIn(std::string_view name, const std::string& instanceName,
+                                           Clip* parent) const {
     auto def = symbolPtr(name);
     if (!def) return nullptr;
-    t_ctx = ConstructionContext{def, shared_from_this(), instanceName};
+    t_ctx = ConstructionContext{def, shared_from_this(), instanceName, parent};
     std::shared_ptr<Clip> c;
     if (auto* f = classes().find(def->className))
         c = (*f)();
     else
         c = std::make_shared<Clip>();
     t_ctx = {};
+    if (c) c->constructing_ = false;
     return c;
 }
 
@@ -306,12 +313,12 @@ std::shared_ptr<Clip> Library::create(std::string_view name) const {
     return c;
 }
 
-std::shared_ptr<DisplayObject> Library::constructPlacement(const PlacementDef& p) const {
+std::shared_ptr<DisplayObject> Library::constructPlacement(const PlacementDef& p, Clip* parent) const {
     std::shared_ptr<DisplayObject> o;
     if (!p.picture.empty())
         o = std::make_shared<Picture>(picture(p.picture));
     else
-        o = construct(p.symbol, p.instance);
+        o = constructIn(p.symbol, p.instance, parent);
     if (!o) return nullptr;
     o->name = p.instance;
     o->touchable = p.touchable;
@@ -353,9 +360,31 @@ std::vector<std::string> Library::checkContracts(const ClassRegistry& reg) const
                                    std::to_string(it->second) + ", expected on frame " + std::to_string(frame));
         }
         for (auto& child : c.children) {
-            bool found = std::any_of(s->layers.begin(), s->layers.end(),
-                                     [&](const PlacementDef& p) { return p.instance == child; });
-            if (!found) problems.push_back("symbol " + name + ": missing child \"" + child + "\"");
+            // "A.B": a child B inside the symbol placed as A (any of A's placements).
+            std::vector<const SymbolDef*> level{s};
+            std::string missing;
+            size_t start = 0;
+            while (missing.empty() && !level.empty()) {
+                size_t dot = child.find('.', start);
+                std::string part = child.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+                std::vector<const SymbolDef*> next;
+                bool found = false;
+                for (auto* sym : level)
+                    for (auto& p : sym->layers)
+                        if (p.instance == part) {
+                            found = true;
+                            if (auto* inner = symbol(p.symbol)) next.push_back(inner);
+                        }
+                if (!found) missing = part;
+                if (dot == std::string::npos) break;
+                start = dot + 1;
+                level = std::move(next);
+                if (level.empty() && missing.empty()) missing = child.substr(start);
+            }
+            if (!missing.empty())
+                problems.push_back("symbol " + name + ": missing child \"" + child + "\"" +
+                                   (missing != child ? " (no instance \"" + missing + "\" on that path)" : "") +
+                                   ", expected a layer placing it");
         }
     }
     return problems;

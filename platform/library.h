@@ -102,7 +102,7 @@ struct PictureAsset {
 };
 
 // What a class's code relies on in its symbol: labels (and their frames, 0 = any frame),
-// named children, and frames that carry actions.
+// named children ("Seat.Lapin" for a child of a child), and frames that carry actions.
 struct Contract {
     std::vector<std::pair<std::string, int>> labels;
     std::vector<std::string> children;
@@ -157,7 +157,9 @@ public:
     std::shared_ptr<Clip> create(std::string_view symbol) const;
     // Like create, but leaves the first-frame actions to the caller (runConstructionActions).
     std::shared_ptr<Clip> construct(std::string_view symbol, const std::string& instanceName = {}) const;
-    std::shared_ptr<DisplayObject> constructPlacement(const PlacementDef& p) const;
+    // An object for a timeline placement; `parent` is the clip it is made for, which the new
+    // clip's constructor sees as its parent.
+    std::shared_ptr<DisplayObject> constructPlacement(const PlacementDef& p, Clip* parent = nullptr) const;
 
     // Rasterises every picture at `scale` on worker threads (for start-up).
     void rasteriseAll(double scale, int threads) const;
@@ -166,6 +168,8 @@ public:
     std::vector<std::string> checkContracts(const ClassRegistry& reg) const;
 
 private:
+    std::shared_ptr<Clip> constructIn(std::string_view symbol, const std::string& instanceName, Clip* parent) const;
+
     std::string root_;
     StageInfo stage_;
     std::map<std::string, std::shared_ptr<SymbolDef>, std::less<>> symbols_;
@@ -178,6 +182,7 @@ struct ConstructionContext {
     std::shared_ptr<const SymbolDef> def;
     std::shared_ptr<const Library> lib;
     std::string instanceName;  // known before the derived constructor runs
+    Clip* parent = nullptr;    // likewise, for a timeline child
 };
 ConstructionContext takeConstructionContext();
 

@@ -108,8 +108,10 @@ bool PictureAsset::opaqueAt(double lx, double ly) const {
                 mask_[size_t(y) * size_t(maskW_) + size_t(x)] = (p >> 24) >= 16;
             }
     });
-    int x = int(std::floor(lx + originX)), y = int(std::floor(ly + originY));
-    if (x < 0 || y < 0 || x >= maskW_ || y >= maskH_) return false;
+    double fx = std::floor(lx + originX), fy = std::floor(ly + originY);
+    // Compared as doubles first: far-off or undefined points never reach the int conversion.
+    if (!(fx >= 0 && fy >= 0 && fx < maskW_ && fy < maskH_)) return false;
+    int x = int(fx), y = int(fy);
     return mask_[size_t(y) * size_t(maskW_) + size_t(x)] != 0;
 }
 

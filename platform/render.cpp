@@ -6,15 +6,21 @@
 namespace plat {
 
 namespace {
-void collect(const DisplayObject& o, const ColorTransform& parentColor, std::vector<DrawItem>& out) {
+void collect(const DisplayObject& o, const ColorTransform& parentColor, const ColorMatrixFilter& parentMatrix,
+             std::vector<DrawItem>& out) {
     if (!o.visible() || o.alpha() <= 0) return;
     ColorTransform ct = o.colorTransform();
     ct.alphaMultiplier *= o.alpha();
-    // A colour-matrix filter acts on the object and everything inside it.
-    for (auto& f : o.filters()) ct = f.asColorTransform().concat(ct);
+    ColorMatrixFilter m = ColorMatrixFilter::fromColorTransform(ct);
+    // A colour-matrix filter acts on the object and everything inside it, after its own colour.
+    for (auto& f : o.filters()) {
+        ct = f.asColorTransform().concat(ct);
+        m = f.after(m);
+    }
     ColorTransform color = parentColor.concat(ct);
+    ColorMatrixFilter matrix = parentMatrix.after(m);
     if (auto* c = dynamic_cast<const Clip*>(&o)) {
-        for (int i = 0; i < c->numChildren(); ++i) collect(*c->getChildAt(i), color, out);
+        for (int i = 0; i < c->numChildren(); ++i) collect(*c->getChildAt(i), color, matrix, out);
         return;
     }
     auto* pic = dynamic_cast<const Picture*>(&o);
@@ -25,12 +31,13 @@ void collect(const DisplayObject& o, const ColorTransform& parentColor, std::vec
     Point local[4] = {{r.x, r.y}, {r.right(), r.y}, {r.right(), r.bottom()}, {r.x, r.bottom()}};
     for (int i = 0; i < 4; ++i) d.corners[i] = o.localToGlobal(local[i]);
     d.color = color;
+    d.colorMatrix = matrix;
     out.push_back(d);
 }
 }  // namespace
 
 void collectDrawItems(const Stage& stage, std::vector<DrawItem>& out) {
-    for (int i = 0; i < stage.numChildren(); ++i) collect(*stage.getChildAt(i), ColorTransform{}, out);
+    for (int i = 0; i < stage.numChildren(); ++i) collect(*stage.getChildAt(i), ColorTransform{}, ColorMatrixFilter{}, out);
 }
 
 }  // namespace plat

@@ -24,7 +24,7 @@ Stage::~Stage() {
 void Stage::frame() {
     ++frames_;
     // The simulated clock counts whole frames, so that N seconds are exactly N*fps frames.
-    timers_.setNowUs(int64_t(double(frames_) * 1'000'000.0 / fps_ + 0.5));
+    timers_.setNowUs(clock_ ? clock_() : int64_t(double(frames_) * 1'000'000.0 / fps_ + 0.5));
     Clip::beginPass();
     advanceTree();
     Clip::endPass();
@@ -180,11 +180,9 @@ void Stage::touchBegin(int id, double x, double y) {
     if (primary) pointer_ = p;
     auto keep = target ? target->weak_from_this().lock() : nullptr;
     dispatchTouch(EventType::TouchBegin, id, p, target, primary);
-    if (primary) {
-        // The handler may have changed the tree: mouse events go to what is under the point now.
-        DisplayObject* t2 = touchTargetAt(p);
-        dispatchTouch(EventType::MouseDown, id, p, t2, primary);
-    }
+    // The mouse-down of the same finger goes to the same object, even if the touch handler
+    // hid it: what a touch reveals must not take that touch too.
+    if (primary) dispatchTouch(EventType::MouseDown, id, p, target, primary);
 }
 
 void Stage::touchMove(int id, double x, double y) {
@@ -209,14 +207,14 @@ void Stage::touchEnd(int id, double x, double y) {
     DisplayObject* target = touchTargetAt(p);
     auto keep = target ? target->weak_from_this().lock() : nullptr;
     auto began = st.beganOn.lock();
+    // Every event of this finger's lifting goes to the object under it when it lifted; a tap
+    // and a click need that to be the object the touch began on.
+    bool same = began && began.get() == (target ? target : this);
     dispatchTouch(EventType::TouchEnd, id, p, target, st.primary);
-    // A tap and a click need the touch to begin and end on the same object.
-    DisplayObject* after = touchTargetAt(p);
-    bool same = began && began.get() == (after ? after : this);
-    if (same) dispatchTouch(EventType::TouchTap, id, p, began.get(), st.primary);
+    if (same) dispatchTouch(EventType::TouchTap, id, p, target, st.primary);
     if (st.primary) {
-        dispatchTouch(EventType::MouseUp, id, p, after, true);
-        if (same) dispatchTouch(EventType::Click, id, p, began.get(), true);
+        dispatchTouch(EventType::MouseUp, id, p, target, true);
+        if (same) dispatchTouch(EventType::Click, id, p, target, true);
     }
     touches_.erase(id);
     drags_.erase(id);

@@ -98,6 +98,9 @@ public:
 
     // The clock: simulated (advanced by frame) unless a real time source is set.
     TimerService& timers() { return timers_; }
+    // A real time source in microseconds, read at the start of each frame; null restores the
+    // simulated clock (frame count / frame rate).
+    void setClock(std::function<int64_t()> nowUs) { clock_ = std::move(nowUs); }
 
     // The stage in use by the application (set by whoever creates it).
     static Stage* current();
@@ -127,6 +130,7 @@ private:
     std::map<int, TouchState> touches_;
     Point pointer_;
     TimerService timers_;
+    std::function<int64_t()> clock_;
     std::mutex postMutex_;
     std::deque<std::function<void()>> posted_;
 };

@@ -15,6 +15,7 @@ void Timer::start() {
     if (running_) return;
     running_ = true;
     auto& svc = timerService();
+    service_ = &svc;
     startedUs_ = svc.nowUs();
     svc.add(shared_from_this());
 }
@@ -22,7 +23,9 @@ void Timer::start() {
 void Timer::stop() {
     if (!running_) return;
     running_ = false;
-    timerService().remove(this);
+    // Removed from the clock it was started on, even if another stage is current now.
+    if (service_) service_->remove(this);
+    service_ = nullptr;
 }
 
 void Timer::reset() {
@@ -51,21 +54,38 @@ void TimerService::remove(Timer* t) {
                    running_.end());
 }
 
+TimerService::~TimerService() { clear(); }
+
+void TimerService::clear() {
+    for (auto& t : running_) {
+        t->running_ = false;
+        t->service_ = nullptr;
+    }
+    running_.clear();
+}
+
+static int64_t delayUsOf(const Timer& t) { return int64_t(std::llround(std::max(t.delay, 1.0) * 1000.0)); }
+
 void TimerService::deliver() {
-    // Oldest start first; each timer fires once per elapsed delay.
-    auto snapshot = running_;
-    std::sort(snapshot.begin(), snapshot.end(), [](auto& a, auto& b) { return a->serial_ < b->serial_; });
-    for (auto& t : snapshot) {
-        int64_t delayUs = int64_t(std::llround(std::max(t->delay, 1.0) * 1000.0));
-        while (t->running_ && nowUs_ - t->startedUs_ >= delayUs) {
-            t->startedUs_ += delayUs;
-            ++t->count_;
-            t->tick_.dispatch();
-            if (t->running_ && t->repeatCount > 0 && t->count_ >= t->repeatCount) {
-                t->running_ = false;
-                remove(t.get());
-                t->complete_.dispatch();
-            }
+    // One firing at a time, the earliest due first, so that handlers see time go forward
+    // even when a slow frame makes several timers due at once.
+    for (;;) {
+        std::shared_ptr<Timer> next;
+        int64_t nextDue = 0;
+        for (auto& t : running_) {
+            int64_t due = t->startedUs_ + delayUsOf(*t);
+            if (due > nowUs_) continue;
+            if (!next || due < nextDue || (due == nextDue && t->serial_ < next->serial_)) next = t, nextDue = due;
+        }
+        if (!next) return;
+        next->startedUs_ = nextDue;
+        ++next->count_;
+        next->tick_.dispatch();
+        if (next->running_ && next->repeatCount > 0 && next->count_ >= next->repeatCount) {
+            next->running_ = false;
+            next->service_ = nullptr;
+            remove(next.get());
+            next->complete_.dispatch();
         }
     }
 }

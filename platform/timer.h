@@ -60,6 +60,7 @@ private:
     }
     int count_ = 0;
     bool running_ = false;
+    TimerService* service_ = nullptr;  // the clock it runs on, while running
     int64_t startedUs_ = 0;  // time of the start or of the latest firing
     long serial_ = 0;        // start order
     ListenerList<> tick_, complete_;
@@ -68,14 +69,21 @@ private:
 // Keeps running timers and fires them when the clock passes their due time.
 class TimerService {
 public:
+    TimerService() = default;
+    TimerService(const TimerService&) = delete;
+    TimerService& operator=(const TimerService&) = delete;
+    // Its timers stop: a timer that outlives its stage's clock never fires.
+    ~TimerService();
     int64_t nowUs() const { return nowUs_; }
     void setNowUs(int64_t t) { nowUs_ = t; }
-    // Fires every due timer, oldest start first; a timer fires at most as often as it is due.
+    // Fires every due firing in the order they fell due (ties: the earlier started timer
+    // first); a timer late by several delays fires once for each, and a completion follows
+    // its timer's last firing at once.
     void deliver();
     void add(std::shared_ptr<Timer> t);
     void remove(Timer* t);
     size_t runningCount() const { return running_.size(); }
-    void clear() { running_.clear(); }
+    void clear();
 
 private:
     int64_t nowUs_ = 0;

@@ -238,7 +238,7 @@ TEST_F(InputTest, HandlersAreKeyedByOwnerAndMemberAndMayBeRemovedDuringDispatch)
     c->addEventListener(EventType::TouchBegin, c.get(), &Counter::RemoveSelf);
     c->dispatch(e);
     c->dispatch(e);
-    EXPECT_EQ(c->a, 2);
+    EXPECT_EQ(c->a, 3);
     // Lambdas are removed by their handle, even from inside the dispatch.
     int n = 0;
     plat::ListenerKey k2;

@@ -113,16 +113,16 @@ TEST(Pictures, RastersAreStraightAlphaAtTheAskedScaleWithAShapeMask) {
     EXPECT_EQ(px(80, 100)[1], 0x4F);
     EXPECT_EQ(px(0, 0)[3], 0);
     // On the soft edge the colour is the outline's, not darkened by its transparency.
-    bool sawEdge = false;
-    for (int x = 0; x < 10 && !sawEdge; ++x) {
-        auto* p = px(x, 80);
-        if (p[3] > 40 && p[3] < 215) {
-            sawEdge = true;
-            EXPECT_NEAR(p[0], 0x3B, 12);
-            EXPECT_NEAR(p[1], 0x2A, 12);
+    int edge = 0;
+    for (int y = 0; y < 70; ++y)
+        for (int x = 0; x < 70; ++x) {
+            auto* p = px(x, y);
+            if (p[3] <= 40 || p[3] >= 215) continue;
+            ++edge;
+            EXPECT_NEAR(p[0], 0x3B, 12) << x << "," << y;
+            EXPECT_NEAR(p[1], 0x2A, 12) << x << "," << y;
         }
-    }
-    EXPECT_TRUE(sawEdge);
+    EXPECT_GT(edge, 10);
     // The same raster is handed out again; the mask follows the shape.
     EXPECT_EQ(&ball->raster(2), &r);
     EXPECT_TRUE(ball->opaqueAt(0, 0));
@@ -220,14 +220,16 @@ TEST_F(StageTest, TheDemoLibraryRunsThroughTheRuntime) {
     EXPECT_GT(car->x(), 100);
     EXPECT_DOUBLE_EQ(car->y(), 680);
     EXPECT_DOUBLE_EQ(car->rotation(), 0);
-    for (int i = 0; i < 20; ++i) rt.stage().frame();
+    for (int i = 0; i < 8; ++i) rt.stage().frame();
+    EXPECT_DOUBLE_EQ(car->x(), 900);
     EXPECT_DOUBLE_EQ(car->rotation(), 90) << "turned down the loop's right side";
-    // The sign stands in depth, turned: it is drawn narrower than its picture.
     std::vector<plat::DrawItem> items;
     plat::collectDrawItems(rt.stage(), items);
     auto sign = std::find_if(items.begin(), items.end(), [&](auto& d) { return d.asset == rt.library()->picture("sign").get(); });
     ASSERT_NE(sign, items.end());
-    EXPECT_LT(sign->corners[1].x - sign->corners[0].x, 120 * std::cos(30 * M_PI / 180));
+    // The sign stands turned in depth: its nearer (right) edge is drawn taller than the far one.
+    double left = sign->corners[3].y - sign->corners[0].y, right = sign->corners[2].y - sign->corners[1].y;
+    EXPECT_GT(right, left * 1.05);
 }
 
 }  // namespace

@@ -412,7 +412,9 @@ TEST_F(OrderTest, ASiblingJumpedBeforeItsSetUpIsSetUpFirstAndRunsEachActionOnce)
         });
         return std::static_pointer_cast<Clip>(c);
     });
-    place(l, "OScene");
+    auto scene = l->construct("OScene", "Scene");
+    stage->addChild(scene);
+    scene->runConstructionActions();
     plat::classes().add<Logged>("OLow");
     std::vector<std::string> actions;
     for (auto& s : log())
