@@ -13,6 +13,7 @@
 #include "scenes/ACT2.h"
 #include "scenes/ACT3.h"
 #include "scenes/ACT4.h"
+#include "scenes/RevealBlocks.h"
 
 namespace romp {
 
@@ -36,7 +37,8 @@ void registerClasses(plat::ClassRegistry& r) {
     r.add<ACT2>("ACT2", ACT2::contract());
     r.add<ACT3>("ACT3", ACT3::contract());
     r.add<ACT4>("ACT4", ACT4::contract());
-    // Effects
+    registerBlocks(r);
+    // Effects and emitters
     registerEffects(r);
 }
 

@@ -1,13 +1,24 @@
-// Short visual effects that remove themselves from their parent at their end frame.
+// Short visual effects created by code that remove themselves at their end frame, the
+// timed and touchable ones (bubble, coconut, birds), the emitters that stream effects,
+// and the self-hiding marker.
 #pragma once
+#include <memory>
+#include <string_view>
+#include <vector>
+
 #include "platform/display.h"
+#include "platform/geom.h"
 #include "platform/library.h"
+#include "platform/timer.h"
 
 namespace romp {
 
+// An effect with a fixed end frame and a few sounds on its way.
 struct EffectRow {
-    const char* symbol;
+    std::string_view symbol;
     int endFrame;
+    std::vector<std::pair<int, void (*)()>> sounds;
+    bool touchable = false;  // decorative effects never steal a child's touch
 };
 
 class SelfRemovingEffect : public plat::Clip {
@@ -15,6 +26,81 @@ public:
     explicit SelfRemovingEffect(const EffectRow& row);
 };
 
+// Creates an effect of a class by name from the library that made `near`; null if absent.
+std::shared_ptr<plat::Clip> createEffect(const plat::Clip& near, std::string_view symbol);
+
+// A bird crossing the scene; a touch on it (or on a feather it dropped) sheds five feathers.
+class FX_Bird : public plat::Clip {
+public:
+    FX_Bird(int endFrame, const char* feather);
+    void OnTouch(plat::TouchEvent& e);
+
+private:
+    const char* feather_;
+};
+
+// Spawns a bird every seven seconds for as long as it exists.
+class Birds : public plat::Clip {
+public:
+    Birds();
+    std::shared_ptr<plat::Timer> myTimer;
+    void Timer_Complete();
+};
+
+// A soap bubble: pops on a press, or vanishes silently after 2 to 6 seconds.
+class FX_Bubble : public plat::Clip {
+public:
+    FX_Bubble();
+    int LeTemps = 0;
+    std::shared_ptr<plat::Timer> myTimer;
+    void ExplodeTouch(plat::TouchEvent& e);
+    void ExplodeTimer();
+    void BubblePopSound();
+
+private:
+    void unregister();
+};
+
+// A coconut that lands, lies for five seconds, then leaves.
+class FX_Coconut : public plat::Clip {
+public:
+    FX_Coconut();
+    std::shared_ptr<plat::Timer> myTimer;
+    void Timer_Complete();
+    static plat::Contract contract() { return {{{"End", 15}}, {}, 29}; }
+};
+
+// A marker that hides itself, and so takes no touches.
+class FX_Moteur_invisible : public plat::Clip {
+public:
+    FX_Moteur_invisible();
+};
+
+// The owner of a firework burst gives its sparks their colour.
+class FireworkTint {
+public:
+    virtual ~FireworkTint() = default;
+    virtual plat::ColorTransform fireworkTint() const = 0;
+};
+
+// An emitter: rests on its rest frame, streams one spawn per pass between "ON" and its loop frame.
+struct EmitterRow {
+    std::string_view symbol;
+    int restFrame;   // 0: it never rests
+    int onFrame;     // where "ON" lies
+    int spawnFrame;
+    int loopFrame;   // 0: no loop frame
+    std::string_view loopTo;  // label the loop frame goes to and plays
+    void (*spawn)(plat::Clip& emitter);
+};
+
+class Emitter : public plat::Clip {
+public:
+    explicit Emitter(const EmitterRow& row);
+};
+
+const std::vector<EffectRow>& effectRows();
+const std::vector<EmitterRow>& emitterRows();
 void registerEffects(plat::ClassRegistry& r);
 
 }  // namespace romp
