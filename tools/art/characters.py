@@ -440,9 +440,9 @@ def build_zzz(lib):
         end = min(40, start + 28)
         x0 = 4 + i * 4
         s.layer(picture="fx_z", frm=start, to=end, touchable=False, keys=[
-            key(start, x=x0, y=0, scaleX=0.3, scaleY=0.3, alpha=0, rotation=-10, tween="easeOut"),
-            key(start + 6, x=x0 + 8, y=-14, scaleX=0.6, scaleY=0.6, alpha=1, rotation=0, tween="easeInOut"),
-            key(end, x=x0 + 22, y=-52, scaleX=1.0, scaleY=1.0, alpha=0, rotation=12),
+            key(start, x=x0, y=0, scaleX=0.4, scaleY=0.4, alpha=0, rotation=-10, tween="easeOut"),
+            key(start + 6, x=x0 + 8, y=-16, scaleX=0.9, scaleY=0.9, alpha=1, rotation=0, tween="easeInOut"),
+            key(end, x=x0 + 24, y=-58, scaleX=1.5, scaleY=1.5, alpha=0, rotation=12),
         ])
     return s
 
@@ -544,9 +544,9 @@ def build_character(lib, sp):
         feet_fixed(153, 1, 1, "easeInOut"), feet_fixed(half - 1, 1.02, 1.04)])
     s.layer(picture=P("sleepB"), frm=half, to=end, keys=[
         feet_fixed(half, 1.02, 1.04, "easeInOut"), feet_fixed(end, 1, 1)])
-    top = CANVAS[sp][1]
-    s.layer(symbol="FX_Zzz", frm=153, to=153 + 39, touchable=False,
-            keys=[key(153, x=22, y=max(top + 20, -82))])
+    # the Zs rise from beside the head (beside the ears for the rabbit)
+    zx, zy = (36, -84) if sp == "lapin" else (26, -72)
+    s.layer(symbol="FX_Zzz", frm=153, to=153 + 39, touchable=False, keys=[key(153, x=zx, y=zy)])
     return s
 
 

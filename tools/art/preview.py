@@ -97,6 +97,19 @@ class Composer:
                     width, height, width, height, width, height, bg, at[0], at[1],
                     self.symbol_svg(name, fr, overrides)))
 
+    def strip(self, frames, cols=5, cell=(256, 192)):
+        """Small whole-stage views of (symbol, frame, overrides), each clipped to the stage."""
+        st = self.lib["stage"]
+        parts = []
+        for i, (sym, fr, ov) in enumerate(frames):
+            parts.append('<svg x="%d" y="%d" width="%d" height="%d" viewBox="0 0 %d %d"><rect width="%d" height="%d" '
+                         'fill="%s"/>%s</svg>' % ((i % cols) * (cell[0] + 4), (i // cols) * (cell[1] + 4), cell[0], cell[1],
+                                                 st["width"], st["height"], st["width"], st["height"], st["color"],
+                                                 self.symbol_svg(sym, fr, ov)))
+        rows = (len(frames) + cols - 1) // cols
+        return '<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d">%s</svg>\n' % (
+            cols * (cell[0] + 4), rows * (cell[1] + 4), "".join(parts))
+
     def sheet(self, items, cell=(180, 200), cols=8, background="#D6F1FF", scale=1.0):
         """A grid of (kind, name, frame) items, each centred on its origin in its cell."""
         rows = math.ceil(len(items) / cols)
@@ -133,12 +146,18 @@ def standard(out_dir):
         if sym in c.lib["symbols"]:
             made.append(to_png(c.screen(sym, fr), os.path.join(out_dir, name + ".png")))
     for name, fr in (("main_title", 20), ("main_park", 30)):
-        made.append(to_png(c.screen("MainTimeline", fr), os.path.join(out_dir, name + ".png")))
+        made.append(to_png(c.screen("MainTimeline", fr, {"Transition": 1}), os.path.join(out_dir, name + ".png")))
     pics = sorted(c.lib["pictures"])
     chars = [p for p in pics if p.split("_")[0] in ("mirou", "cochon", "lapin", "ecureuil", "renard")]
     if chars:
         made.append(to_png(c.sheet([("picture", p, 1) for p in chars], cols=16, scale=1.0),
                            os.path.join(out_dir, "characters.png")))
+    # the logo and the opening; the transition growing over the title screen and shrinking
+    frames = [("LogoClip", fr, None) for fr in (1, 10, 14, 26, 37, 58, 64, 70, 84, 109)]
+    frames += [("OpeningRun", fr, None) for fr in (1, 4, 7, 10)]
+    made.append(to_png(c.strip(frames), os.path.join(out_dir, "logo_opening.png")))
+    frames = [("MainTimeline", 20, {"Transition": fr}) for fr in (1, 4, 8, 11, 15, 18, 22, 26, 29, 30)]
+    made.append(to_png(c.strip(frames), os.path.join(out_dir, "transition.png")))
     return made
 
 

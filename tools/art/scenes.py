@@ -84,11 +84,11 @@ def park_bg(lib):
     hills(d, [(0, 560), (400, 540), (800, 556), (1024, 540)], "#74C34B")
     # a sandy path winding from the front to the distance
     path = svg.smooth_open([(470, 790), (430, 680), (560, 580), (640, 480), (560, 400), (520, 372)])
-    d.stroke(path, svg.SAND_SHADE, 96)
-    d.stroke(path, svg.SAND, 84, transform="translate(-2,-3)")
-    side = svg.smooth_open([(-20, 600), (180, 560), (400, 600), (560, 580)])
+    side = svg.smooth_open([(-20, 600), (180, 560), (400, 600), (540, 590)])
     d.stroke(side, svg.SAND_SHADE, 56)
+    d.stroke(path, svg.SAND_SHADE, 96)
     d.stroke(side, svg.SAND, 46, transform="translate(-1,-2)")
+    d.stroke(path, svg.SAND, 84, transform="translate(-2,-3)")
     for (x, y) in ((450, 700), (520, 620), (610, 520), (580, 430), (150, 570), (330, 588)):
         d.ellipse(x, y, 7, 3.5, svg.SAND_SHADE)
     # trees and bushes at the edges, their crowns well below the corners
@@ -196,7 +196,8 @@ def town_bg(lib):
     d.rect(0, 440, W, 180, "#8A969E")
     d.rect(0, 440, W, 8, "#7B868E")
     for x in range(20, W, 110):
-        d.rect(x, 524, 60, 10, WHITE, r=3, opacity=0.9)
+        if not 380 < x < 580:
+            d.rect(x, 524, 60, 10, WHITE, r=3, opacity=0.9)
     d.rect(0, 620, W, 12, "#9AA6AE")
     d.rect(0, 632, W, 136, "#D3DADF")
     for x in range(0, W, 80):

@@ -17,7 +17,7 @@ def logo_pictures(lib):
     g = d.radial([(0, "#FFFBF0"), (0.7, "#FFEFD6"), (1, "#FFE2C2")], 0.5, 0.45, 0.75)
     d.rect(0, 0, W, H, g)
     # a soft floor the ball lands on
-    d.ellipse(512, 640, 700, 170, "#FFE6C8")
+    d.ellipse(512, 690, 720, 190, "#FFE6C8")
     lib.add_picture("logo_bg", d)
 
     d = svg.Doc(96, 96, "logo_ball")
@@ -56,57 +56,59 @@ def logo_pictures(lib):
 def build_logo(lib):
     s = lib.add_symbol("LogoClip", frames=109)
     s.layer(picture="logo_bg", frm=1, to=109)
-    ground = 470  # where the ball's bottom touches the floor
-    r = 40
+    ground = 520  # where the ball's bottom touches the floor
+    big = 1.5     # the ball is drawn 40 px round and shown larger
+    r = 40 * big
 
     def ball(fr, y, sx=1.0, sy=1.0, tween=None, rot=0):
         # y is the height of the ball's bottom above the floor; squash keeps the bottom down
-        return key(fr, tween=tween, x=512, y=ground - y - r * sy, scaleX=sx, scaleY=sy, rotation=rot)
+        return key(fr, tween=tween, x=512, y=ground - y - r * sy, scaleX=sx * big, scaleY=sy * big, rotation=rot)
 
-    bounce = [ball(1, 560, tween="easeIn", rot=-40), ball(13, 0, 1, 1, rot=0),
+    bounce = [ball(1, 620, tween="easeIn", rot=-40), ball(13, 0, 1, 1, rot=0),
               ball(14, 0, 1.28, 0.7, "easeOut"), ball(16, 12, 0.9, 1.12, "easeOut", rot=20),
-              ball(26, 190, 1, 1, "easeIn", rot=60), ball(36, 0, 1, 1, rot=90),
+              ball(26, 220, 1, 1, "easeIn", rot=60), ball(36, 0, 1, 1, rot=90),
               ball(37, 0, 1.2, 0.8, "easeOut"), ball(39, 8, 0.94, 1.08, "easeOut", rot=110),
-              ball(46, 90, 1, 1, "easeIn", rot=140), ball(53, 0, 1, 1, rot=160),
+              ball(46, 100, 1, 1, "easeIn", rot=140), ball(53, 0, 1, 1, rot=160),
               ball(54, 0, 1.1, 0.9, "easeOut"), ball(56, 0, 1, 1, "easeInOut", rot=170),
-              ball(62, 120, 1.2, 1.2, "easeIn", rot=240), ball(65, 140, 0.3, 0.3, rot=300)]
+              ball(62, 150, 1.2, 1.2, "easeIn", rot=240), ball(65, 170, 0.3, 0.3, rot=300)]
     bounce[-1]["alpha"] = 0
     s.layer(picture="logo_ball", frm=1, to=65, keys=bounce)
 
     def shadow(fr, h, tween=None):
         sc = max(0.25, 1 - h / 400)
-        return key(fr, tween=tween, x=512, y=ground + 2, scaleX=sc, scaleY=sc, alpha=0.4 + 0.6 * sc)
+        return key(fr, tween=tween, x=512, y=ground + 2, scaleX=sc * big, scaleY=sc * big, alpha=0.4 + 0.6 * sc)
 
     s.layer(picture="logo_shadow", frm=1, to=62, keys=[
-        shadow(1, 560, "easeIn"), shadow(13, 0), shadow(16, 12, "easeOut"), shadow(26, 190, "easeIn"),
-        shadow(36, 0), shadow(39, 8, "easeOut"), shadow(46, 90, "easeIn"), shadow(53, 0), shadow(56, 0, "easeIn"),
+        shadow(1, 560, "easeIn"), shadow(13, 0), shadow(16, 12, "easeOut"), shadow(26, 220, "easeIn"),
+        shadow(36, 0), shadow(39, 8, "easeOut"), shadow(46, 100, "easeIn"), shadow(53, 0), shadow(56, 0, "easeIn"),
         shadow(62, 300)])
 
     # the ball pops into a smiling sun that sways, winks (with the sign's sound) and beams
-    sy = ground - 160 - r * 1.2
+    sy = ground - 190 - r * 1.2
+    sun = 1.3
 
     def sun_rot(fr):
         return 6 * math.sin((fr - 68) / 41 * 2 * math.pi)
 
     sun_keys = [key(63, x=512, y=sy, scaleX=0.2, scaleY=0.2, rotation=-90, tween="easeOut"),
-                key(69, scaleX=1.15, scaleY=1.15, rotation=0, tween="easeInOut"),
-                key(73, scaleX=1, scaleY=1, rotation=sun_rot(73), tween="easeInOut"),
+                key(69, scaleX=1.15 * sun, scaleY=1.15 * sun, rotation=0, tween="easeInOut"),
+                key(73, scaleX=sun, scaleY=sun, rotation=sun_rot(73), tween="easeInOut"),
                 key(79, rotation=sun_rot(79))]
     s.layer(picture="logo_sun", frm=63, to=79, keys=sun_keys)
     s.layer(picture="logo_sun_wink", frm=80, to=88, keys=[
-        key(80, x=512, y=sy, rotation=sun_rot(80), scaleX=1.04, scaleY=1.04, tween="easeInOut"),
-        key(84, rotation=sun_rot(84), scaleX=1.08, scaleY=1.08, tween="easeInOut"),
-        key(88, rotation=sun_rot(88), scaleX=1, scaleY=1)])
+        key(80, x=512, y=sy, rotation=sun_rot(80), scaleX=1.04 * sun, scaleY=1.04 * sun, tween="easeInOut"),
+        key(84, rotation=sun_rot(84), scaleX=1.08 * sun, scaleY=1.08 * sun, tween="easeInOut"),
+        key(88, rotation=sun_rot(88), scaleX=sun, scaleY=sun)])
     s.layer(picture="logo_sun", frm=89, to=109, keys=[
-        key(89, x=512, y=sy, rotation=sun_rot(89), tween="easeInOut"),
+        key(89, x=512, y=sy, rotation=sun_rot(89), scaleX=sun, scaleY=sun, tween="easeInOut"),
         key(99, rotation=sun_rot(99), tween="easeInOut"), key(109, rotation=sun_rot(109))])
     for i in range(6):
         a = math.radians(i * 60 + 30)
-        x, y = 512 + 150 * math.cos(a), sy + 150 * math.sin(a)
+        x, y = 512 + 190 * math.cos(a), sy + 190 * math.sin(a)
         st = 66 + (i % 3) * 3
         s.layer(picture="fx_star", frm=st, to=st + 14, touchable=False, keys=[
             key(st, x=512 + 60 * math.cos(a), y=sy + 60 * math.sin(a), scaleX=0.2, scaleY=0.2, tween="easeOut"),
-            key(st + 6, x=x, y=y, scaleX=1.1, scaleY=1.1, rotation=40, tween="easeIn"),
+            key(st + 6, x=x, y=y, scaleX=1.8, scaleY=1.8, rotation=40, tween="easeIn"),
             key(st + 14, x=x + 20 * math.cos(a), y=y + 20 * math.sin(a), scaleX=0, scaleY=0, rotation=90, alpha=0)])
     return s
 
@@ -144,10 +146,10 @@ def build_transition(lib):
     s = lib.add_symbol("Transition", frames=30)
     s.layer(instance="Iris", picture="transition_iris", frm=1, to=30, touchable=False, keys=[
         key(1, scaleX=0, scaleY=0, visible=False),
-        key(2, scaleX=0.05, scaleY=0.05, rotation=-60, visible=True, tween="easeIn"),
-        key(14, scaleX=IRIS_FULL, scaleY=IRIS_FULL, rotation=0),
+        key(2, scaleX=0.05, scaleY=0.05, visible=True, tween="easeIn"),
+        key(14, scaleX=IRIS_FULL, scaleY=IRIS_FULL),
         key(16, tween="easeIn"),
-        key(29, scaleX=0.02, scaleY=0.02, rotation=60),
+        key(29, scaleX=0.02, scaleY=0.02),
         key(30, scaleX=0, scaleY=0, visible=False)])
     return s
 
@@ -203,8 +205,8 @@ def build_buttons(lib):
 
     bob = lib.add_symbol("Note_Bob", frames=40)
     bob.layer(picture="note_on", frm=1, to=40, keys=[
-        key(1, y=2, rotation=-8, tween="easeInOut"), key(20, y=-3, rotation=8, tween="easeInOut"),
-        key(40, y=2, rotation=-8)])
+        key(1, y=2, rotation=-8, scaleX=0.9, scaleY=0.9, tween="easeInOut"),
+        key(20, y=-3, rotation=8, tween="easeInOut"), key(40, y=2, rotation=-8)])
 
     n = lib.add_symbol("Note", frames=19, labels={"ON": 1, "OFF": 10})
     # ON pops in and then bobs on its own while the note rests on its last ON frame
@@ -421,7 +423,7 @@ def title_pictures(lib):
     d = svg.Doc(W, H, "title_sky")
     scenes.day_sky(d)
     svg.cloud(d, 250, 120, 70, 38)
-    svg.cloud(d, 640, 200, 52, 30)
+    svg.cloud(d, 700, 262, 52, 30)
     lib.add_picture("title_sky", d)
 
     d = svg.Doc(W, H, "title_hills")
@@ -435,7 +437,7 @@ def title_pictures(lib):
     d = svg.Doc(W, H, "title_bg")
     scenes.day_sky(d)
     svg.cloud(d, 250, 120, 70, 38)
-    svg.cloud(d, 640, 200, 52, 30)
+    svg.cloud(d, 700, 262, 52, 30)
     title_hills(d)
     title_ground(d)
     lib.add_picture("title_bg", d)
