@@ -61,6 +61,43 @@ TEST_F(StageTest, TicksAreKeyedHeldWeaklyAndMayBeRemovedWhileTicking) {
     stage->removeTick(b.get(), &Ticker::Other);  // never added: harmless
 }
 
+struct Shell : Clip {
+    int backs = 0, deactivations = 0;
+    void OnKey(plat::KeyEvent& e) {
+        if (e.key == plat::KeyEvent::Back && ++backs == 1) e.preventDefault();
+    }
+    void OnDeactivate() { ++deactivations; }
+};
+
+TEST_F(StageTest, TheBackKeyCanBeCancelledAndDeactivationIsAnnounced) {
+    auto shell = std::make_shared<Shell>();
+    stage->addKeyListener(shell.get(), &Shell::OnKey);
+    stage->addDeactivateListener(shell.get(), &Shell::OnDeactivate);
+    EXPECT_TRUE(stage->keyDown(plat::KeyEvent::Back)) << "first Back: cancelled by the handler";
+    EXPECT_FALSE(stage->keyDown(plat::KeyEvent::Back));
+    EXPECT_FALSE(stage->keyDown(plat::KeyEvent::Other, 65));
+    stage->deactivate();
+    EXPECT_EQ(shell->backs, 2);
+    EXPECT_EQ(shell->deactivations, 1);
+    stage->removeKeyListener(shell.get(), &Shell::OnKey);
+    EXPECT_FALSE(stage->keyDown(plat::KeyEvent::Back));
+    EXPECT_EQ(shell->backs, 2);
+}
+
+TEST_F(StageTest, ARealClockDrivesTimersWhenSet) {
+    int64_t now = 0;
+    stage->setClock([&] { return now; });
+    auto t = Timer::create(1000, 1);
+    int fired = 0;
+    t->onTimer([&] { ++fired; });
+    t->start();
+    frames(100);
+    EXPECT_EQ(fired, 0) << "frames alone do not move a real clock";
+    now = 1'000'000;
+    stage->frame();
+    EXPECT_EQ(fired, 1);
+}
+
 // ---------------------------------------------------------------- timers
 
 struct TimerTest : test::StageTest {

@@ -159,6 +159,21 @@ TEST_F(TimelineTest, TwoClipsJumpingEachOtherForeverAreCutOff) {
     EXPECT_LT(runs, 1000);
 }
 
+TEST_F(TimelineTest, AChainThroughManyClipsIsCutOffBeforeTheStackRunsOut) {
+    // Each clip's action sends the next clip on: 2000 nested actions if nothing stopped it.
+    std::vector<Clip*> chain;
+    for (int i = 0; i < 2000; ++i) chain.push_back(make());
+    int runs = 0;
+    for (size_t i = 0; i + 1 < chain.size(); ++i)
+        chain[i]->addFrameScript(2, [&runs, next = chain[i + 1]] { ++runs, next->gotoAndStop(2); });
+    testing::internal::CaptureStderr();
+    chain[0]->gotoAndStop(2);
+    testing::internal::GetCapturedStderr();
+    EXPECT_GE(runs, 100);
+    EXPECT_LT(runs, 1999);
+    EXPECT_EQ(chain[size_t(runs)]->currentFrame(), 2) << "the last jump happened, its action did not run";
+}
+
 TEST_F(TimelineTest, ALongChainOfDistinctFramesIsNotARunaway) {
     auto l = test::lib(R"({"format":"romp-library/1","symbols":{"Long":{"frames":200}}})");
     auto c = l->construct("Long");
