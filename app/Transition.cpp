@@ -57,6 +57,8 @@ plat::Clip* find(plat::Clip& from, std::string_view path) {
 }  // namespace
 
 Transition::Transition() {
+    // The wipe is a picture over everything; touches go to what lies beneath it.
+    touchable = false;
     // Frame 1 is the resting state; the run wraps back to it.
     addFrameScript(1, [this] { stop(); });
     addFrameScript(kCoveringFrame, [this] { cover(); });

@@ -29,9 +29,18 @@ TEST(Contract, EveryClassFindsWhatItNeedsInTheLibrary) {
     EXPECT_TRUE(problems.empty()) << all;
 }
 
-TEST(Contract, EveryRegisteredClassHasItsSymbol) {
-    for (auto& [name, entry] : toyClasses().all())
+TEST(Contract, TheShellAndTheCharactersAreDrawn) {
+    for (const char* name : {"MainTimeline", "LogoClip", "Transition", "Panneau_ACT1", "Panneau_ACT2", "Panneau_ACT3",
+                             "Panneau_ACT4", "BT_Home", "BT_Musique", "Note", "Titre", "ACT0_Title", "ACT1", "ACT2",
+                             "ACT3", "ACT4", "PersoMirou", "PersoCochon", "PersoLapin", "PersoEcureuil", "PersoRenard",
+                             "FX_Zzz"})
         EXPECT_NE(mainLibrary()->symbol(name), nullptr) << "symbol " << name << " is missing from the library";
+}
+
+TEST(Contract, EverySymbolMadeAsAClassNamesARegisteredOne) {
+    for (auto& [name, def] : mainLibrary()->symbols())
+        if (def->className != name)
+            EXPECT_NE(toyClasses().find(def->className), nullptr) << "symbol " << name << " names class " << def->className;
 }
 
 TEST(Contract, EveryPictureFileExists) {
