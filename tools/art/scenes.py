@@ -153,7 +153,7 @@ def palm(d, x, base):
         a = math.radians(ang)
         tip = (top[0] + ln * math.cos(a), top[1] + ln * math.sin(a) + ln * 0.25)
         mid = (top[0] + ln * 0.5 * math.cos(a), top[1] + ln * 0.5 * math.sin(a) - 20)
-        nx, ny = -math.sin(a) * 16, math.cos(a) * 16
+        nx, ny = -math.sin(a) * 26, math.cos(a) * 26
         d.path("M%s,%s Q%s,%s %s,%s Q%s,%s %s,%sZ" % (
             f(top[0]), f(top[1]), f(mid[0] + nx), f(mid[1] + ny), f(tip[0]), f(tip[1]),
             f(mid[0] - nx), f(mid[1] - ny), f(top[0]), f(top[1])), col)

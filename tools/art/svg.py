@@ -89,7 +89,7 @@ def poly(points, closed=True):
 
 def ellipse_d(cx, cy, rx, ry):
     """An ellipse as path data (so it can be clipped, shaded and outlined like any path)."""
-    return ("M%s,%sA%s,%s 0 1,0 %s,%sA%s,%s 0 1,0 %s,%sZ" %
+    return ("M%s,%sA%s,%s 0 1,1 %s,%sA%s,%s 0 1,1 %s,%sZ" %
             (f(cx - rx), f(cy), f(rx), f(ry), f(cx + rx), f(cy), f(rx), f(ry), f(cx - rx), f(cy)))
 
 
@@ -301,8 +301,8 @@ def cloud_d(cx, cy, w, h):
 
 def cloud(doc, cx, cy, w, h, fill="#FFFFFF", shade="#E3F1FA"):
     """A background cloud (no outline): white with a pale lower band."""
-    doc.path(cloud_d(cx, cy + 3, w, h), shade)
-    doc.path(cloud_d(cx, cy, w * 0.98, h * 0.92), fill)
+    doc.path(cloud_d(cx, cy, w, h), shade)
+    doc.path(cloud_d(cx - 2, cy - 4, w, h), fill)
 
 
 def sun(doc, cx, cy, r, rays=12, face=True, wink=False, ray_len=None, outline=True):
