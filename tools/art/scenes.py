@@ -253,9 +253,12 @@ def country_bg(lib):
     hills(d, [(0, 360), (300, 344), (600, 366), (1024, 346)], "#9ED36B")
     fields = [(0, 200, "#F2D16B"), (200, 430, "#7BC950"), (430, 640, "#E9B949"), (640, 860, "#A5DE7A"), (860, 1024, "#F2D16B")]
     for (x0, x1, col) in fields:
-        d.path("M%s,366 L%s,366 L%s,480 L%s,480Z" % (f(x0), f(x1), f(x1 + (x1 - 512) * 0.25), f(x0 + (x0 - 512) * 0.25)), col)
-    for y in (384, 404, 428, 454):
-        d.stroke("M0,%s H1024" % f(y), svg.OUTLINE, 2, opacity=0.08)
+        b0, b1 = x0 + (x0 - 512) * 0.25, x1 + (x1 - 512) * 0.25
+        d.path("M%s,366 L%s,366 L%s,480 L%s,480Z" % (f(x0), f(x1), f(b1), f(b0)), col)
+        # crop rows running towards the horizon
+        for k in range(1, 5):
+            t = k / 5
+            d.stroke("M%s,368 L%s,480" % (f(x0 + (x1 - x0) * t), f(b0 + (b1 - b0) * t)), svg.shade_of(col, 0.12), 3)
     # the meadow in front
     hills(d, [(0, 484), (340, 470), (700, 490), (1024, 474)], svg.GRASS)
     hills(d, [(0, 600), (400, 584), (800, 600), (1024, 588)], "#74C34B")

@@ -116,7 +116,7 @@ def build_logo(lib):
 # ---------------------------------------------------------------- transition
 
 IRIS_R = 240       # drawn radius at scale 1
-IRIS_FULL = 6.0    # scale at the covering frames: 230 x 6 = 1380 px of solid cover
+IRIS_FULL = 6.0    # scale at the covering frames: the solid disc of 226 px becomes 1356 px
 
 
 def transition_pictures(lib):
