@@ -7,7 +7,9 @@
 //      frames just entered;
 //   3. deliver due timer events and completions;
 //   4. deliver queued completions of background work (loads, web requests);
-// after which the caller renders. Touch and key events are delivered between frames.
+// after which the caller renders. A clip sent to a frame by code during step 1, or made
+// during it, is not advanced again in that step; a touch that starts a clip takes effect on
+// the clip's next frame, which the following tick sees. Touch and key events are delivered between frames.
 // Everything runs on one thread; background work only posts to the completion queue.
 #pragma once
 #include <deque>
@@ -91,7 +93,9 @@ public:
     void beginDrag(DisplayObject* o, int id, bool lockCenter);
     void endDrag(DisplayObject* o, int id);
 
-    // Background work posts its completion here; delivered on the frame thread.
+    // Background work posts its completion here (from any thread); delivered on the frame
+    // thread at the end of the next frame. The completion runs as given: wrap it in
+    // guarded(clip, fn) so that it is dropped if its clip is gone by then.
     void post(std::function<void()> completion);
     // Delivers queued completions now (also done by frame()).
     void deliverCompletions();

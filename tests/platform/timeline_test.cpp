@@ -437,6 +437,31 @@ TEST_F(OrderTest, ASiblingJumpedBeforeItsSetUpIsSetUpFirstAndRunsEachActionOnce)
     EXPECT_EQ(actions, (std::vector<std::string>{"Low:1", "Inner:1", "High:1", "High:1", "Scene:1"}));
 }
 
+// Sends itself to frame 3 from its constructor, where frame 3's action is already attached.
+struct StartsLater : Clip {
+    StartsLater() {
+        addFrameScript(3, [this] { log().push_back(name + ":3"); });
+        gotoAndStop(3);
+    }
+};
+
+TEST_F(OrderTest, AJumpInAClassConstructorOnlyMovesThePlayheadAndTheSetUpRunsItsAction) {
+    plat::classes().add<StartsLater>("OInner");
+    auto l2 = test::lib(R"({"format":"romp-library/1","symbols":{
+      "Host":{"layers":[{"instance":"Late","symbol":"OInner"}]},
+      "OInner":{"frames":4,"layers":[{"instance":"OnThree","symbol":"Bare","from":3,"to":3}]},
+      "Bare":{}}})");
+    auto host = l2->construct("Host", "Host");
+    auto* late = host->clip("Late");
+    EXPECT_TRUE(log().empty()) << "no action runs during construction";
+    EXPECT_EQ(late->currentFrame(), 3);
+    EXPECT_TRUE(late->getChildByName("OnThree")) << "frame 3's children are there";
+    stage->addChild(host);
+    host->runConstructionActions();
+    EXPECT_EQ(log(), (std::vector<std::string>{"Late:3"}));
+    plat::classes().add<Logged>("OInner");
+}
+
 // ---------------------------------------------------------------- tweens and paths
 
 TEST(Tweens, KeyframesHoldOrTweenLinearlyOrEased) {
