@@ -5,6 +5,7 @@ each character's timeline with its labelled runs, its idle clip and the Zzz effe
 Coordinates: the character's origin (0, 0) is the centre of its body, where the finger holds
 it. The head sits above at (0, HEAD_Y); the feet rest on y = FEET_Y.
 """
+import contextlib
 import math
 
 import svg
@@ -129,12 +130,10 @@ def draw_ears(d, sp, c, P):
             d.ellipse(cx, cy, 8.5, 11.5, c["fur"], OUTLINE, 4, rot=rot)
             d.ellipse(cx, cy + 2, 4, 6.5, c["inner"], rot=rot)
             # the little tuft on top
-            tip = svg.rotate_pt((cx, cy - 12), rot, (cx, cy))
             base_l = svg.rotate_pt((cx - 4, cy - 8), rot, (cx, cy))
             base_r = svg.rotate_pt((cx + 4, cy - 8), rot, (cx, cy))
             tipx = svg.rotate_pt((cx + s * 2, cy - 19), rot, (cx, cy))
             d.path(svg.poly([base_l, tipx, base_r]), c["shade"], OUTLINE, 3)
-            del tip
 
 
 def draw_tail(d, sp, c, P):
@@ -313,7 +312,7 @@ def draw_face(d, sp, c, P):
 
 def draw_head(d, sp, c, P):
     tilt = P["tilt"]
-    with d.group(transform="rotate(%s 0 -10)" % f(tilt)) if tilt else _null(d):
+    with d.group(transform="rotate(%s 0 -10)" % f(tilt)) if tilt else contextlib.nullcontext():
         if sp in ("lapin",):
             draw_ears(d, sp, c, P)
         hd = svg.ellipse_d(0, HEAD_Y, HEAD_RX + (2 if sp == "cochon" else 0), HEAD_RY)
@@ -330,20 +329,7 @@ def draw_head(d, sp, c, P):
             # tabby stripes on the forehead
             for x0 in (-6, 0, 6):
                 d.stroke("M%s,%s l%s,7" % (f(x0 * 1.3), f(HEAD_Y - 26), f(-x0 * 0.15)), c["shade"], 3)
-        if sp == "ecureuil" or sp == "lapin":
-            pass
         draw_face(d, sp, c, P)
-
-
-class _null:
-    def __init__(self, d):
-        pass
-
-    def __enter__(self):
-        return None
-
-    def __exit__(self, *a):
-        return False
 
 
 def draw_water_back(d, P):
@@ -523,7 +509,6 @@ def build_character(lib, sp):
             key(b, x=x0 + (2 if x0 > 0 else -2), y=FEET_Y - 2, alpha=0.2, scaleX=1, scaleY=1)])
 
     # Swimming: paddling with one arm then the other, bobbing, ripples spreading; loops
-    period = 57
     starts = list(range(96, 146, 7))
     for i, fr in enumerate(starts):
         to = starts[i + 1] - 1 if i + 1 < len(starts) else 152
@@ -535,7 +520,6 @@ def build_character(lib, sp):
         s.layer(picture="fx_ripple", frm=a, to=b, touchable=False, keys=[
             key(a, y=8, scaleX=0.7, scaleY=0.7, alpha=0.9, tween="easeOut"),
             key(b, y=8, scaleX=1.45, scaleY=1.45, alpha=0)])
-    del period
 
     # Sleeping: eyes closed, slow breathing between two pictures, Zzz above the head; loops
     span = end - 153 + 1

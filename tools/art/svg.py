@@ -290,7 +290,6 @@ def water_drop(doc, cx, cy, r, outline=True):
 
 def cloud_d(cx, cy, w, h):
     """A puffy cloud: a flat bottom and round bumps."""
-    pts_ = []
     bumps = [(-0.5, 0.1, 0.32), (-0.22, -0.25, 0.38), (0.12, -0.35, 0.42), (0.42, -0.05, 0.32)]
     d = ""
     for bx, by, br in bumps:
