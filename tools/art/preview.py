@@ -169,8 +169,8 @@ def main(argv):
         return
     c = Composer()
     os.makedirs(out_dir, exist_ok=True)
-    for spec in argv[2:]:
-        m = re.match(r"^([\w]+)(?::(\d+))?$", spec)
+    for wanted in argv[2:]:
+        m = re.match(r"^([\w]+)(?::(\d+))?$", wanted)
         sym, fr = m.group(1), int(m.group(2) or 1)
         print(to_png(c.screen(sym, fr), os.path.join(out_dir, "%s_%d.png" % (sym, fr))))
 
