@@ -185,6 +185,21 @@ TEST(Contracts, TheDemoLibraryKeepsTheDemoClassesPromises) {
 
 // ---------------------------------------------------------------- the demo library
 
+TEST_F(StageTest, CodeCreatesAClipOfAClassByItsSymbolName) {
+    plat::ClassRegistry& reg = plat::classes();
+    demo::registerDemoClasses(reg);
+    auto l = Library::load(test::kDemoDir + "library.json");
+    auto ball = std::dynamic_pointer_cast<demo::DemoBall>(l->create("DemoBall"));
+    ASSERT_TRUE(ball);
+    EXPECT_FALSE(ball->isPlaying()) << "its frame 1 action ran";
+    EXPECT_TRUE(ball->getChildByName("Skin"));
+    EXPECT_EQ(ball->field("bounces"), plat::Value(0.0));
+    auto plain = l->create("DemoTree");
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(typeid(*plain), typeid(Clip));
+    EXPECT_EQ(l->create("NoSuchSymbol"), nullptr);
+}
+
 TEST_F(StageTest, TheDemoLibraryRunsThroughTheRuntime) {
     demo::registerDemoClasses(plat::classes());
     plat::Runtime rt(test::kDemoDir);
