@@ -2,8 +2,9 @@
 //
 // Options (for checks, not for players): --frames N leaves after N presented frames,
 // --shot FILE.png saves the window's last frame, --library FILE plays another library.
-// ROMP_STARTUP_PROBE=1 prints the time from process start to the first presented frame to
-// stderr and leaves; ROMP_LAUNCH_NS (wall clock in ns) marks the start when a harness sets it.
+// ROMP_STARTUP_PROBE=1 prints to stderr the time from process start to the first presented
+// frame, and to every picture being ready, then leaves; ROMP_LAUNCH_NS (wall clock in ns)
+// marks the start when a harness sets it.
 #include <SDL.h>
 #include <unistd.h>
 
@@ -21,6 +22,7 @@
 
 #include "app/registry.h"
 #include "platform/audio.h"
+#include "platform/render.h"
 #include "platform/runtime.h"
 #include "platform/sdl/app_sdl.h"
 #include "platform/sdl/audio_sdl.h"
@@ -104,35 +106,52 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    // Pictures rasterise on worker threads while this thread opens the window and the sounds.
+    // The first frame's pictures rasterise on worker threads and the sounds decode on another
+    // while this thread opens the window.
     std::shared_ptr<const plat::Library> lib = rt->library();
-    unsigned threads = std::max(2u, std::thread::hardware_concurrency());
-    std::thread pictures([lib, threads] { lib->rasteriseAll(2.0, int(threads)); });
+    int threads = int(std::max(2u, std::thread::hardware_concurrency()));
+    plat::PictureLoader pictures(lib, 2.0, threads, plat::firstFramePictures(*lib, lib->rootSymbol()));
+    // The mixer opens its device here, before the video starts, so that SDL's subsystems are
+    // started one at a time on this thread.
+    plat::setAudio(std::make_shared<plat::SdlMixerAudio>(dir));
+    std::thread sounds([] { Playsound::ids(); });
 
     std::string error;
     std::unique_ptr<plat::AppWindow> window = plat::AppWindow::open(&error);
+    sounds.join();
     if (!window) {
-        pictures.join();
+        pictures.cancel();
         std::fprintf(stderr, "romp: %s\n", error.c_str());
         return 3;
     }
-    plat::setAudio(std::make_shared<plat::SdlMixerAudio>(dir));
-    Playsound::ids();
-    pictures.join();
-
-    // Every picture is rasterised now: the first frame uploads the textures it shows, and the
-    // loop uploads the others while it waits between frames.
+    pictures.waitFirst();
     rt->start();
+    // The first frame waits for exactly what it shows (frame actions may have changed it).
+    {
+        std::vector<plat::DrawItem> items;
+        plat::collectDrawItems(rt->stage(), items);
+        for (auto& d : items)
+            if (d.asset) window->drawer().prepare(*d.asset, true);
+    }
 
     plat::AppOptions opt;
-    opt.frames = probe ? 1 : args.frames;
+    opt.frames = args.frames;
     opt.shotFile = args.shot;
     opt.exitRequested = [system] { return system->exitRequested(); };
-    if (probe)
-        opt.onFirstPresent = [driver = window->driver()] {
-            std::fprintf(stderr, "romp first frame: %.1f ms (%s)\n", msSinceStart(), driver.c_str());
-            std::fflush(stderr);
-        };
+    long skipped = 0;
+    opt.onPresent = [&, driver = window->driver()](long n) {
+        // The rest of the pictures wait until the first frame is out, then fill the idle time
+        // of the logo, which shows only what the first frame has.
+        if (n == 1) pictures.startRest();
+        if (!probe) return true;
+        if (n == 1) std::fprintf(stderr, "romp first frame: %.1f ms (%s)\n", msSinceStart(), driver.c_str());
+        skipped += window->drawer().stats().skipped;
+        if (!pictures.allDone()) return true;
+        // Proof that no picture was shown late: none was left out of a frame.
+        std::fprintf(stderr, "romp all pictures ready: %.1f ms (after %ld frames, %ld pictures skipped)\n",
+                     msSinceStart(), n, skipped);
+        return false;
+    };
     int status = plat::runApp(*rt, *window, opt);
     window.reset();
     return status;

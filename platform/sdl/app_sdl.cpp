@@ -220,7 +220,8 @@ int runApp(Runtime& rt, AppWindow& win, const AppOptions& opt) {
         bool last = opt.frames > 0 && presented + 1 >= opt.frames;
         if (last && !opt.shotFile.empty() && !win.readPixelsToPng(opt.shotFile)) status = 1;
         SDL_RenderPresent(drawer.sdl());
-        if (++presented == 1 && opt.onFirstPresent) opt.onFirstPresent();
+        ++presented;
+        if (opt.onPresent && !opt.onPresent(presented)) break;
         if (last) break;
 
         next += period;

@@ -51,8 +51,8 @@ struct AppOptions {
     long frames = 0;
     // With `frames`: save the window's content of the last frame to this PNG.
     std::string shotFile;
-    // Called once, right after the first frame is presented.
-    std::function<void()> onFirstPresent;
+    // Called after each present with the number of frames presented so far; false ends the loop.
+    std::function<bool(long presented)> onPresent;
     // Polled after every event and frame: true ends the loop (the system's exit flag).
     std::function<bool()> exitRequested;
 };

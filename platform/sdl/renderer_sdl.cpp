@@ -2,6 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
+
+#if defined(__linux__)
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
 
 #include "platform/library.h"
 #include "platform/stage.h"
@@ -26,42 +33,56 @@ void setRenderHints() {
 
 namespace {
 
-const PictureAsset::Raster* readyRaster(const PictureAsset& a, double scale) {
+// The raster at `scale` if it is made; `started` tells whether some thread is making it
+// (raster() leaves an empty slot while it works).
+const PictureAsset::Raster* readyRaster(const PictureAsset& a, double scale, bool* started = nullptr) {
     std::lock_guard lock(a.mutex_);
     auto it = a.rasters_.find(scale);
-    // raster() leaves an empty slot while it works on the picture.
+    if (started) *started = it != a.rasters_.end();
     return it != a.rasters_.end() ? it->second.get() : nullptr;
 }
 
 // Linear filtering mixes the colour of fully transparent pixels into the edges; cairo leaves
 // them black, which would draw a dark fringe round every picture. Give each transparent pixel
-// the colour of its opaque neighbours (two rings, enough for a 2x raster shown at 1x).
+// next to drawn ones the average colour of those (two rings, enough for a 2x raster at 1x).
 void bleedEdges(std::vector<uint32_t>& px, int w, int h) {
-    auto alpha = [](uint32_t p) { return p >> 24; };
-    std::vector<uint32_t> src;
+    const size_t n = size_t(w) * size_t(h);
+    // 0: transparent and uncoloured, 1: has a colour (drawn, or filled by an earlier ring).
+    std::vector<uint8_t> coloured(n);
+    bool any = false;
+    for (size_t i = 0; i < n; ++i) {
+        coloured[i] = (px[i] >> 24) != 0;
+        any |= !coloured[i];
+    }
+    if (!any) return;
+    std::vector<size_t> ring;
     for (int pass = 0; pass < 2; ++pass) {
-        src = px;
-        bool changed = false;
-        for (int y = 0; y < h; ++y)
+        ring.clear();
+        for (int y = 0; y < h; ++y) {
+            const size_t row = size_t(y) * size_t(w);
             for (int x = 0; x < w; ++x) {
-                size_t i = size_t(y) * size_t(w) + size_t(x);
-                if (alpha(src[i]) != 0 || (src[i] & 0xFFFFFF) != 0) continue;
-                unsigned r = 0, g = 0, b = 0, n = 0;
-                for (int dy = -1; dy <= 1; ++dy)
+                if (coloured[row + size_t(x)]) continue;
+                unsigned r = 0, g = 0, b = 0, k = 0;
+                for (int dy = -1; dy <= 1; ++dy) {
+                    int ny = y + dy;
+                    if (ny < 0 || ny >= h) continue;
                     for (int dx = -1; dx <= 1; ++dx) {
-                        int nx = x + dx, ny = y + dy;
-                        if ((dx | dy) == 0 || nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
-                        uint32_t q = src[size_t(ny) * size_t(w) + size_t(nx)];
-                        if (alpha(q) == 0 && (q & 0xFFFFFF) == 0) continue;
-                        r += q & 0xFF, g += (q >> 8) & 0xFF, b += (q >> 16) & 0xFF, ++n;
+                        int nx = x + dx;
+                        if (nx < 0 || nx >= w) continue;
+                        size_t j = size_t(ny) * size_t(w) + size_t(nx);
+                        if (coloured[j] != 1) continue;
+                        uint32_t q = px[j];
+                        r += q & 0xFF, g += (q >> 8) & 0xFF, b += (q >> 16) & 0xFF, ++k;
                     }
-                if (!n) continue;
-                // Keep alpha 0; a colour of exact black with alpha 0 would read as "unfilled".
-                uint32_t c = (r / n) | ((g / n) << 8) | ((b / n) << 16);
-                px[i] = c ? c : 0x010101;
-                changed = true;
+                }
+                if (!k) continue;
+                px[row + size_t(x)] = (r / k) | ((g / k) << 8) | ((b / k) << 16);  // alpha stays 0
+                ring.push_back(row + size_t(x));
             }
-        if (!changed) break;
+        }
+        if (ring.empty()) break;
+        // Filled pixels feed the next ring only.
+        for (size_t i : ring) coloured[i] = 1;
     }
 }
 
@@ -112,9 +133,20 @@ bool SdlRenderer::upload(const PictureAsset& a, Entry& e) {
         e.failed = true;
         return true;
     }
-    std::vector<uint32_t> px = r->rgba;
-    bleedEdges(px, r->w, r->h);
-    e.tex = makeTexture(renderer_, r->w, r->h, px.data());
+    bool transparent = false;
+    for (uint32_t p : r->rgba)
+        if ((p >> 24) == 0) {
+            transparent = true;
+            break;
+        }
+    if (transparent) {
+        std::vector<uint32_t> px = r->rgba;
+        bleedEdges(px, r->w, r->h);
+        e.tex = makeTexture(renderer_, r->w, r->h, px.data());
+    } else {
+        // Opaque pictures (backgrounds) have no edge to bleed: no copy.
+        e.tex = makeTexture(renderer_, r->w, r->h, r->rgba.data());
+    }
     e.failed = e.tex == nullptr;
     return true;
 }
@@ -157,7 +189,10 @@ bool SdlRenderer::prepare(const PictureAsset& a, bool wait) {
     if (e.failed) return false;
     if (wait) a.raster(rasterScale_);
     if (!upload(a, e)) {
-        queueRaster(a, e);
+        bool started = false;
+        readyRaster(a, rasterScale_, &started);
+        // A picture that another thread is rasterising (the start-up loader) is only awaited.
+        if (!started) queueRaster(a, e);
         return false;
     }
     return e.tex != nullptr;
@@ -245,21 +280,129 @@ void SdlRenderer::draw(const std::vector<DrawItem>& items) {
 void SdlRenderer::render(const Stage& stage) {
     stats_ = {};
     view_ = viewport(stage);
-    SDL_RenderSetClipRect(renderer_, nullptr);
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
+    int outW = 0, outH = 0;
+    SDL_GetRendererOutputSize(renderer_, &outW, &outH);
     // The stage's own rectangle; whatever lies outside it is not drawn.
     SDL_Rect box{int(std::lround(view_.offsetX)), int(std::lround(view_.offsetY)),
                  int(std::lround(stage.stageWidth() * view_.scale)), int(std::lround(stage.stageHeight() * view_.scale))};
+    bool bars = box.x > 0 || box.y > 0 || box.w < outW || box.h < outH;
     uint32_t bg = stage.backgroundColor;
-    SDL_SetRenderDrawColor(renderer_, Uint8(bg >> 16), Uint8(bg >> 8), Uint8(bg), 255);
-    SDL_RenderFillRect(renderer_, &box);
-    SDL_RenderSetClipRect(renderer_, &box);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    if (bars) {
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        SDL_SetRenderDrawColor(renderer_, Uint8(bg >> 16), Uint8(bg >> 8), Uint8(bg), 255);
+        SDL_RenderFillRect(renderer_, &box);
+        SDL_RenderSetClipRect(renderer_, &box);
+    } else {
+        // The stage fills the output: one clear, no clipping.
+        SDL_SetRenderDrawColor(renderer_, Uint8(bg >> 16), Uint8(bg >> 8), Uint8(bg), 255);
+        SDL_RenderClear(renderer_);
+    }
     items_.clear();
     collectDrawItems(stage, items_);
     draw(items_);
-    SDL_RenderSetClipRect(renderer_, nullptr);
+    if (bars) SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+namespace {
+void addFirstFrame(const Library& lib, const std::string& symbol, std::set<std::string>& seen,
+                   std::vector<const PictureAsset*>& out) {
+    const SymbolDef* s = lib.symbol(symbol);
+    if (!s || !seen.insert(symbol).second) return;
+    for (const PlacementDef& p : s->layers) {
+        if (p.from > 1 || p.to < 1) continue;
+        if (!p.picture.empty()) {
+            if (auto a = lib.picture(p.picture)) out.push_back(a.get());
+        } else if (!p.symbol.empty()) {
+            addFirstFrame(lib, p.symbol, seen, out);
+        }
+    }
+}
+
+// Lowers the calling thread's priority (Linux schedules threads one by one).
+void lowerThreadPriority() {
+#if defined(__linux__)
+    setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), 10);
+#endif
+}
+}  // namespace
+
+std::vector<const PictureAsset*> firstFramePictures(const Library& lib, const std::string& symbol) {
+    std::vector<const PictureAsset*> out;
+    std::set<std::string> seen;
+    addFirstFrame(lib, symbol, seen, out);
+    return out;
+}
+
+PictureLoader::PictureLoader(std::shared_ptr<const Library> lib, double scale, int threads,
+                             const std::vector<const PictureAsset*>& first)
+    : lib_(std::move(lib)), scale_(scale), threads_(std::max(1, threads)) {
+    std::set<const PictureAsset*> inFirst;
+    for (const PictureAsset* a : first)
+        if (inFirst.insert(a).second) order_.push_back(a);
+    firstCount_ = order_.size();
+    std::vector<const PictureAsset*> rest;
+    for (auto& [id, a] : lib_->pictures())
+        if (!inFirst.count(a.get())) rest.push_back(a.get());
+    std::stable_sort(rest.begin(), rest.end(), [](const PictureAsset* x, const PictureAsset* y) {
+        return x->width * x->height > y->width * y->height;
+    });
+    order_.insert(order_.end(), rest.begin(), rest.end());
+    int n = std::min(threads_, int(firstCount_));
+    for (int i = 0; i < n; ++i) workers_.emplace_back([this] { work(firstCount_, false); });
+}
+
+PictureLoader::~PictureLoader() {
+    cancel();
+    for (auto& t : workers_) t.join();
+}
+
+void PictureLoader::cancel() {
+    cancelled_ = true;
+    std::lock_guard lock(m_);
+    cv_.notify_all();
+}
+
+void PictureLoader::startRest() {
+    std::lock_guard lock(m_);
+    if (restStarted_ || cancelled_) return;
+    restStarted_ = true;
+    int n = std::min(threads_, int(order_.size() - firstCount_));
+    for (int i = 0; i < n; ++i) workers_.emplace_back([this] { work(order_.size(), true); });
+}
+
+void PictureLoader::work(size_t end, bool background) {
+    if (background) lowerThreadPriority();
+    for (;;) {
+        size_t i = next_.load();
+        // Claim the next picture below `end`; first-group workers stop at the group's end.
+        do {
+            if (i >= end || cancelled_) return;
+        } while (!next_.compare_exchange_weak(i, i + 1));
+        order_[i]->raster(scale_);
+        std::lock_guard lock(m_);
+        if (i < firstCount_) ++firstDone_;
+        ++allDone_;
+        cv_.notify_all();
+    }
+}
+
+void PictureLoader::waitFirst() {
+    std::unique_lock lock(m_);
+    cv_.wait(lock, [this] { return firstDone_ >= firstCount_ || cancelled_; });
+}
+
+void PictureLoader::waitAll() {
+    startRest();
+    std::unique_lock lock(m_);
+    cv_.wait(lock, [this] { return allDone_ >= order_.size() || cancelled_; });
+}
+
+bool PictureLoader::allDone() const {
+    std::lock_guard lock(m_);
+    return allDone_ >= order_.size();
 }
 
 }  // namespace plat

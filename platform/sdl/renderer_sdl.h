@@ -2,10 +2,13 @@
 // SDL_RenderGeometry calls, the 1024 x 768 stage scaled to fit the output with letterboxing.
 // Works on any SDL renderer: the window's OpenGL one for play, a software one for screenshots.
 #pragma once
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -112,6 +115,47 @@ private:
     std::deque<const PictureAsset*> queue_;
     bool stopping_ = false;
     std::thread worker_;
+};
+
+// The pictures a symbol shows on its first frame, nested symbols included, as its timeline
+// places them (code in frame actions may change that; this is for ordering work).
+std::vector<const PictureAsset*> firstFramePictures(const Library& lib, const std::string& symbol);
+
+// Rasterises every picture of a library on worker threads in two groups: the `first` ones
+// (what the first frame shows) at once, and the rest when startRest() is called, largest
+// first (the biggest pictures bound the total time), on workers of lower priority so that
+// the frames being drawn meanwhile go first.
+class PictureLoader {
+public:
+    PictureLoader(std::shared_ptr<const Library> lib, double scale, int threads,
+                  const std::vector<const PictureAsset*>& first);
+    // Stops handing out pictures and waits for the workers.
+    ~PictureLoader();
+    PictureLoader(const PictureLoader&) = delete;
+    PictureLoader& operator=(const PictureLoader&) = delete;
+
+    void startRest();
+    void waitFirst();
+    // Starts the rest if needed and waits for every picture.
+    void waitAll();
+    bool allDone() const;
+    // Stops handing out pictures (the ones being rasterised are finished).
+    void cancel();
+
+private:
+    void work(size_t end, bool background);
+    std::shared_ptr<const Library> lib_;
+    double scale_;
+    int threads_;
+    std::vector<const PictureAsset*> order_;
+    size_t firstCount_ = 0;
+    std::atomic<size_t> next_{0};
+    std::atomic<bool> cancelled_{false};
+    mutable std::mutex m_;
+    std::condition_variable cv_;
+    size_t firstDone_ = 0, allDone_ = 0;
+    bool restStarted_ = false;
+    std::vector<std::thread> workers_;
 };
 
 }  // namespace plat
