@@ -13,6 +13,12 @@
 #include "scenes/ACT2.h"
 #include "scenes/ACT3.h"
 #include "scenes/ACT4.h"
+#include "props/Balloons.h"
+#include "props/SteppedSequences.h"
+#include "props/TouchProps.h"
+#include "scenes/CrossingGate.h"
+#include "scenes/MecaBalle.h"
+#include "scenes/MecaBridge.h"
 #include "scenes/RevealBlocks.h"
 
 namespace romp {
@@ -38,6 +44,13 @@ void registerClasses(plat::ClassRegistry& r) {
     r.add<ACT3>("ACT3", ACT3::contract());
     r.add<ACT4>("ACT4", ACT4::contract());
     registerBlocks(r);
+    r.add<CrossingGate>("CrossingGate", CrossingGate::contract());
+    r.add<MecaBalle>("MecaBalle");
+    r.add<MecaBridge>("MecaBridge", MecaBridge::contract());
+    // Props
+    registerSequences(r);
+    registerBalloons(r);
+    registerTouchProps(r);
     // Effects and emitters
     registerEffects(r);
 }

@@ -1,23 +1,145 @@
 #include "scenes/ACT1.h"
 
+#include "characters/MecaDropable.h"
+#include <string>
+
+#include "characters/MecaLoco.h"
 #include "platform/stage.h"
+#include "sound/Playsound.h"
 
 namespace romp {
 
+namespace {
+
+constexpr const char* kCopies[] = {"Mirou", "Cochon", "Lapin", "Ecureuil", "Renard"};
+
+// Rides whose copies the set-up hides.
+constexpr const char* kListeMeca[] = {"Tourniquet", "Marelle",  "Wagon1",    "Wagon2",    "Montgolfiere",
+                                      "Car_A",      "Balancoire", "Toboggan", "Cheval",    "TapeCul_A",
+                                      "TapeCul_B",  "Bush_1",   "Bush_2",    "Train_Station"};
+// Rides whose copies the tick holds on the ride's frame (not the basket, not the car).
+constexpr const char* kInStep[] = {"Tourniquet", "Marelle",   "Wagon1", "Wagon2", "Balancoire", "Cheval",
+                                   "Toboggan",   "TapeCul_A", "TapeCul_B", "Bush_1", "Bush_2", "Train_Station"};
+constexpr const char* kBridges[] = {"Bridge_1_Top", "Bridge_1_Down", "Bridge_2_Top",
+                                    "Bridge_2_Down", "Bridge_3_Top", "Bridge_3_Down"};
+
+}  // namespace
+
+plat::Contract ACT1::contract() {
+    plat::Contract c;
+    c.children = {"Mirou", "Cochon", "Lapin", "Ecureuil", "Renard", "BT_Home"};
+    return c;
+}
+
 ACT1::ACT1() {
+    expose("CrossingTopOpen", &CrossingTopOpen);
+    expose("CrossingBottomOpen", &CrossingBottomOpen);
     exposeOperation("ACT1_Remove", [this] { ACT1_Remove(); });
+    // The bridges are drawn through the root's projection, at their place.
+    for (const char* b : kBridges)
+        if (plat::DisplayObject* half = getChildByName(b)) half->setPlacement3D(plat::Placement3D{0, 0, 0});
     addFrameScript(1, [this] { setUp(); });
 }
 
 void ACT1::setUp() {
-    stop();
+    // 1. The train stands, spaced along the track.
+    if (auto* loco = child<MecaLoco>("Locomotive")) {
+        loco->gotoAndStop(50);
+        loco->isMoving = false;
+    }
+    if (plat::Clip* w = clip("Wagon1")) w->gotoAndStop(25);
+    if (plat::Clip* w = clip("Wagon2")) w->gotoAndStop(1);
+    // 2. The car stands on its start frame.
+    rules_.setUpVehicles(*this);
+    // 3. The seesaw is still.
+    if (plat::Clip* t = clip("TapeCul_A")) t->stop();
+    if (plat::Clip* t = clip("TapeCul_B")) t->stop();
+    // 4. Every ride is empty.
+    listeMeca.clear();
+    for (const char* n : kListeMeca) {
+        plat::Clip* ride = clip(n);
+        if (!ride) continue;
+        listeMeca.push_back(std::static_pointer_cast<plat::Clip>(ride->shared_from_this()));
+        for (const char* c : kCopies)
+            if (plat::DisplayObject* copy = ride->getChildByName(c)) copy->setVisible(false);
+    }
+    // 5. Both crossings open; 6. the car's stop frames; 7. neutral smoke.
+    rules_.setUpCrossings(*this);
+    rules_.setUpStopFrames(*this);
+    FX_NuageColorTransform = plat::ColorTransform{};
+    // 8. The hot-air balloon can be dragged.
+    if (plat::DisplayObject* b = getChildByName("Montgolfiere_Balloon")) {
+        b->addEventListener(plat::EventType::TouchBegin, this, &ACT1::ACT1_Montgolfiere_Drag);
+        b->addEventListener(plat::EventType::TouchEnd, this, &ACT1::ACT1_Montgolfiere_Drop);
+    }
+    // 9. The tick; 10. the scene rests on its frame.
     if (plat::Stage* s = stage()) s->addTick(this, &ACT1::ACT1_Update);
+    stop();
 }
 
-void ACT1::ACT1_Update() {}
+void ACT1::ACT1_Update() {
+    // 1. The ball's shadow.
+    plat::DisplayObject* ball = getChildByName("Balle");
+    if (plat::DisplayObject* shadow = getChildByName("Balle_Shadow"); shadow && ball) shadow->setX(ball->x());
+    // 2. The locomotive's drawing.
+    rules_.holdDrawing(*this);
+    // 3. Copies in step with their rides.
+    for (const char* n : kInStep) {
+        plat::Clip* ride = clip(n);
+        if (!ride) continue;
+        for (const char* c : kCopies)
+            if (plat::Clip* copy = ride->clip(c)) copy->gotoAndStop(ride->currentFrame());
+    }
+    // 4. Crossings and the car; 5. smoke.
+    rules_.crossingsAndVehicles(*this);
+    rules_.smoke(*this);
+    // 6. The station calls the train that passes it.
+    auto* station = clip("Train_Station");
+    auto* loco = child<MecaLoco>("Locomotive");
+    if (station && loco && station->currentLabel() == "ON" && station->hitTestObject(*loco) && loco->isMoving) {
+        station->gotoAndPlay("LocoInside");
+        Playsound::PlayTrain_In_Station();
+    }
+    // 7. The berries sway with their trees.
+    for (const char* t : {"Tree_1", "Tree_2"}) {
+        plat::Clip* wrapper = clip(t);
+        plat::Clip* tree = wrapper ? wrapper->clip("TheTree") : nullptr;
+        if (!tree) continue;
+        for (int i = 1; i <= 5; ++i)
+            if (plat::Clip* b = tree->clip("Groseile_" + std::to_string(i))) b->gotoAndStop(tree->currentFrame());
+    }
+    // 8. The basket hangs under the balloon.
+    plat::Clip* basket = clip("Montgolfiere");
+    plat::Clip* balloon = clip("Montgolfiere_Balloon");
+    if (basket && balloon) {
+        basket->gotoAndStop(balloon->currentFrame());
+        basket->setX(balloon->x());
+        basket->setY(balloon->y());
+    }
+}
 
 void ACT1::ACT1_Remove() {
-    if (plat::Stage* s = stage()) s->removeTick(this, &ACT1::ACT1_Update);
+    plat::Stage* s = stage() ? stage() : plat::Stage::current();
+    if (s) s->removeTick(this, &ACT1::ACT1_Update);
+}
+
+void ACT1::ACT1_Montgolfiere_Drag(plat::TouchEvent& e) {
+    plat::Clip* basket = clip("Montgolfiere");
+    plat::Clip* balloon = clip("Montgolfiere_Balloon");
+    if (!balloon) return;
+    if (basket) addChild(basket->shared_from_this());
+    addChild(balloon->shared_from_this());
+    balloon->stop();
+    balloon->startTouchDrag(e.touchPointID, false);
+    Playsound::PlayMontgolfiere_Drag();
+}
+
+void ACT1::ACT1_Montgolfiere_Drop(plat::TouchEvent& e) {
+    plat::Clip* balloon = clip("Montgolfiere_Balloon");
+    if (!balloon) return;
+    balloon->stopTouchDrag(e.touchPointID);
+    balloon->play();
+    Playsound::PlayMontgolfiere_Drop();
 }
 
 }  // namespace romp

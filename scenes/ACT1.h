@@ -1,21 +1,32 @@
-// Scene clip ACT1: set-up on its first frame, a tick while it is shown, and its tear-down.
+// The park: its set-up, its tick (followers kept in step with their leaders, crossings,
+// smoke, the station's train call, the balloon's basket) and the hot-air balloon's drag.
 #pragma once
+#include <memory>
+#include <vector>
+
 #include "platform/display.h"
 #include "platform/library.h"
+#include "scenes/Crossings.h"
+#include "scenes/SceneClip.h"
 
 namespace romp {
 
-class ACT1 : public plat::Clip {
+class ACT1 : public SceneClip {
 public:
     ACT1();
-    // The per-frame tick, registered by the set-up.
+    // The rides whose character copies the set-up hides, in the set-up's order.
+    std::vector<std::weak_ptr<plat::Clip>> listeMeca;
+
     void ACT1_Update();
-    // Stops the tick; the transition calls it when the scene is left.
     void ACT1_Remove();
-    static plat::Contract contract() { return {{}, {"Mirou", "Cochon", "Lapin", "Ecureuil", "Renard", "BT_Home"}, 0}; }
+    void ACT1_Montgolfiere_Drag(plat::TouchEvent& e);
+    void ACT1_Montgolfiere_Drop(plat::TouchEvent& e);
+
+    static plat::Contract contract();
 
 private:
     void setUp();
+    Crossings rules_{"ACT1"};
 };
 
 }  // namespace romp

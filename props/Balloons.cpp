@@ -1,0 +1,62 @@
+#include "props/Balloons.h"
+
+#include <array>
+#include <utility>
+
+#include "platform/random.h"
+#include "sound/Playsound.h"
+
+namespace romp {
+
+namespace {
+// Balloon class, and its pause in seconds before it inflates again.
+constexpr std::array<std::pair<const char*, int>, 3> kBalloons = {{
+    {"Baloon_Blue_Anim", 4},
+    {"Baloon_Red_Anim", 3},
+    {"Baloon_Yellow_Anim", 5},
+}};
+}  // namespace
+
+BaloonAnim::BaloonAnim(int pauseSeconds) : pause_(pauseSeconds) {
+    addFrameScript(9, [this] { gotoAndPlay("Normal"); });
+    addFrameScript(10, [] { Playsound::PlayBaloon_A_inflate(); });
+    addFrameScript(25, [this] { gotoAndStop("Normal"); });
+    addFrameScript(28, [this] {
+        myTimer = plat::Timer::create(1000, pause_);
+        myTimer->start();
+        myTimer->onComplete(this, &BaloonAnim::Timer_Complete);
+        stop();
+    });
+}
+
+void BaloonAnim::Timer_Complete() {
+    myTimer->reset();
+    gotoAndPlay("Inflate");
+    myTimer->removeOnComplete(this, &BaloonAnim::Timer_Complete);
+}
+
+Baloon_Blue::Baloon_Blue() {
+    addFrameScript(1, [this] {
+        if (plat::Clip* b = clip("Baloon")) {
+            b->gotoAndStop(plat::randomInt(1, 100));
+            b->addEventListener(plat::EventType::TouchBegin, this, &Baloon_Blue::Touch);
+        }
+    });
+}
+
+void Baloon_Blue::Touch(plat::TouchEvent&) {
+    plat::Clip* b = clip("Baloon");
+    if (!b || b->currentLabel() != "Normal") return;
+    Playsound::PlayBaloon_A_pop();
+    b->gotoAndPlay("Pop");
+}
+
+void registerBalloons(plat::ClassRegistry& r) {
+    for (auto& [symbol, pause] : kBalloons) {
+        int p = pause;
+        r.add(symbol, [p] { return std::make_shared<BaloonAnim>(p); }, BaloonAnim::contract());
+    }
+    r.add<Baloon_Blue>("Baloon_Blue", Baloon_Blue::contract());
+}
+
+}  // namespace romp

@@ -1,0 +1,33 @@
+// Balloons that pop on a touch and inflate again after a pause of their colour.
+#pragma once
+#include <memory>
+
+#include "platform/display.h"
+#include "platform/library.h"
+#include "platform/timer.h"
+
+namespace romp {
+
+// The balloon clip: afloat on "Normal", inflating on "Inflate", bursting on "Pop".
+class BaloonAnim : public plat::Clip {
+public:
+    explicit BaloonAnim(int pauseSeconds);
+    std::shared_ptr<plat::Timer> myTimer;
+    void Timer_Complete();
+    static plat::Contract contract() { return {{{"Normal", 1}, {"Inflate", 10}, {"Pop", 26}}, {}, 28}; }
+
+private:
+    int pause_;
+};
+
+// The wrapper placed in the park: a touch on its balloon pops it while afloat.
+class Baloon_Blue : public plat::Clip {
+public:
+    Baloon_Blue();
+    void Touch(plat::TouchEvent& e);
+    static plat::Contract contract() { return {{}, {"Baloon"}, 0}; }
+};
+
+void registerBalloons(plat::ClassRegistry& r);
+
+}  // namespace romp

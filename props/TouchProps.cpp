@@ -1,0 +1,93 @@
+#include "props/TouchProps.h"
+
+#include <string>
+
+#include "platform/random.h"
+#include "props/Effects.h"
+#include "props/TouchAnim.h"
+#include "sound/Playsound.h"
+
+namespace romp {
+
+namespace {
+
+using P = Playsound;
+
+const std::vector<ReactionRow> kReactions = {
+    {"Hill_A", {"Hill"}, {{"Hill", "Touch"}}, &P::PlayHill_A},
+    {"Hill_B", {"Hill"}, {{"Hill", "Touch"}}, &P::PlayHill_B},
+    {"Hill_C", {"Hill"}, {{"Hill", "Touch"}}, &P::PlayHill_C},
+    {"Panneau_A", {"Panneau"}, {{"Panneau", "Touch"}}, &P::PlayPanneau_A},
+    {"Panneau_B", {"Panneau", "Light"}, {{"Panneau", "Touch"}, {"Light", "Touch"}}, &P::PlayPanneau_A},
+    {"Table", {""}, {}, &P::PlayBongos_2},
+};
+
+void (*const kTreeNotes[])() = {&P::PlayTree_Touch_1, &P::PlayTree_Touch_2, &P::PlayTree_Touch_3,
+                                &P::PlayTree_Touch_4, &P::PlayTree_Touch_5};
+
+}  // namespace
+
+SimpleReaction::SimpleReaction(const ReactionRow& row) : row_(row) {
+    addFrameScript(1, [this] {
+        for (auto n : row_.touchedOn) {
+            plat::DisplayObject* on = n.empty() ? this : getChildByName(n);
+            if (on) on->addEventListener(plat::EventType::TouchBegin, this, &SimpleReaction::Touch);
+        }
+    });
+}
+
+void SimpleReaction::Touch(plat::TouchEvent&) {
+    for (auto [child, label] : row_.plays)
+        if (plat::Clip* c = clip(child)) c->gotoAndPlay(label);
+    if (row_.sound) row_.sound();
+}
+
+Tree_A::Tree_A() {
+    expose("numGroseille", &numGroseille);
+    addFrameScript(1, [this] {
+        numGroseille = 0;
+        for (int n = 1; n <= 5; ++n)
+            if (auto* b = bunch(n)) b->setVisible(false);
+        addEventListener(plat::EventType::TouchBegin, this, &Tree_A::OnTouch);
+    });
+}
+
+plat::DisplayObject* Tree_A::bunch(int n) const {
+    plat::Clip* tree = clip("TheTree");
+    return tree ? tree->getChildByName("Groseile_" + std::to_string(n)) : nullptr;
+}
+
+void Tree_A::OnTouch(plat::TouchEvent&) {
+    if (plat::Clip* tree = clip("TheTree")) tree->gotoAndPlay("Touch");
+    if (numGroseille < 5) {
+        ++numGroseille;
+        if (auto* b = bunch(numGroseille)) b->setVisible(true);
+        kTreeNotes[numGroseille - 1]();
+        return;
+    }
+    numGroseille = 0;
+    for (int n = 1; n <= 5; ++n)
+        if (auto* b = bunch(n)) b->setVisible(false);
+    P::PlayTree_Touch_6();
+    for (int i = 0; i < 5; ++i) {
+        auto berry = createEffect(*this, "Tree_A_Groseille");
+        if (!berry) break;
+        berry->setX(plat::randomInt(-35, 34));
+        berry->setY(plat::randomInt(-25, 24) - 50);
+        berry->gotoAndPlay(plat::randomInt(1, 5));
+        addChild(berry);
+    }
+}
+
+void registerTouchProps(plat::ClassRegistry& r) {
+    for (auto& row : kReactions) {
+        const ReactionRow* p = &row;
+        plat::Contract c;
+        for (auto& [child, label] : row.plays) c.children.push_back(std::string(child));
+        r.add(std::string(row.symbol), [p] { return std::make_shared<SimpleReaction>(*p); }, c);
+    }
+    r.add<Tree_A>("Tree_A", Tree_A::contract());
+    r.add<TouchAnim>("TouchAnim", TouchAnim::contract());
+}
+
+}  // namespace romp

@@ -1,0 +1,42 @@
+// Props that answer every touch with a short animation and a sound, and the redcurrant
+// tree that grows a bunch per touch and drops them all on the sixth.
+#pragma once
+#include <string_view>
+#include <vector>
+
+#include "platform/display.h"
+#include "platform/library.h"
+
+namespace romp {
+
+// A simple reaction: children sent to their label and played, then a sound.
+struct ReactionRow {
+    std::string_view symbol;
+    std::vector<std::string_view> touchedOn;  // children that take the touch ("" = the wrapper)
+    std::vector<std::pair<std::string_view, std::string_view>> plays;  // child, label
+    void (*sound)();
+};
+
+class SimpleReaction : public plat::Clip {
+public:
+    explicit SimpleReaction(const ReactionRow& row);
+    void Touch(plat::TouchEvent& e);
+
+private:
+    const ReactionRow& row_;
+};
+
+class Tree_A : public plat::Clip {
+public:
+    Tree_A();
+    int numGroseille = 0;
+    void OnTouch(plat::TouchEvent& e);
+    static plat::Contract contract() { return {{}, {"TheTree"}, 0}; }
+
+private:
+    plat::DisplayObject* bunch(int n) const;
+};
+
+void registerTouchProps(plat::ClassRegistry& r);
+
+}  // namespace romp

@@ -1,0 +1,103 @@
+#include "scenes/MecaBalle.h"
+
+#include "platform/random.h"
+#include "platform/stage.h"
+#include "sound/Playsound.h"
+
+namespace romp {
+
+MecaBalle::MecaBalle() {
+    expose("vit_x", &vit_x);
+    expose("vit_y", &vit_y);
+    expose("tmp_x", &tmp_x);
+    expose("tmp_y", &tmp_y);
+    expose("gravite", &gravite);
+    expose("friction", &friction);
+    expose("souplesse", &souplesse);
+    expose("dragging", &dragging);
+    expose("limiteD", &limiteD);
+    expose("limiteG", &limiteG);
+    expose("limiteH", &limiteH);
+    expose("limiteB", &limiteB);
+    exposeOperation("DestroyMecaBalle", [this] { DestroyMecaBalle(); });
+    // The ball's placement is known once it stands in its scene: its first frame.
+    addFrameScript(1, [this] { create(); });
+}
+
+void MecaBalle::create() {
+    plat::Stage* s = stage();
+    double stageWidth = s ? s->stageWidth() : 1024;
+    plat::Rect own = getBounds(this);
+    limiteD = int(stageWidth - own.w / 2);
+    limiteG = int(own.w / 2);
+    limiteH = int(own.h / 2);
+    limiteB = int(y());
+    if (s) s->addTick(this, &MecaBalle::balleRebondissante);
+    addEventListener(plat::EventType::TouchBegin, this, &MecaBalle::Drag);
+    addEventListener(plat::EventType::TouchEnd, this, &MecaBalle::deDrag);
+}
+
+void MecaBalle::balleRebondissante() {
+    if (dragging) {
+        // The release speed is how far the finger moved the ball in the last tick.
+        if (hasDraggedPosition_) {
+            vit_x = x() - tmp_x;
+            vit_y = y() - tmp_y;
+        } else {
+            vit_x = vit_y = 0;
+        }
+        tmp_x = x();
+        tmp_y = y();
+        hasDraggedPosition_ = true;
+        return;
+    }
+    setX(x() + vit_x);
+    setY(y() + vit_y);
+    setRotation(rotation() + vit_x);
+    if (x() >= limiteD) {
+        setX(limiteD);
+        vit_x = -vit_x * souplesse;
+    }
+    if (x() < limiteG) {
+        setX(limiteG);
+        vit_x = -vit_x * souplesse;
+    }
+    if (y() > limiteB) {
+        setY(limiteB);
+        vit_y = -vit_y * souplesse;
+    }
+    if (y() <= limiteH) {
+        setY(limiteH);
+        vit_y = -vit_y * souplesse;
+    }
+    if ((y() == limiteB && vit_y < -1) || (x() == limiteG && vit_x > 1) || (x() == limiteD && vit_x < -1)) {
+        switch (plat::randomInt(1, 3)) {
+            case 1: Playsound::PlayBall_Bounce01(); break;
+            case 2: Playsound::PlayBall_Bounce02(); break;
+            default: Playsound::PlayBall_Bounce03(); break;
+        }
+    }
+    vit_x = vit_x * friction;
+    vit_y = vit_y * friction + gravite;
+}
+
+void MecaBalle::Drag(plat::TouchEvent& e) {
+    startTouchDrag(e.touchPointID, true);
+    if (plat::Clip* p = parent()) p->addChild(shared_from_this());
+    Playsound::PlayBall_Catch_01();
+    dragging = true;
+}
+
+void MecaBalle::deDrag(plat::TouchEvent& e) {
+    stopTouchDrag(e.touchPointID);
+    dragging = false;
+}
+
+void MecaBalle::DestroyMecaBalle() {
+    plat::Stage* s = stage() ? stage() : plat::Stage::current();
+    if (s) s->removeTick(this, &MecaBalle::balleRebondissante);
+    removeEventListener(plat::EventType::TouchBegin, this, &MecaBalle::Drag);
+    removeEventListener(plat::EventType::TouchEnd, this, &MecaBalle::deDrag);
+}
+
+}  // namespace romp
