@@ -17,8 +17,11 @@ constexpr std::array<long, 6> kColours = {0xAC2D37, 0x35A1C5, 0xF8D82F, 0xA22467
 long bridgeColour(int frame) { return frame >= 1 && frame <= 6 ? kColours[size_t(frame - 1)] : -1; }
 
 MecaBridge::MecaBridge() {
-    // The halves are set up when the scene's frame brings them, the lower half first.
-    addFrameScript(1, [this] { OnLoad(); });
+    // The halves are set up once, when the scene's frame brings them, the lower half first;
+    // a later jump to frame 1 (a colour) is no new creation.
+    addFrameScript(1, [this] {
+        if (!loaded_) OnLoad();
+    });
 }
 
 int MecaBridge::pair() const {
@@ -29,6 +32,7 @@ int MecaBridge::pair() const {
 bool MecaBridge::isTop() const { return name.size() >= 4 && name.compare(name.size() - 4, 4, "_Top") == 0; }
 
 void MecaBridge::OnLoad() {
+    loaded_ = true;
     addEventListener(plat::EventType::TouchBegin, this, &MecaBridge::OnTouch);
     if (!isTop()) {
         stop();

@@ -16,6 +16,7 @@ private:
     int pair() const;
     bool isTop() const;
     void OnLoad();
+    bool loaded_ = false;
 };
 
 // The smoke colour of a bridge frame (1 to 6), or -1 for frames without one.
