@@ -22,7 +22,6 @@
 
 #include "app/registry.h"
 #include "platform/audio.h"
-#include "platform/render.h"
 #include "platform/runtime.h"
 #include "platform/sdl/app_sdl.h"
 #include "platform/sdl/audio_sdl.h"
@@ -127,12 +126,7 @@ int main(int argc, char** argv) {
     pictures.waitFirst();
     rt->start();
     // The first frame waits for exactly what it shows (frame actions may have changed it).
-    {
-        std::vector<plat::DrawItem> items;
-        plat::collectDrawItems(rt->stage(), items);
-        for (auto& d : items)
-            if (d.asset) window->drawer().prepare(*d.asset, true);
-    }
+    window->drawer().prepareShown(rt->stage());
 
     plat::AppOptions opt;
     opt.frames = args.frames;

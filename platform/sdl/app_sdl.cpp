@@ -31,6 +31,14 @@ std::unique_ptr<AppWindow> AppWindow::open(std::string* error) {
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("cannot open a video display");
+    // SDL falls back to drivers without a screen; only a deliberate choice of one counts.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    bool screenless = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+    if (screenless && !SDL_getenv("SDL_VIDEODRIVER")) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        if (error) *error = std::string("cannot open a video display (only SDL's ") + driver + " driver)";
+        return nullptr;
+    }
 
     std::unique_ptr<AppWindow> w(new AppWindow);
     Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI;

@@ -198,6 +198,13 @@ bool SdlRenderer::prepare(const PictureAsset& a, bool wait) {
     return e.tex != nullptr;
 }
 
+void SdlRenderer::prepareShown(const Stage& stage) {
+    items_.clear();
+    collectDrawItems(stage, items_);
+    for (const DrawItem& d : items_)
+        if (d.asset) prepare(*d.asset, true);
+}
+
 SdlRenderer::Entry* SdlRenderer::entryFor(const PictureAsset& a) {
     auto it = entries_.find(&a);
     if (it != entries_.end() && (it->second.tex || it->second.failed)) return &it->second;

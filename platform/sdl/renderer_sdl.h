@@ -59,6 +59,9 @@ public:
     // Makes the texture of a picture whose raster is ready (waits for it if `wait`).
     // Returns whether the picture can be drawn now.
     bool prepare(const PictureAsset& asset, bool wait);
+    // Makes the textures of every picture the stage shows now, waiting for their rasters
+    // (before a first frame, which must not come out with holes).
+    void prepareShown(const Stage& stage);
     // Uploads textures of the library's pictures that are rasterised but not uploaded yet,
     // stopping at `deadline`. Returns how many pictures are still without a texture.
     size_t uploadReady(const Library& lib, std::chrono::steady_clock::time_point deadline);

@@ -1,0 +1,302 @@
+// Drawing through the software screenshot path: where pictures land, and what colour they take.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/library.h"
+#include "platform/sdl/renderer_sdl.h"
+#include "platform/sdl/screenshot.h"
+#include "platform/stage.h"
+
+namespace {
+
+using namespace plat;
+
+struct Rgb {
+    int r, g, b;
+};
+
+std::ostream& operator<<(std::ostream& o, const Rgb& c) {
+    return o << "(" << c.r << "," << c.g << "," << c.b << ")";
+}
+
+// Pixels of a PNG, read back the way any viewer would.
+class Png {
+public:
+    explicit Png(const std::string& file) {
+        if (SDL_Surface* raw = IMG_Load(file.c_str())) {
+            s_ = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ABGR8888, 0);
+            SDL_FreeSurface(raw);
+        }
+    }
+    ~Png() {
+        if (s_) SDL_FreeSurface(s_);
+    }
+    bool ok() const { return s_ != nullptr; }
+    int w() const { return s_->w; }
+    int h() const { return s_->h; }
+    Rgb at(int x, int y) const {
+        auto* p = static_cast<const uint8_t*>(s_->pixels) + size_t(y) * size_t(s_->pitch) + size_t(x) * 4;
+        return {p[0], p[1], p[2]};
+    }
+
+private:
+    SDL_Surface* s_ = nullptr;
+};
+
+::testing::AssertionResult near(Rgb got, Rgb want, int tol = 4) {
+    if (std::abs(got.r - want.r) <= tol && std::abs(got.g - want.g) <= tol && std::abs(got.b - want.b) <= tol)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "got " << got << ", want " << want;
+}
+
+const Rgb kWhite{255, 255, 255}, kRed{255, 0, 0};
+
+// A white stage with an empty root, and the fixture library's pictures to place on it.
+class RenderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        lib = Library::load(ROMP_RENDER_FIXTURES "library.json");
+        stage = std::make_shared<Stage>(1024, 768, 30);
+        stage->backgroundColor = 0xFFFFFF;
+        root = std::make_shared<Clip>();
+        stage->addChild(root);
+        std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        file = (std::filesystem::temp_directory_path() / ("romp-render-" + test + ".png")).string();
+    }
+    void TearDown() override { std::remove(file.c_str()); }
+
+    Picture* place(const std::string& id, double x, double y, Clip* parent = nullptr) {
+        auto p = std::make_shared<Picture>(lib->picture(id));
+        p->setX(x);
+        p->setY(y);
+        (parent ? parent : root.get())->addChild(p);
+        return p.get();
+    }
+    Png shoot(double scale = 1.0) {
+        EXPECT_TRUE(writeScreenshot(*stage, file, scale));
+        return Png(file);
+    }
+
+    std::shared_ptr<Library> lib;
+    std::shared_ptr<Stage> stage;
+    std::shared_ptr<Clip> root;
+    std::string file;
+};
+
+struct PlacementCase {
+    const char* name;
+    double x, y, rotation, scale, shotScale;
+    std::vector<std::pair<int, int>> red, white;  // pixels of the PNG
+};
+
+TEST_F(RenderTest, PicturesLandWhereTheirTransformPutsThem) {
+    const PlacementCase cases[] = {
+        {"plain", 200, 150, 0, 1, 1, {{200, 150}, {153, 103}, {246, 196}}, {{256, 150}, {200, 206}, {144, 150}}},
+        // Turned 45 degrees, the corners point along the axes, 70 px out; the old corners are gone.
+        {"rotated", 500, 300, 45, 1, 1, {{566, 300}, {500, 234}, {500, 300}}, {{546, 346}, {454, 254}, {576, 300}}},
+        {"scaled", 800, 500, 0, 2, 1, {{890, 500}, {800, 590}, {712, 412}}, {{910, 500}, {800, 610}}},
+        // The shot's scale scales the whole stage, pictures included.
+        {"half-size shot", 200, 150, 0, 1, 0.5, {{100, 75}, {78, 53}}, {{128, 75}, {100, 103}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        while (root->numChildren()) root->removeChildAt(0);
+        Picture* p = place("red", c.x, c.y);
+        p->setRotation(c.rotation);
+        p->setScaleX(c.scale);
+        p->setScaleY(c.scale);
+        Png png = shoot(c.shotScale);
+        ASSERT_TRUE(png.ok());
+        EXPECT_EQ(png.w(), int(1024 * c.shotScale));
+        EXPECT_EQ(png.h(), int(768 * c.shotScale));
+        for (auto [x, y] : c.red) EXPECT_TRUE(near(png.at(x, y), kRed)) << "at " << x << "," << y;
+        for (auto [x, y] : c.white) EXPECT_TRUE(near(png.at(x, y), kWhite)) << "at " << x << "," << y;
+    }
+}
+
+struct ColourCase {
+    const char* name;
+    std::function<void(Clip& parent, Picture& pic)> setup;
+    Rgb expect;
+};
+
+TEST_F(RenderTest, ColourTransformsAlphaAndFiltersComposeDownTheTree) {
+    auto diagonal = [](double r, double g, double b) {
+        ColorMatrixFilter f;
+        f.matrix[0] = r, f.matrix[6] = g, f.matrix[12] = b;
+        return f;
+    };
+    const ColourCase cases[] = {
+        {"identity", [](Clip&, Picture&) {}, kRed},
+        {"tint", [](Clip&, Picture& p) { p.setColorTransform(ColorTransform::tint(0x00FF00)); }, {0, 255, 0}},
+        {"alpha halves", [](Clip&, Picture& p) { p.setAlpha(0.5); }, {255, 128, 128}},
+        {"parent alpha", [](Clip& c, Picture&) { c.setAlpha(0.5); }, {255, 128, 128}},
+        {"night filter on the parent", [&](Clip& c, Picture&) { c.setFilters({diagonal(0.5, 0.5, 0.5)}); }, {128, 0, 0}},
+        {"multiplier and offset",
+         [](Clip&, Picture& p) {
+             ColorTransform t;
+             t.redMultiplier = 0.5, t.blueOffset = 255;
+             p.setColorTransform(t);
+         },
+         {128, 0, 255}},
+        {"tint under a half-transparent parent",
+         [](Clip& c, Picture& p) {
+             c.setAlpha(0.5);
+             p.setColorTransform(ColorTransform::tint(0x0000FF));
+         },
+         {128, 128, 255}},
+        {"filtered parent darkens a tinted child",
+         [&](Clip& c, Picture& p) {
+             c.setFilters({diagonal(0.5, 0.5, 0.5)});
+             p.setColorTransform(ColorTransform::tint(0xFFFFFF));
+         },
+         {128, 128, 128}},
+        {"invisible", [](Clip&, Picture& p) { p.setVisible(false); }, kWhite},
+        {"invisible parent", [](Clip& c, Picture&) { c.setVisible(false); }, kWhite},
+        {"transparent", [](Clip&, Picture& p) { p.setAlpha(0); }, kWhite},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        while (root->numChildren()) root->removeChildAt(0);
+        auto parent = std::make_shared<Clip>();
+        root->addChild(parent);
+        Picture* p = place("red", 300, 300, parent.get());
+        c.setup(*parent, *p);
+        Png png = shoot();
+        ASSERT_TRUE(png.ok());
+        EXPECT_TRUE(near(png.at(300, 300), c.expect));
+        // Only the picture changes: the stage around it stays white.
+        EXPECT_TRUE(near(png.at(400, 300), kWhite));
+    }
+}
+
+TEST_F(RenderTest, AMissingPictureDrawsNothingAndTheRestStillDraws) {
+    place("missing", 300, 300);
+    place("red", 600, 300);
+    Png png = shoot();
+    ASSERT_TRUE(png.ok());
+    EXPECT_TRUE(near(png.at(300, 300), kWhite));
+    EXPECT_TRUE(near(png.at(600, 300), kRed));
+}
+
+TEST_F(RenderTest, TheLibrarysOwnTimelinePlacesItsChildren) {
+    stage->removeChild(root.get());
+    auto made = lib->create("Root");
+    stage->addChild(made);
+    Png png = shoot();
+    ASSERT_TRUE(png.ok());
+    EXPECT_TRUE(near(png.at(256, 384), kRed));
+    EXPECT_TRUE(near(png.at(256 + 60, 384), kWhite));
+    // "Turned": scaled twice and turned 30 degrees, so 90 px along its own x axis is inside.
+    double a = 30 * M_PI / 180;
+    EXPECT_TRUE(near(png.at(int(768 + 90 * std::cos(a)), int(384 + 90 * std::sin(a))), kRed));
+    EXPECT_TRUE(near(png.at(768 + 100, 384 - 100), kWhite));
+}
+
+TEST_F(RenderTest, AScreenshotThatCannotBeWrittenReportsFailure) {
+    place("red", 300, 300);
+    EXPECT_FALSE(writeScreenshot(*stage, "/nonexistent-dir/x.png"));
+    EXPECT_FALSE(writeScreenshot(*stage, file, 0));
+}
+
+// The renderer itself on a software target of any shape: letterboxing and batching.
+class SoftwareTarget {
+public:
+    SoftwareTarget(int w, int h)
+        : surface_(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ABGR8888)),
+          renderer_(SDL_CreateSoftwareRenderer(surface_)) {}
+    ~SoftwareTarget() {
+        SDL_DestroyRenderer(renderer_);
+        SDL_FreeSurface(surface_);
+    }
+    SDL_Renderer* renderer() const { return renderer_; }
+    Rgb at(int x, int y) const {
+        SDL_RenderFlush(renderer_);
+        auto* p = static_cast<const uint8_t*>(surface_->pixels) + size_t(y) * size_t(surface_->pitch) + size_t(x) * 4;
+        return {p[0], p[1], p[2]};
+    }
+
+private:
+    SDL_Surface* surface_;
+    SDL_Renderer* renderer_;
+};
+
+TEST(StageViewport, FitsTheStageAndMapsOutputPointsBack) {
+    struct Case {
+        int w, h;
+        double scale, offX, offY;
+    } cases[] = {
+        {1024, 768, 1, 0, 0},
+        {2048, 1536, 2, 0, 0},
+        {2048, 768, 1, 512, 0},      // bars left and right
+        {800, 800, 0.78125, 0, 100},  // bars above and below
+    };
+    for (auto c : cases) {
+        auto v = StageViewport::fit(c.w, c.h, 1024, 768);
+        EXPECT_DOUBLE_EQ(v.scale, c.scale) << c.w << "x" << c.h;
+        EXPECT_DOUBLE_EQ(v.offsetX, c.offX) << c.w << "x" << c.h;
+        EXPECT_DOUBLE_EQ(v.offsetY, c.offY) << c.w << "x" << c.h;
+        Point p = v.toStage(v.toOutput({100, 700}).x, v.toOutput({100, 700}).y);
+        EXPECT_NEAR(p.x, 100, 1e-9);
+        EXPECT_NEAR(p.y, 700, 1e-9);
+    }
+}
+
+TEST_F(RenderTest, AWideOutputGetsBlackBarsAndTheStageInTheMiddle) {
+    // A picture half outside the stage must not spill into the bar.
+    place("red", 0, 384);
+    SoftwareTarget t(2048, 768);
+    SdlRenderer r(t.renderer(), 1.0, SdlRenderer::Pending::Wait);
+    r.render(*stage);
+    EXPECT_TRUE(near(t.at(100, 384), {0, 0, 0}));
+    EXPECT_TRUE(near(t.at(490, 384), {0, 0, 0}));
+    EXPECT_TRUE(near(t.at(530, 384), kRed));
+    EXPECT_TRUE(near(t.at(600, 384), kWhite));
+    EXPECT_TRUE(near(t.at(2000, 384), {0, 0, 0}));
+    Point p = r.outputToStage(*stage, 512 + 100, 50);
+    EXPECT_DOUBLE_EQ(p.x, 100);
+    EXPECT_DOUBLE_EQ(p.y, 50);
+}
+
+TEST_F(RenderTest, QuadsOfOnePictureGoOutInOneCallAndOthersBreakTheBatch) {
+    for (int i = 0; i < 50; ++i) place("ball", 20 + i * 20, 100);
+    SoftwareTarget t(1024, 768);
+    SdlRenderer r(t.renderer(), 1.0, SdlRenderer::Pending::Wait);
+    r.render(*stage);
+    EXPECT_EQ(r.stats().quads, 50);
+    EXPECT_EQ(r.stats().drawCalls, 1);
+
+    // ball, red, ball: three runs. A tint draws from another texture (the white version).
+    place("red", 500, 500);
+    place("ball", 600, 600);
+    r.render(*stage);
+    EXPECT_EQ(r.stats().drawCalls, 3);
+    root->getChildAt(0)->setColorTransform(ColorTransform::tint(0x00FF00));
+    r.render(*stage);
+    EXPECT_EQ(r.stats().drawCalls, 4);
+}
+
+TEST_F(RenderTest, APictureNotRasterisedYetIsSkippedThenDrawnOnceReady) {
+    place("red", 300, 300);
+    SoftwareTarget t(1024, 768);
+    // A scale nothing else uses, so that the raster cannot exist yet.
+    SdlRenderer r(t.renderer(), 1.25, SdlRenderer::Pending::Skip);
+    r.render(*stage);
+    EXPECT_EQ(r.stats().skipped, 1);
+    // The background rasteriser finishes it; make sure it is done, then draw again.
+    lib->picture("red")->raster(1.25);
+    r.render(*stage);
+    EXPECT_EQ(r.stats().skipped, 0);
+    EXPECT_TRUE(near(t.at(300, 300), kRed));
+}
+
+}  // namespace
