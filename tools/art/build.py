@@ -14,8 +14,10 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
+import blocks  # noqa: E402
 import characters  # noqa: E402
 import check  # noqa: E402
+import effects  # noqa: E402
 import lib as library  # noqa: E402
 import scenes  # noqa: E402
 import shell  # noqa: E402
@@ -27,6 +29,8 @@ def make():
     lib = library.Library()
     characters.build(lib)
     shell.build(lib)
+    effects.build(lib)
+    blocks.build(lib)
     scenes.build(lib)
     # rides, props and blocks add their layers to the scene clips here
     scenes.finish(lib)
