@@ -1,12 +1,16 @@
 #include "app/MainTimeline.h"
 
 #include "platform/audio.h"
+#include "platform/runtime.h"
 #include "platform/stage.h"
+#include "platform/system.h"
 
 namespace romp {
 
 namespace {
 constexpr double kFieldOfView = 88.207905;  // degrees
+// The quit dialog, built apart from the main library and read only when Back is pressed.
+constexpr const char* kQuitResource = "quit-50fps.json";
 }
 
 MainTimeline* mainTimeline(const plat::DisplayObject& o) { return dynamic_cast<MainTimeline*>(o.root()); }
@@ -45,6 +49,47 @@ void MainTimeline::startUp() {
 
 void MainTimeline::handleDeactivate() { plat::audio().stopAll(); }
 
-void MainTimeline::handleKeys(plat::KeyEvent&) {}
+void MainTimeline::handleKeys(plat::KeyEvent& e) {
+    if (e.key != plat::KeyEvent::Back) return;
+    // A second press while the dialog is shown or still loading leaves at once.
+    if (quitClick) {
+        plat::sys().exitApplication();
+        return;
+    }
+    auto loader = std::make_shared<plat::Loader>();
+    loader->onComplete(this, &MainTimeline::onquitLoader);
+    loader->load(plat::appFilesDir() + kQuitResource);
+    plat::audio().stopAll();
+    if (plat::Stage* s = stage()) s->addChild(loader);
+    // The system would otherwise close the application.
+    e.preventDefault();
+    quitClick = true;
+}
+
+void MainTimeline::onquitLoader(plat::LoadEvent& e) {
+    plat::Stage* s = stage();
+    std::shared_ptr<plat::Clip> content = e.target ? e.target->contentPtr() : nullptr;
+    if (!s || !content) return;
+    quitClip = content;
+    s->addChild(content);
+    // Its content has moved to the stage: the empty loader has nothing left to show.
+    if (plat::Clip* p = e.target->parent()) p->removeChild(e.target);
+    plat::Clip* dialog = content->clip("quit");
+    if (!dialog) return;
+    if (plat::DisplayObject* yes = dialog->getChildByName("ACToui"))
+        yes->addEventListener(plat::EventType::TouchBegin, this, &MainTimeline::quitOui);
+    if (plat::DisplayObject* no = dialog->getChildByName("ACTnon"))
+        no->addEventListener(plat::EventType::TouchBegin, this, &MainTimeline::quitNon);
+}
+
+void MainTimeline::quitOui(plat::TouchEvent&) { plat::sys().exitApplication(); }
+
+void MainTimeline::quitNon(plat::TouchEvent&) {
+    if (quitClip)
+        if (plat::Clip* p = quitClip->parent()) p->removeChild(quitClip.get());
+    plat::audio().stopAll();
+    quitClip.reset();
+    quitClick = false;
+}
 
 }  // namespace romp

@@ -6,6 +6,7 @@
 #include "platform/display.h"
 #include "platform/events.h"
 #include "platform/library.h"
+#include "platform/loader.h"
 
 namespace romp {
 
@@ -21,6 +22,10 @@ public:
 
     void handleDeactivate();
     void handleKeys(plat::KeyEvent& e);
+    // The quit dialog has loaded: show it above everything and listen to its two buttons.
+    void onquitLoader(plat::LoadEvent& e);
+    void quitOui(plat::TouchEvent& e);
+    void quitNon(plat::TouchEvent& e);
 
     static plat::Contract contract();
 

@@ -1,9 +1,12 @@
 #include "app/registry.h"
 
+#include "app/ACT0_Title.h"
 #include "app/Buttons.h"
 #include "app/LogoClip.h"
 #include "app/MainTimeline.h"
 #include "app/Panneau_ACT.h"
+#include "app/QuitDialog.h"
+#include "app/TitleToys.h"
 #include "app/Transition.h"
 #include "characters/MecaLoco.h"
 #include "characters/Perso.h"
@@ -33,6 +36,10 @@ void registerClasses(plat::ClassRegistry& r) {
     r.add<BT_Musique>("BT_Musique", BT_Musique::contract());
     r.add<Note>("Note", Note::contract());
     r.add<Titre>("Titre", Titre::contract());
+    r.add<ACT0_Title>("ACT0_Title", ACT0_Title::contract());
+    registerTitleToys(r);
+    // The quit dialog's own resource
+    r.add<QuitDialog>("QuitDialog", QuitDialog::contract());
     // Characters
     registerPersos(r);
     // Rides and trains

@@ -450,14 +450,19 @@ def title_hills(d):
     d.path(svg.smooth_open([(0, 560), (300, 530), (700, 548), (1024, 526)]) + " V768 H0Z", "#72C049")
 
 
+# the road loop in the middle distance, and the railway along the front
+ROAD = (512, 452, 400, 62)   # centre x, y and radii of the loop's middle line
+RAIL = [(-20, 716), (260, 700), (560, 712), (820, 698), (1044, 708)]
+
+
 def title_ground(d):
-    # a road loop in the middle distance
-    loop = svg.ellipse_d(512, 452, 400, 62)
+    cx, cy, rx, ry = ROAD
+    loop = svg.ellipse_d(cx, cy, rx, ry)
     d.path(loop, "none", "#8C969E", 34)
     d.path(loop, "none", "#A7B1B8", 26)
     d.stroke(loop, WHITE, 3, dash="18 16")
-    # the railway along the front: sleepers under two rails
-    rail = svg.smooth_open([(-20, 716), (260, 700), (560, 712), (820, 698), (1044, 708)])
+    # sleepers under two rails
+    rail = svg.smooth_open(RAIL)
     d.stroke(rail, svg.WOOD_SHADE, 30, dash="8 14", cap="butt")
     d.stroke(rail, svg.METAL_SHADE, 4, transform="translate(0,-9)")
     d.stroke(rail, svg.METAL_SHADE, 4, transform="translate(0,9)")
@@ -466,15 +471,339 @@ def title_ground(d):
     scenes.tufts(d, [(200, 520), (840, 510), (420, 650), (600, 640), (30, 480), (1000, 470)])
 
 
+# ---------------------------------------------------------------- title screen toys
+
+TOY_FRAMES = 300   # the train's and the car's loops
+
+
+def rail_points(step=8):
+    """Points along the drawn rail (the same curve as svg.smooth_open), carried on flat beyond
+    both ends so the train can wait off the stage."""
+    out = [(-700, RAIL[0][1])]
+    n = len(RAIL)
+    for i in range(n - 1):
+        p0 = RAIL[i - 1] if i > 0 else RAIL[0]
+        p1, p2 = RAIL[i], RAIL[i + 1]
+        p3 = RAIL[i + 2] if i + 2 < n else RAIL[-1]
+        c1 = (p1[0] + (p2[0] - p0[0]) / 6, p1[1] + (p2[1] - p0[1]) / 6)
+        c2 = (p2[0] - (p3[0] - p1[0]) / 6, p2[1] - (p3[1] - p1[1]) / 6)
+        segs = max(2, int((p2[0] - p1[0]) / step))
+        for k in range(segs):
+            t = k / segs
+            u = 1 - t
+            out.append((u ** 3 * p1[0] + 3 * u * u * t * c1[0] + 3 * u * t * t * c2[0] + t ** 3 * p2[0],
+                        u ** 3 * p1[1] + 3 * u * u * t * c1[1] + 3 * u * t * t * c2[1] + t ** 3 * p2[1]))
+    out.append(RAIL[-1])
+    out.append((1800, RAIL[-1][1]))
+    return out
+
+
+def _arc(points):
+    acc = [0.0]
+    for a, b in zip(points, points[1:]):
+        acc.append(acc[-1] + math.hypot(b[0] - a[0], b[1] - a[1]))
+    return acc
+
+
+def _arc_at_x(points, acc, x):
+    for i in range(len(points) - 1):
+        (x0, _), (x1, _) = points[i], points[i + 1]
+        if x0 <= x <= x1:
+            return acc[i] + (acc[i + 1] - acc[i]) * (x - x0) / (x1 - x0)
+    raise ValueError("x %s is off the rail" % x)
+
+
+# The locomotive drawing: its origin lies under the chimney, 52 px below the chimney's top, so
+# the smoke puffs (made 50 above it) leave the chimney; wheels stand on the rail 51 px below.
+LOCO_RAIL = 51
+WHEEL_BIG, WHEEL_SMALL = 13, 10
+TRAIN_PARTS = [
+    # (picture, x offset from the locomotive's origin); wagons trail to the left
+    ("title_wagon_b", -292),
+    ("title_wagon_a", -170),
+    ("title_loco", 0),
+]
+TRAIN_WHEELS = [(-292 - 28, WHEEL_SMALL), (-292 + 28, WHEEL_SMALL), (-170 - 28, WHEEL_SMALL),
+                (-170 + 28, WHEEL_SMALL), (-58, WHEEL_BIG), (-24, WHEEL_BIG), (12, WHEEL_BIG), (44, WHEEL_SMALL)]
+TRAIN_RUN = (-110, 1410)   # the locomotive's x at the loop's first and last frames: off the stage
+
+
+def wheel_picture(lib, pid, r, rim):
+    n = int(2 * r + 8)
+    d = svg.Doc(n, n, pid)
+    c = n / 2
+    d.circle(c, c, r, rim, OUTLINE, 3)
+    d.circle(c, c, r * 0.62, svg.light_of(rim, 0.35))
+    for k in range(4):
+        a = math.radians(k * 45)
+        d.stroke("M%s,%s L%s,%s" % (f(c - r * 0.62 * math.cos(a)), f(c - r * 0.62 * math.sin(a)),
+                                    f(c + r * 0.62 * math.cos(a)), f(c + r * 0.62 * math.sin(a))), OUTLINE, 2.2)
+    d.circle(c, c, r * 0.25, OUTLINE)
+    lib.add_picture(pid, d, origin=(c, c))
+
+
+def loco_picture(lib):
+    # canvas from x -92..78 and y -62..60 around the origin
+    L, T, R, B = -92, -62, 78, 60
+    d = svg.Doc(R - L, B - T, "title_loco")
+    with d.group(transform="translate(%s,%s)" % (f(-L), f(-T))):
+        d.shadow(-8, LOCO_RAIL, 84, 7)
+        # chassis and buffer
+        d.shaded(svg.rounded_rect_d(-86, 22, 148, 16, 6), svg.OUTLINE, "#241810", off=(0, -3))
+        d.shaded(svg.poly([(60, 22), (74, 38), (74, 48), (60, 48)]), svg.YELLOW, "#E0B020", off=(-2, -2))
+        # boiler, low and long, so the chimney stands tall
+        d.shaded(svg.rounded_rect_d(-30, -8, 90, 36, 17), svg.RED, svg.shade_of(svg.RED, 0.3), off=(-3, -5),
+                 light_spot=(8, 0, 22, 5, 0))
+        for bx in (22, 44):
+            d.stroke("M%s,-6 V26" % f(bx), svg.YELLOW, 5)
+            d.stroke("M%s,-6 V26" % f(bx), OUTLINE, 1.5, opacity=0.4)
+        # dome and the tall chimney
+        d.shaded(svg.rounded_rect_d(28, -20, 20, 16, 8), svg.YELLOW, "#E0B020", off=(-2, -2))
+        d.shaded(svg.poly([(-9, -6), (-7, -42), (7, -42), (9, -6)]), "#5B5F66", "#3E4247", off=(-2, 0))
+        d.shaded(svg.rounded_rect_d(-13, -52, 26, 11, 5), "#5B5F66", "#3E4247", off=(-2, -2))
+        # cab with its window and roof
+        d.shaded(svg.rounded_rect_d(-84, -32, 56, 60, 8), svg.BLUE, svg.shade_of(svg.BLUE, 0.3), off=(-3, -4))
+        d.shaded(svg.rounded_rect_d(-74, -22, 36, 24, 8), "#D6F1FF", "#A8D8F0", off=(-2, -3),
+                 light_spot=(-64, -15, 8, 4), sw=3)
+        d.shaded(svg.rounded_rect_d(-90, -44, 68, 13, 6), svg.VIOLET, svg.shade_of(svg.VIOLET, 0.3), off=(-2, -3))
+        # lamp
+        d.circle(62, -4, 7, svg.YELLOW, OUTLINE, 3)
+        d.circle(60, -6, 2.5, WHITE)
+    lib.add_picture("title_loco", d, origin=(-L, -T))
+
+
+def wagon_picture(lib, pid, body, cargo):
+    L, T, R, B = -60, -62, 60, 60
+    d = svg.Doc(R - L, B - T, pid)
+    with d.group(transform="translate(%s,%s)" % (f(-L), f(-T))):
+        d.shadow(0, LOCO_RAIL, 56, 7)
+        # couplings to the next car in front (right) and behind (left)
+        d.stroke("M48,30 H66", OUTLINE, 5)
+        d.stroke("M-66,30 H-48", OUTLINE, 5)
+        d.shaded(svg.rounded_rect_d(-52, 22, 104, 14, 6), svg.OUTLINE, "#241810", off=(0, -3))
+        cargo(d)
+        d.shaded(svg.rounded_rect_d(-50, -14, 100, 40, 9), body, svg.shade_of(body, 0.3), off=(-3, -4),
+                 light_spot=(-26, -6, 16, 4, 0))
+        d.stroke("M-50,-8 H50", svg.light_of(body, 0.45), 3, opacity=0.8)
+        for bx in (-24, 0, 24):
+            d.stroke("M%s,-2 V18" % f(bx), svg.shade_of(body, 0.25), 3)
+    lib.add_picture(pid, d, origin=(-L, -T))
+
+
+def cargo_balls(d):
+    for (x, y, r, col) in ((-26, -18, 15, svg.BLUE), (2, -24, 17, svg.YELLOW), (28, -17, 14, svg.GREEN)):
+        d.shaded(svg.ellipse_d(x, y, r, r), col, svg.shade_of(col, 0.3), off=(-r * 0.15, -r * 0.2),
+                 light_spot=(x - r * 0.4, y - r * 0.4, r * 0.3, r * 0.18), sw=3)
+
+
+def cargo_logs(d):
+    for (x, y) in ((-22, -18), (14, -18), (-4, -36)):
+        d.shaded(svg.rounded_rect_d(x - 22, y - 9, 44, 18, 9), svg.WOOD, svg.WOOD_SHADE, off=(-2, -3), sw=3)
+        d.circle(x + 13, y, 6, svg.WOOD_LIGHT, OUTLINE, 2)
+        d.circle(x + 13, y, 2.5, svg.WOOD_GRAIN)
+
+
+def car_picture(lib):
+    # a round little car seen from the side, facing right; origin between its wheels on the road
+    L, T, R, B = -56, -66, 56, 10
+    d = svg.Doc(R - L, B - T, "title_car")
+    with d.group(transform="translate(%s,%s)" % (f(-L), f(-T))):
+        d.shadow(0, 2, 50, 6)
+        body = ("M-50,-12 C-50,-26 -42,-30 -30,-32 C-22,-52 -10,-58 8,-58 C26,-58 36,-48 42,-32 "
+                "C50,-30 52,-24 52,-14 C52,-8 48,-6 42,-6 H-44 C-48,-6 -50,-8 -50,-12Z")
+        d.shaded(body, svg.YELLOW, "#E0A81E", off=(-3, -5), light_spot=(-12, -46, 16, 5, -10))
+        for w in ("M-22,-34 C-16,-48 -8,-51 2,-51 V-34Z", "M8,-51 C20,-51 28,-45 33,-34 H8Z"):
+            d.shaded(w, "#D6F1FF", "#A8D8F0", off=(-2, -3), sw=3)
+        d.stroke("M-4,-32 V-10", svg.shade_of(svg.YELLOW, 0.35), 2.5)
+        d.ellipse(47, -20, 4, 5, WHITE, OUTLINE, 2.5)
+        d.ellipse(-47, -18, 3, 4, svg.RED, OUTLINE, 2.5)
+        for x in (-28, 30):
+            d.circle(x, -6, 12, "#4A4F55", OUTLINE, 3)
+            d.circle(x, -6, 5, svg.METAL)
+    lib.add_picture("title_car", d, origin=(-L, -T))
+
+
+def balloon_picture(lib):
+    L, T, R, B = -64, -76, 64, 106
+    d = svg.Doc(R - L, B - T, "title_balloon")
+    with d.group(transform="translate(%s,%s)" % (f(-L), f(-T))):
+        # ropes to the basket
+        for x0, x1 in ((-34, -16), (34, 16), (-12, -6), (12, 6)):
+            d.stroke("M%s,38 L%s,72" % (f(x0), f(x1)), OUTLINE, 2.5)
+        env = "M0,-72 C40,-72 60,-44 60,-10 C60,18 36,38 20,52 H-20 C-36,38 -60,18 -60,-10 C-60,-44 -40,-72 0,-72Z"
+        cp = d.clip(env)
+        d.path(env, svg.RED)
+        with d.group(clip=cp):
+            # gores of colour, narrow at the middle to look round
+            for x0, col in ((-44, svg.YELLOW), (-14, svg.BLUE), (16, svg.YELLOW)):
+                d.path("M%s,-80 C%s,-30 %s,20 %s,60 H%s C%s,20 %s,-30 %s,-80Z" % (
+                    f(x0 * 0.6), f(x0), f(x0 * 0.9), f(x0 * 0.5), f((x0 + 28) * 0.5), f((x0 + 28) * 0.9),
+                    f(x0 + 28), f((x0 + 28) * 0.6)), col)
+            d.path(env, svg.shade_of(svg.RED, 0.3), opacity=0.35, extra='transform="translate(10,8)"')
+            d.ellipse(-26, -40, 14, 22, WHITE, opacity=0.35, rot=20)
+        d.path(env, "none", OUTLINE, 4)
+        d.shaded(svg.rounded_rect_d(-22, 46, 44, 8, 4), svg.WOOD_SHADE, svg.OUTLINE, off=(0, -2), sw=3)
+        # the basket, woven
+        d.shaded("M-20,72 H20 L16,100 H-16Z", svg.WOOD, svg.WOOD_SHADE, off=(-2, -3))
+        for y in (80, 90):
+            d.stroke("M%s,%s H%s" % (f(-18), f(y), f(18)), svg.WOOD_GRAIN, 2.5)
+        d.shaded(svg.rounded_rect_d(-24, 68, 48, 9, 4), svg.WOOD_LIGHT, svg.WOOD_SHADE, off=(-1, -2), sw=3)
+    lib.add_picture("title_balloon", d, origin=(-L, -T))
+
+
+def bush_picture(lib):
+    L, T, R, B = -76, -96, 76, 14
+    d = svg.Doc(R - L, B - T, "title_bush")
+    with d.group(transform="translate(%s,%s)" % (f(-L), f(-T))):
+        d.shadow(4, 2, 60, 9)
+        # a clump of leafy puffs: outlines first, so the puffs merge into one outlined shape
+        puffs = [(-40, -22, 24), (-16, -46, 28), (18, -50, 27), (44, -24, 23), (2, -20, 30), (-54, -10, 14),
+                 (56, -8, 13)]
+        cp = d.clip("M-80,-110H80V2H-80Z")
+        with d.group(clip=cp):
+            for (x, y, r) in puffs:
+                d.circle(x, y, r + 4, OUTLINE)
+            d.rect(-60, -6, 122, 12, OUTLINE, r=4)
+            for (x, y, r) in puffs:
+                d.circle(x, y, r, svg.GRASS_SHADE)
+            d.rect(-56, -8, 114, 6, svg.GRASS_SHADE)
+            for (x, y, r) in puffs:
+                d.circle(x - 3, y - 4, r - 3, svg.GRASS)
+            for (x, y, r) in puffs[:4]:
+                d.ellipse(x - r * 0.35, y - r * 0.45, r * 0.35, r * 0.2, svg.GRASS_LIGHT, opacity=0.8, rot=-25)
+            # where the puffs meet, a leafy fold
+            for (x, y, r) in ((-30, -14, 14), (12, -30, 16), (34, -12, 12)):
+                d.path("M%s,%s A%s,%s 0 0,1 %s,%s" % (f(x - r), f(y), f(r), f(r), f(x + r), f(y)), "none",
+                       svg.GRASS_SHADE, 3.5)
+        for (x, y) in ((-38, -50), (-12, -66), (22, -70), (44, -44), (-46, -20), (20, -32), (-18, -40), (46, -14)):
+            d.circle(x, y, 5.5, svg.RED, OUTLINE, 2.5)
+            d.circle(x - 1.5, y - 1.5, 1.6, WHITE)
+    lib.add_picture("title_bush", d, origin=(-L, -T))
+
+
+def build_train(lib):
+    wheel_picture(lib, "title_wheel_big", WHEEL_BIG, svg.YELLOW)
+    wheel_picture(lib, "title_wheel_small", WHEEL_SMALL, svg.YELLOW)
+    loco_picture(lib)
+    wagon_picture(lib, "title_wagon_a", svg.GREEN, cargo_balls)
+    wagon_picture(lib, "title_wagon_b", svg.ORANGE, cargo_logs)
+
+    a = lib.add_symbol("ACT0_Train_Anim", frames=1)
+    a.layer(picture="title_loco")
+
+    rail = rail_points()
+    acc = _arc(rail)
+    length = acc[-1]
+    offsets = {"body": LOCO_RAIL, "big": WHEEL_BIG, "small": WHEEL_SMALL}
+    for name, dy in offsets.items():
+        lib.add_path("title_rail_" + name, [(x, y - dy) for x, y in rail])
+
+    def run(dx, path):
+        # along the rail from the first frame to the last at an even speed
+        a0 = _arc_at_x(rail, acc, TRAIN_RUN[0] + dx) / length
+        a1 = _arc_at_x(rail, acc, TRAIN_RUN[1] + dx) / length
+        return [key(1, path=path, along=a0, tween="linear"), key(TOY_FRAMES, path=path, along=a1)]
+
+    loco = lib.add_symbol("ACT0_Train_Loco", frames=TOY_FRAMES)
+    turns = (TRAIN_RUN[1] - TRAIN_RUN[0])
+    for pid, dx in TRAIN_PARTS:
+        if pid == "title_loco":
+            loco.layer(instance="Anim", symbol="ACT0_Train_Anim", keys=run(dx, "title_rail_body"))
+        else:
+            loco.layer(picture=pid, keys=run(dx, "title_rail_body"))
+    for dx, r in TRAIN_WHEELS:
+        size = "big" if r == WHEEL_BIG else "small"
+        keys = run(dx, "title_rail_" + size)
+        # the wheels roll: one turn for each length of their rim
+        keys[0]["rotation"] = 0
+        keys[1]["rotation"] = round(360 * turns / (2 * math.pi * r), 1)
+        loco.layer(picture="title_wheel_" + size, keys=keys)
+
+    t = lib.add_symbol("ACT0_Train", frames=1)
+    t.layer(instance="Locomotive", symbol="ACT0_Train_Loco")
+
+
+def build_car(lib):
+    car_picture(lib)
+    cx, cy, rx, ry = ROAD
+    ride = lib.add_symbol("ACT0_Car_Ride", frames=TOY_FRAMES)
+    steps = 60
+
+    def at(i):
+        # once round, anticlockwise on the stage: to the right along the front
+        a = 2 * math.pi * i / steps
+        return cx - rx * math.cos(a), cy + ry * math.sin(a)
+
+    keys = []
+    for i in range(steps + 1):
+        x, y = at(i)
+        nx, _ = at(i + 0.5)
+        px, _ = at(i - 0.5)
+        vx = (nx - px) / (2 * math.pi * rx / steps)
+        # further away at the back of the loop, and turning round at its ends
+        depth = 0.72 + 0.28 * (y - (cy - ry)) / (2 * ry)
+        facing = max(-1.0, min(1.0, vx / 0.25))
+        fr = 1 + round((TOY_FRAMES - 1) * i / steps)
+        keys.append(key(fr, tween="linear" if i < steps else None, x=x, y=y + 2,
+                        scaleX=depth * facing if abs(facing) > 0.02 else 0.02 * depth, scaleY=depth))
+    ride.layer(picture="title_car", keys=keys)
+    c = lib.add_symbol("ACT0_Car", frames=1)
+    c.layer(instance="Car_0", symbol="ACT0_Car_Ride")
+
+
+def build_balloon(lib):
+    balloon_picture(lib)
+    bob = lib.add_symbol("ACT0_Montgolfiere_Bob", frames=90)
+    bob.layer(picture="title_balloon", keys=[
+        key(1, y=0, rotation=-2, tween="easeInOut"), key(45, y=-14, rotation=2, tween="easeInOut"),
+        key(90, y=0, rotation=-2)])
+    m = lib.add_symbol("ACT0_Montgolfiere", frames=1)
+    m.layer(instance="Balloon", symbol="ACT0_Montgolfiere_Bob")
+
+
+def build_bush(lib):
+    bush_picture(lib)
+    # rests on 1-5; the shake starts on 6 (its drum) and settles by the last frame
+    anim = lib.add_symbol("ACT0_Bush_A_Anim", frames=26, labels={"Touch": 6})
+    anim.layer(picture="title_bush", keys=[
+        key(1), key(6, scaleX=1.12, scaleY=0.86, tween="easeOut"), key(9, scaleX=0.92, scaleY=1.1, rotation=-6,
+                                                                          tween="easeInOut"),
+        key(13, scaleX=1.06, scaleY=0.95, rotation=5, tween="easeInOut"),
+        key(17, scaleX=0.97, scaleY=1.04, rotation=-3, tween="easeInOut"),
+        key(21, scaleX=1.02, scaleY=0.99, rotation=1, tween="easeInOut"), key(26, scaleX=1, scaleY=1, rotation=0)])
+    b = lib.add_symbol("ACT0_Bush_A", frames=1)
+    b.layer(instance="Bush", symbol="ACT0_Bush_A_Anim")
+
+
+def build_title_toys(lib):
+    build_train(lib)
+    build_car(lib)
+    build_balloon(lib)
+    build_bush(lib)
+
+
+# where each title block stands (the middle of its foot), on the hills above the road
+TITLE_BLOCKS = [(152, 374), (226, 364), (300, 371), (696, 362), (770, 358), (844, 370)]
+BALLOON_AT = (128, 214)
+BUSH_AT = (950, 438)
+
+
 def build_title_screen(lib):
     title_pictures(lib)
+    build_title_toys(lib)
     s = lib.add_symbol("ACT0_Title", frames=1)
     s.layer(instance="Background", picture="title_bg", touchable=True)
     s.layer(instance="Sun", picture="sun_big", x=SUN_AT[0], y=SUN_AT[1])
+    s.layer(instance="ACT0_Montgolfiere", symbol="ACT0_Montgolfiere", x=BALLOON_AT[0], y=BALLOON_AT[1])
     s.layer(instance="Titre", symbol="Titre", x=512, y=128)
+    for n, (x, y) in enumerate(TITLE_BLOCKS, start=1):
+        s.layer(instance="Block_ACT0_%d" % n, symbol="Block_ACT0_%d" % n, x=x, y=y)
+    s.layer(instance="ACT0_Car", symbol="ACT0_Car")
+    s.layer(instance="ACT0_Bush_A", symbol="ACT0_Bush_A", x=BUSH_AT[0], y=BUSH_AT[1])
     for n, (x, y) in enumerate([(150, 640), (372, 652), (652, 652), (874, 640)], start=1):
         s.layer(instance="BT_ACT%d" % n, symbol="Panneau_ACT%d" % n, x=x, y=y)
     s.layer(instance="Mirou", symbol="PersoMirou", x=512, y=626)
+    s.layer(instance="ACT0_Train", symbol="ACT0_Train")
     return s
 
 
