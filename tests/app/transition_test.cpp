@@ -71,6 +71,9 @@ TEST(Transition, LeavingTheParkTearsDownEveryNameOfItsRow) {
     auto* scene = dynamic_cast<romp::ACT1*>(park.get());
     ASSERT_NE(scene, nullptr);
     ASSERT_TRUE(f.w.stage->hasTick(scene, &romp::ACT1::ACT1_Update));
+    // Everything the row names is running when the child leaves.
+    for (const char* n : {"Locomotive", "Car_A", "Balancoire", "Toboggan", "TapeCul_A", "Cheval", "Tourniquet", "Train_Station"})
+        park->clip(n)->gotoAndPlay(1);
     f.w.frames(3);
     f.cover("Title");
     EXPECT_EQ(f.main->currentLabel(), "Title");
