@@ -1,0 +1,115 @@
+// Frames of the toy itself, with its own library and classes: the night town's flames
+// (21 live, one new per frame), a firework burst of twenty sparks, and a busy park.
+// Each frame: advance, ticks, and a render to an offscreen software target.
+//
+//   ./bench_toy            (or under xvfb-run for nothing more: it needs no display)
+#include <benchmark/benchmark.h>
+
+#include <SDL.h>
+
+#include <memory>
+
+#include "app/registry.h"
+#include "characters/MecaDropable.h"
+#include "characters/MecaLoco.h"
+#include "characters/Perso.h"
+#include "platform/audio.h"
+#include "platform/library.h"
+#include "platform/random.h"
+#include "platform/runtime.h"
+#include "platform/sdl/renderer_sdl.h"
+#include "platform/stage.h"
+#include "props/Effects.h"
+#include "scenes/RevealBlocks.h"
+#include "sound/Playsound.h"
+
+namespace {
+
+std::shared_ptr<plat::Library> library() {
+    static auto lib = [] {
+        romp::registerClasses(plat::classes());
+        plat::setAudio(std::make_shared<plat::RecordingAudio>());
+        return plat::Library::load(std::string(ROMP_ASSETS_DIR) + "library.json");
+    }();
+    return lib;
+}
+
+// An offscreen software target and a renderer that waits for every picture.
+struct Offscreen {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 1024, 768, 32, SDL_PIXELFORMAT_ABGR8888);
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
+    plat::SdlRenderer renderer{sdl, 1.0, plat::SdlRenderer::Pending::Wait};
+    ~Offscreen() {
+        SDL_DestroyRenderer(sdl);
+        SDL_FreeSurface(surface);
+    }
+    void render(const plat::Stage& s) {
+        renderer.render(s);
+        Uint32 px;
+        SDL_Rect one{0, 0, 1, 1};
+        SDL_RenderReadPixels(sdl, &one, SDL_PIXELFORMAT_ABGR8888, &px, 4);
+    }
+};
+
+// A stage holding one clip of the toy's library.
+struct Scene {
+    std::shared_ptr<plat::Stage> stage = std::make_shared<plat::Stage>(1024, 768, 30);
+    std::shared_ptr<plat::Clip> clip;
+    explicit Scene(const char* symbol) {
+        plat::Stage::setCurrent(stage.get());
+        plat::rng().seed(3);
+        clip = library()->construct(symbol, symbol);
+        stage->addChild(clip);
+        clip->runConstructionActions();
+    }
+    ~Scene() {
+        if (plat::Stage::current() == stage.get()) plat::Stage::setCurrent(nullptr);
+    }
+};
+
+// One flame per frame, each living 21 frames: about 21 alive at any time.
+void BM_NightFlames(benchmark::State& state) {
+    Scene s("ACT3");
+    Offscreen out;
+    auto spawn = [&s] {
+        if (auto f = romp::createEffect(*s.clip, "FX_Flame")) {
+            f->setX(500), f->setY(300);
+            s.clip->addChild(f);
+        }
+    };
+    for (int i = 0; i < 30; ++i) {
+        spawn();
+        s.stage->frame();
+    }
+    out.render(*s.stage);
+    for (auto _ : state) {
+        spawn();
+        s.stage->frame();
+        out.render(*s.stage);
+    }
+    state.counters["children"] = s.clip->numChildren();
+}
+BENCHMARK(BM_NightFlames)->Unit(benchmark::kMillisecond);
+
+// A burst: the emitter spawns twenty sparks in one frame, then they fly for 31 frames.
+void BM_FireworkBurst(benchmark::State& state) {
+    Scene s("ACT3");
+    Offscreen out;
+    auto emitter = library()->create("FX_FireWorks");
+    emitter->setX(500), emitter->setY(600);
+    s.clip->addChild(emitter);
+    out.render(*s.stage);
+    for (auto _ : state) {
+        emitter->gotoAndPlay("ON");
+        for (int i = 0; i < 31; ++i) {
+            s.stage->frame();
+            out.render(*s.stage);
+        }
+    }
+    state.SetLabel("one burst and its sparks' 31 frames per iteration");
+}
+BENCHMARK(BM_FireworkBurst)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
