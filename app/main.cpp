@@ -96,34 +96,48 @@ int main(int argc, char** argv) {
     plat::setNetwork(std::make_shared<plat::CurlNetwork>());
     romp::registerClasses(plat::classes());
 
+    // Everything that does not need the window runs beside its opening: the library loads and
+    // the first frame's pictures rasterise on worker threads, the sounds decode on another.
     std::unique_ptr<plat::Runtime> rt;
-    try {
-        rt = args.library.empty() ? std::make_unique<plat::Runtime>(dir)
-                                  : std::make_unique<plat::Runtime>(plat::Library::load(args.library));
-    } catch (const std::runtime_error& e) {
-        std::fprintf(stderr, "romp: %s\n", e.what());
-        return 1;
-    }
-
-    // The first frame's pictures rasterise on worker threads and the sounds decode on another
-    // while this thread opens the window.
-    std::shared_ptr<const plat::Library> lib = rt->library();
-    int threads = int(std::max(2u, std::thread::hardware_concurrency()));
-    plat::PictureLoader pictures(lib, 2.0, threads, plat::firstFramePictures(*lib, lib->rootSymbol()));
-    // The mixer opens its device here, before the video starts, so that SDL's subsystems are
-    // started one at a time on this thread.
+    std::unique_ptr<plat::PictureLoader> pictures;
+    std::string libraryError;
+    std::thread library([&] {
+        // Background work (and the workers it starts, which inherit this) yields to the window.
+        plat::lowerThreadPriority(5);
+        try {
+            rt = args.library.empty() ? std::make_unique<plat::Runtime>(dir)
+                                      : std::make_unique<plat::Runtime>(plat::Library::load(args.library));
+        } catch (const std::runtime_error& e) {
+            libraryError = e.what();
+            return;
+        }
+        std::shared_ptr<const plat::Library> lib = rt->library();
+        int threads = int(std::max(2u, std::thread::hardware_concurrency()));
+        pictures = std::make_unique<plat::PictureLoader>(lib, 2.0, threads,
+                                                         plat::firstFramePictures(*lib, lib->rootSymbol()));
+    });
+    // The mixer opens its device before the video starts, so that SDL's subsystems are started
+    // one at a time on this thread.
     plat::setAudio(std::make_shared<plat::SdlMixerAudio>(dir));
-    std::thread sounds([] { Playsound::ids(); });
+    std::thread sounds([] {
+        plat::lowerThreadPriority(5);
+        Playsound::ids(); });
 
     std::string error;
     std::unique_ptr<plat::AppWindow> window = plat::AppWindow::open(&error);
     sounds.join();
+    library.join();
+    if (!rt) {
+        window.reset();
+        std::fprintf(stderr, "romp: %s\n", libraryError.c_str());
+        return 1;
+    }
     if (!window) {
-        pictures.cancel();
+        pictures->cancel();
         std::fprintf(stderr, "romp: %s\n", error.c_str());
         return 3;
     }
-    pictures.waitFirst();
+    pictures->waitFirst();
     rt->start();
     // The first frame waits for exactly what it shows (frame actions may have changed it).
     window->drawer().prepareShown(rt->stage());
@@ -136,11 +150,11 @@ int main(int argc, char** argv) {
     opt.onPresent = [&, driver = window->driver()](long n) {
         // The rest of the pictures wait until the first frame is out, then fill the idle time
         // of the logo, which shows only what the first frame has.
-        if (n == 1) pictures.startRest();
+        if (n == 1) pictures->startRest();
         if (!probe) return true;
         if (n == 1) std::fprintf(stderr, "romp first frame: %.1f ms (%s)\n", msSinceStart(), driver.c_str());
         skipped += window->drawer().stats().skipped;
-        if (!pictures.allDone()) return true;
+        if (!pictures->allDone()) return true;
         // Proof that no picture was shown late: none was left out of a frame.
         std::fprintf(stderr, "romp all pictures ready: %.1f ms (after %ld frames, %ld pictures skipped)\n",
                      msSinceStart(), n, skipped);

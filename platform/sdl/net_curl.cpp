@@ -5,6 +5,9 @@
 #include <thread>
 
 #include <curl/curl.h>
+#include <dlfcn.h>
+
+#include <type_traits>
 
 #include "platform/stage.h"
 
@@ -20,33 +23,62 @@ struct CurlNetwork::Shared {
 namespace {
 size_t discard(char*, size_t size, size_t n, void*) { return size * n; }
 
+// libcurl and the dozens of libraries behind it are loaded by the first request, on its own
+// thread: linked in, they cost the start-up about 20 ms before main even runs.
+struct CurlApi {
+    CURLcode (*globalInit)(long) = nullptr;
+    CURL* (*easyInit)() = nullptr;
+    CURLcode (*setopt)(CURL*, CURLoption, ...) = nullptr;
+    CURLcode (*perform)(CURL*) = nullptr;
+    CURLcode (*getinfo)(CURL*, CURLINFO, ...) = nullptr;
+    void (*cleanup)(CURL*) = nullptr;
+    bool ok = false;
+
+    CurlApi() {
+        void* lib = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+        if (!lib) return;
+        auto sym = [lib](auto& fn, const char* name) {
+            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
+            return fn != nullptr;
+        };
+        ok = sym(globalInit, "curl_global_init") && sym(easyInit, "curl_easy_init") &&
+             sym(setopt, "curl_easy_setopt") && sym(perform, "curl_easy_perform") &&
+             sym(getinfo, "curl_easy_getinfo") && sym(cleanup, "curl_easy_cleanup");
+        // Global set-up runs once, here, before any handle exists (the static's guard orders it).
+        ok = ok && globalInit(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    }
+};
+
+const CurlApi& curlApi() {
+    static const CurlApi api;
+    return api;
+}
+
 HttpStatus fetchStatus(const std::string& url, long timeoutMs) {
     HttpStatus st;
-    CURL* c = curl_easy_init();
+    const CurlApi& api = curlApi();
+    if (!api.ok) return st;
+    CURL* c = api.easyInit();
     if (!c) return st;
-    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, timeoutMs);
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);
+    api.setopt(c, CURLOPT_URL, url.c_str());
+    api.setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+    api.setopt(c, CURLOPT_TIMEOUT_MS, timeoutMs);
+    api.setopt(c, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);
     // Signals for timeouts are not safe with threads.
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, discard);
-    if (curl_easy_perform(c) == CURLE_OK) {
+    api.setopt(c, CURLOPT_NOSIGNAL, 1L);
+    api.setopt(c, CURLOPT_WRITEFUNCTION, &discard);
+    if (api.perform(c) == CURLE_OK) {
         long code = 0;
-        curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &code);
+        api.getinfo(c, CURLINFO_RESPONSE_CODE, &code);
         if (code > 0) st = {true, int(code), code >= 300 && code < 400};
     }
-    curl_easy_cleanup(c);
+    api.cleanup(c);
     return st;
 }
 }  // namespace
 
 CurlNetwork::CurlNetwork(std::chrono::milliseconds timeout)
-    : shared_(std::make_shared<Shared>()), timeout_(timeout) {
-    // Global set-up is not thread-safe: do it once, on the thread that makes the network.
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
+    : shared_(std::make_shared<Shared>()), timeout_(timeout) {}
 
 CurlNetwork::~CurlNetwork() = default;
 

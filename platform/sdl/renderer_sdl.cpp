@@ -328,13 +328,16 @@ void addFirstFrame(const Library& lib, const std::string& symbol, std::set<std::
     }
 }
 
-// Lowers the calling thread's priority (Linux schedules threads one by one).
-void lowerThreadPriority() {
+}  // namespace
+
+void lowerThreadPriority(int nice) {
 #if defined(__linux__)
-    setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), 10);
+    // Linux schedules threads one by one; threads this one starts inherit the value.
+    setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), nice);
+#else
+    (void)nice;
 #endif
 }
-}  // namespace
 
 std::vector<const PictureAsset*> firstFramePictures(const Library& lib, const std::string& symbol) {
     std::vector<const PictureAsset*> out;
@@ -381,7 +384,7 @@ void PictureLoader::startRest() {
 }
 
 void PictureLoader::work(size_t end, bool background) {
-    if (background) lowerThreadPriority();
+    if (background) lowerThreadPriority(10);
     for (;;) {
         size_t i = next_.load();
         // Claim the next picture below `end`; first-group workers stop at the group's end.

@@ -120,6 +120,10 @@ private:
     std::thread worker_;
 };
 
+// Lowers the calling thread's scheduling priority (nice 0..19, where the system has one), for
+// background work that must not slow down the frame thread.
+void lowerThreadPriority(int nice);
+
 // The pictures a symbol shows on its first frame, nested symbols included, as its timeline
 // places them (code in frame actions may change that; this is for ordering work).
 std::vector<const PictureAsset*> firstFramePictures(const Library& lib, const std::string& symbol);

@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Start-up time, side by side: process start to the first presented frame of a bare SDL window
+# (bare_window) and of the application (romp: the logo's first frame, with every sound open
+# and the first frame's pictures drawn; it also reports when the last picture is ready).
+#
+#   tools/startup_bench/run.sh [BUILD_DIR] [REPETITIONS]
+#
+# BUILD_DIR holds romp and bare_window (default: build). Without a display the script runs
+# itself under xvfb-run, so that starting the X server is not counted. Without a sound card
+# SDL's dummy audio driver is used, so that the sounds are still decoded and opened.
+set -euo pipefail
+
+build=${1:-build}
+reps=${2:-11}
+for exe in romp bare_window; do
+  if [[ ! -x "$build/$exe" ]]; then
+    echo "no $build/$exe: build it first (cmake --build $build --target romp bare_window)" >&2
+    exit 2
+  fi
+done
+
+if [[ -z "${DISPLAY:-}" && -z "${ROMP_BENCH_UNDER_XVFB:-}" ]]; then
+  exec env ROMP_BENCH_UNDER_XVFB=1 xvfb-run -a -s "-screen 0 1280x960x24" "$0" "$build" "$reps"
+fi
+if [[ -z "${SDL_AUDIODRIVER:-}" && ! -e /dev/snd/controlC0 ]]; then
+  export SDL_AUDIODRIVER=dummy
+fi
+
+# Milliseconds from launch to first present, as the program itself reports it.
+launch() {
+  local pattern=$1
+  shift
+  local mark out
+  mark=$(date +%s%N)
+  out=$(ROMP_LAUNCH_NS=$mark ROMP_STARTUP_PROBE=1 "$@" 2>&1 >/dev/null || true)
+  sed -n "s/.*$pattern: \([0-9.]*\) ms.*/\1/p" <<<"$out" | head -1
+}
+
+median() { sort -n | awk '{v[NR]=$1} END {if (NR==0) print "nan"; else if (NR%2) print v[(NR+1)/2]; else printf "%.1f\n", (v[NR/2]+v[NR/2+1])/2}'; }
+
+bare=() app=() ready=()
+# One run of each, unmeasured, so that both find the same warm file cache.
+launch "bare first frame" "$build/bare_window" >/dev/null
+launch "romp first frame" "$build/romp" >/dev/null
+for ((i = 1; i <= reps; i++)); do
+  b=$(launch "bare first frame" "$build/bare_window")
+  mark=$(date +%s%N)
+  out=$(ROMP_LAUNCH_NS=$mark ROMP_STARTUP_PROBE=1 "$build/romp" 2>&1 >/dev/null || true)
+  a=$(sed -n 's/.*romp first frame: \([0-9.]*\) ms.*/\1/p' <<<"$out" | head -1)
+  r=$(sed -n 's/.*romp all pictures ready: \([0-9.]*\) ms.*/\1/p' <<<"$out" | head -1)
+  skipped=$(sed -n 's/.*, \([0-9]*\) pictures skipped.*/\1/p' <<<"$out" | head -1)
+  [[ -n "$b" ]] && bare+=("$b")
+  [[ -n "$a" ]] && app+=("$a")
+  [[ -n "$r" ]] && ready+=("$r")
+  printf 'run %2d: bare %7s ms   romp %7s ms   all pictures ready %7s ms (%s skipped)\n' \
+    "$i" "${b:-?}" "${a:-?}" "${r:-?}" "${skipped:-?}"
+done
+
+mb=$(printf '%s\n' "${bare[@]}" | median)
+ma=$(printf '%s\n' "${app[@]}" | median)
+mr=$(printf '%s\n' "${ready[@]}" | median)
+echo "median over $reps runs (load average $(cut -d' ' -f1-3 /proc/loadavg)):"
+echo "  bare SDL window, first frame:     $mb ms"
+echo "  romp, first logo frame:           $ma ms  ($(awk -v a="$ma" -v b="$mb" 'BEGIN {printf "%.2f", a / b}') x bare)"
+echo "  romp, every picture ready:        $mr ms"
