@@ -102,8 +102,6 @@ int main(int argc, char** argv) {
     std::unique_ptr<plat::PictureLoader> pictures;
     std::string libraryError;
     std::thread library([&] {
-        // Background work (and the workers it starts, which inherit this) yields to the window.
-        plat::lowerThreadPriority(5);
         try {
             rt = args.library.empty() ? std::make_unique<plat::Runtime>(dir)
                                       : std::make_unique<plat::Runtime>(plat::Library::load(args.library));
@@ -118,9 +116,11 @@ int main(int argc, char** argv) {
     });
     // The mixer opens its device before the video starts, so that SDL's subsystems are started
     // one at a time on this thread.
-    plat::setAudio(std::make_shared<plat::SdlMixerAudio>(dir));
+    auto mixer = std::make_shared<plat::SdlMixerAudio>(dir);
+    // Half the cores decode: the sounds are done long before the window, which must not starve.
+    mixer->setDecodeThreads(std::max(2u, std::thread::hardware_concurrency() / 2));
+    plat::setAudio(mixer);
     std::thread sounds([] {
-        plat::lowerThreadPriority(5);
         Playsound::ids(); });
 
     std::string error;
