@@ -53,6 +53,7 @@ void ACT0_Title::ACT0_Update() {
     puff->setX(at.x);
     puff->setY(at.y - 50);
     puff->setRotation(puff->rotation() + plat::randomInt(1, 45));
+    puff->name = "FX_Nuage";
     train->addChild(puff);
 }
 
