@@ -19,6 +19,7 @@ import characters  # noqa: E402
 import check  # noqa: E402
 import effects  # noqa: E402
 import lib as library  # noqa: E402
+import park  # noqa: E402
 import scenes  # noqa: E402
 import shell  # noqa: E402
 
@@ -33,6 +34,7 @@ def make():
     blocks.build(lib)
     scenes.build(lib)
     # rides, props and blocks add their layers to the scene clips here
+    park.build(lib)
     scenes.finish(lib)
     return lib
 

@@ -39,9 +39,10 @@ def key(frame, tween=None, **values):
 
 
 class Symbol:
-    def __init__(self, lib, name, frames, labels):
+    def __init__(self, lib, name, frames, labels, cls=None):
         self.lib, self.name, self.frames = lib, name, int(frames)
         self.labels = dict(labels or {})
+        self.cls = cls
         self.layers = []
         for label, fr in self.labels.items():
             if not 1 <= fr <= self.frames:
@@ -84,6 +85,8 @@ class Symbol:
 
     def json(self):
         out = {"frames": self.frames}
+        if self.cls and self.cls != self.name:
+            out["class"] = self.cls
         if self.labels:
             out["labels"] = dict(sorted(self.labels.items(), key=lambda kv: kv[1]))
         if self.layers:
@@ -113,10 +116,11 @@ class Library:
         self.paths[pid] = {"points": [[_num(x), _num(y)] for x, y in points], "closed": closed}
         return pid
 
-    def add_symbol(self, name, frames=1, labels=None):
+    def add_symbol(self, name, frames=1, labels=None, cls=None):
+        """cls names the registered class the symbol is made as, when it is not its own name."""
         if name in self.symbols:
             raise ValueError("symbol %s added twice" % name)
-        s = Symbol(self, name, frames, labels)
+        s = Symbol(self, name, frames, labels, cls)
         self.symbols[name] = s
         return s
 

@@ -82,22 +82,11 @@ def park_bg(lib):
     hills(d, [(0, 348), (260, 330), (560, 350), (820, 326), (1024, 344)], svg.GRASS_LIGHT)
     hills(d, [(0, 372), (300, 360), (640, 378), (1024, 362)], svg.GRASS)
     hills(d, [(0, 560), (400, 540), (800, 556), (1024, 540)], "#74C34B")
-    # a sandy path winding from the front to the distance
-    path = svg.smooth_open([(470, 790), (430, 680), (560, 580), (640, 480), (560, 400), (520, 372)])
-    side = svg.smooth_open([(-20, 600), (180, 560), (400, 600), (540, 590)])
-    d.stroke(side, svg.SAND_SHADE, 56)
-    d.stroke(path, svg.SAND_SHADE, 96)
-    d.stroke(side, svg.SAND, 46, transform="translate(-1,-2)")
-    d.stroke(path, svg.SAND, 84, transform="translate(-2,-3)")
-    for (x, y) in ((450, 700), (520, 620), (610, 520), (580, 430), (150, 570), (330, 588)):
-        d.ellipse(x, y, 7, 3.5, svg.SAND_SHADE)
     # trees and bushes at the edges, their crowns well below the corners
     tree(d, 60, 470, 1.25)
     tree(d, 975, 480, 1.3)
     tree(d, 170, 380, 0.7)
     tree(d, 860, 384, 0.75)
-    bush(d, 250, 430, 0.9)
-    bush(d, 770, 440, 1.0)
     flowers(d, [(120, 520), (300, 470), (720, 500), (900, 560), (90, 700), (330, 720), (700, 690), (960, 720),
                 (800, 620), (220, 640)])
     tufts(d, [(380, 520), (680, 620), (60, 620), (1000, 620), (260, 740), (850, 740)])

@@ -1,0 +1,314 @@
+"""The park (ACT1) laid out as one picture: the railway loop and the road loop with their two
+level crossings, the station behind the track, the rides on the lawn in front, the props at
+the sides and the hot-air balloon in the sky.
+
+The ground is drawn in a gentle perspective: things further back (higher on the stage) are
+smaller, by depth(y). The train runs round the track at one world speed, so on screen it is
+slower at the back; the car's road loop crosses the track twice, going round the track's
+right end.
+
+Frame facts the toy's code relies on (checked by the tests of this module):
+  the locomotive reaches the bottom crossing at its frame 60 and the top one at 230; the last
+  wagon, 49 frames behind it, has cleared them by its frames 120 and 300;
+  the car stands in front of the top gate at its frame 80 and of the bottom gate at 172.
+"""
+import math
+
+import park_rides as rides
+import svg
+from svg import f
+from lib import key
+
+W, H = 1024, 768
+
+# the track: straight stretches at the back and the front, half ellipses at the ends
+BACK_Y, FRONT_Y = 408, 488
+TRACK_X0, TRACK_X1 = 150, 695
+END_RX = 66
+TRAIN_FRAMES = 360
+LOCO_FRAME_BOTTOM, LOCO_FRAME_TOP = 60, 230
+# how far ahead of the road the locomotive's nose is when the gate starts to close
+WARNING = 30
+LOCO_NOSE, WAGON_HALF = 52, 56
+
+# the road loop: the far road behind the track, the inner road between the stretches, the
+# near road in front, and a bend up the right-hand side round the track's end
+FAR_Y, INNER_Y, NEAR_Y, ROAD_RIGHT_X = 366, 448, 532, 872
+ROAD_W = 46
+CAR_FRAMES = 240
+CAR_STOP_TOP, CAR_STOP_BOTTOM = 80, 172
+GATE_BEFORE = 14  # the gate's foot stands this far before the rails, on the car's side
+
+
+def depth(y):
+    """Scale of a thing standing on the ground at stage height y."""
+    return 0.74 + (y - BACK_Y) * 0.002
+
+
+class Loop:
+    """A closed polyline walked at a steady speed in the world, so slower on screen further back."""
+
+    def __init__(self, pts):
+        self.pts = pts
+        self.cum = [0.0]
+        n = len(pts)
+        for i in range(n):
+            a, b = pts[i], pts[(i + 1) % n]
+            self.cum.append(self.cum[-1] + math.dist(a, b) / depth((a[1] + b[1]) / 2))
+        self.length = self.cum[-1]
+
+    def at(self, w):
+        """(x, y, dx, dy) at world distance w along the loop."""
+        w %= self.length
+        lo, hi = 0, len(self.pts)
+        while hi - lo > 1:
+            m = (lo + hi) // 2
+            if self.cum[m] <= w:
+                lo = m
+            else:
+                hi = m
+        a, b = self.pts[lo], self.pts[(lo + 1) % len(self.pts)]
+        u = (w - self.cum[lo]) / (self.cum[lo + 1] - self.cum[lo])
+        return a[0] + (b[0] - a[0]) * u, a[1] + (b[1] - a[1]) * u, b[0] - a[0], b[1] - a[1]
+
+    def where(self, pred):
+        """World distance of the first point for which pred(x, y) holds."""
+        for i, p in enumerate(self.pts):
+            if pred(*p):
+                return self.cum[i]
+        raise ValueError("no such point on the loop")
+
+
+def rails_points():
+    """The rails' middle line: the front stretch heading right, up the right end, the back
+    stretch heading left, down the left end."""
+    cy, ry = (BACK_Y + FRONT_Y) / 2, (FRONT_Y - BACK_Y) / 2
+    pts = []
+    x = TRACK_X0
+    while x < TRACK_X1:
+        pts.append((x, FRONT_Y))
+        x += 5
+    for i in range(40):
+        a = math.pi / 2 - math.pi * i / 40
+        pts.append((TRACK_X1 + END_RX * math.cos(a), cy + ry * math.sin(a)))
+    x = TRACK_X1
+    while x > TRACK_X0:
+        pts.append((x, BACK_Y))
+        x -= 5
+    for i in range(40):
+        a = -math.pi / 2 - math.pi * i / 40
+        pts.append((TRACK_X0 + END_RX * math.cos(a), cy + ry * math.sin(a)))
+    return pts
+
+
+TRACK = Loop(rails_points())
+TRAIN_STEP = TRACK.length / TRAIN_FRAMES
+# the bottom crossing is placed by eye; the top one follows from the locomotive's frames
+CROSS_BOTTOM_X = 600
+_W60 = TRACK.where(lambda x, y: y == FRONT_Y and x >= CROSS_BOTTOM_X - ROAD_W * depth(FRONT_Y) / 2
+                   - LOCO_NOSE * depth(FRONT_Y) - WARNING)
+TRAIN_W0 = _W60 - (LOCO_FRAME_BOTTOM - 1) * TRAIN_STEP
+CROSS_TOP_X = round(TRACK.at(TRAIN_W0 + (LOCO_FRAME_TOP - 1) * TRAIN_STEP)[0]
+                    - ROAD_W * depth(BACK_Y) / 2 - LOCO_NOSE * depth(BACK_Y) - WARNING)
+
+
+def train_at(fr):
+    """(x, y, scale, heading) of the rails point under the train's head at frame fr."""
+    x, y, dx, _ = TRACK.at(TRAIN_W0 + (fr - 1) * TRAIN_STEP)
+    return x, y, depth(y), 1 if dx >= 0 else -1
+
+
+def loco_at(fr):
+    x, y, sc, hd = train_at(fr)
+    return x, y - rides.LOCO_UP * sc, sc, hd
+
+
+def road_corners():
+    """The road loop's corners, in the car's direction of travel."""
+    return [(CROSS_TOP_X, FAR_Y), (CROSS_TOP_X, INNER_Y), (CROSS_BOTTOM_X, INNER_Y), (CROSS_BOTTOM_X, NEAR_Y),
+            (ROAD_RIGHT_X, NEAR_Y), (ROAD_RIGHT_X, FAR_Y)]
+
+
+def rounded_loop(corners, r, step=4.0):
+    """Points along a closed polygon whose corners are rounded with radius r."""
+    n = len(corners)
+    pts = []
+    for i in range(n):
+        p0, p1, p2 = corners[i - 1], corners[i], corners[(i + 1) % n]
+        d0 = (p1[0] - p0[0], p1[1] - p0[1])
+        d1 = (p2[0] - p1[0], p2[1] - p1[1])
+        l0, l1 = math.hypot(*d0), math.hypot(*d1)
+        a = (p1[0] - d0[0] / l0 * r, p1[1] - d0[1] / l0 * r)
+        b = (p1[0] + d1[0] / l1 * r, p1[1] + d1[1] / l1 * r)
+        # the arc from a to b as a quadratic curve about the corner
+        for k in range(9):
+            t = k / 8
+            pts.append(((1 - t) ** 2 * a[0] + 2 * (1 - t) * t * p1[0] + t * t * b[0],
+                        (1 - t) ** 2 * a[1] + 2 * (1 - t) * t * p1[1] + t * t * b[1]))
+        # then the straight on to the next corner's arc
+        c = (p2[0] - d1[0] / l1 * r, p2[1] - d1[1] / l1 * r)
+        seg = math.dist(b, c)
+        for k in range(1, int(seg // step)):
+            t = k * step / seg
+            pts.append((b[0] + (c[0] - b[0]) * t, b[1] + (c[1] - b[1]) * t))
+    return pts
+
+
+ROAD = Loop(rounded_loop(road_corners(), 18))
+GATE_TOP = (CROSS_TOP_X, BACK_Y - GATE_BEFORE)
+GATE_BOTTOM = (CROSS_BOTTOM_X, FRONT_Y - GATE_BEFORE)
+# the car's wheels stop just short of the barrier's line on the road
+_STOP_TOP = ROAD.where(lambda x, y: x == CROSS_TOP_X and y >= GATE_TOP[1] - 5)
+_STOP_BOTTOM = ROAD.where(lambda x, y: x == CROSS_BOTTOM_X and y >= GATE_BOTTOM[1] - 5)
+
+
+def car_world(fr):
+    """World distance of the car at frame fr: steady and careful between the crossings, and on
+    the way round it speeds up and slows down again smoothly."""
+    fr = (fr - 1) % CAR_FRAMES + 1
+    inner_frames = CAR_STOP_BOTTOM - CAR_STOP_TOP
+    inner = _STOP_BOTTOM - _STOP_TOP
+    v = inner / inner_frames
+    if CAR_STOP_TOP <= fr <= CAR_STOP_BOTTOM:
+        return _STOP_TOP + v * (fr - CAR_STOP_TOP)
+    n = CAR_FRAMES - inner_frames
+    k = (fr - CAR_STOP_BOTTOM) % CAR_FRAMES
+    # speed v + (peak - v) sin^2(pi t) over the outer part adds up to its length
+    extra = (ROAD.length - inner) - v * n
+    t = k / n
+    return _STOP_BOTTOM + v * k + extra * (t - math.sin(2 * math.pi * t) / (2 * math.pi))
+
+
+def car_at(fr):
+    x, y, dx, dy = ROAD.at(car_world(fr))
+    if abs(dx) >= abs(dy):
+        view = "right" if dx > 0 else "left"
+    else:
+        view = "down" if dy > 0 else "up"
+    return x, y, depth(y) * 0.9, view
+
+
+# ---------------------------------------------------------------- the ground
+
+def rounded_path(corners, r):
+    """SVG path data of the same rounded polygon as rounded_loop."""
+    n = len(corners)
+    d = ""
+    for i in range(n):
+        p0, p1, p2 = corners[i - 1], corners[i], corners[(i + 1) % n]
+        l0 = math.dist(p0, p1)
+        l1 = math.dist(p1, p2)
+        a = (p1[0] - (p1[0] - p0[0]) / l0 * r, p1[1] - (p1[1] - p0[1]) / l0 * r)
+        b = (p1[0] + (p2[0] - p1[0]) / l1 * r, p1[1] + (p2[1] - p1[1]) / l1 * r)
+        d += ("M" if i == 0 else "L") + svg.pts([a]) + "Q" + svg.pts([p1, b])
+    return d + "Z"
+
+
+def draw_ground(d):
+    """The road and the track bed, drawn on the lawn without outlines."""
+    road = rounded_path(road_corners(), 18)
+    # the road's width follows the depth: drawn as strokes of a few widths, clipped by band
+    for (y0, y1) in ((0, 400), (400, 470), (470, 520), (520, H)):
+        cp = d.clip("M0,%sH%sV%sH0Z" % (f(y0), f(W), f(y1)))
+        sc = depth((y0 + y1) / 2 if y1 < H else 540)
+        with d.group(clip=cp):
+            d.stroke(road, svg.SAND_SHADE, ROAD_W * sc + 6)
+            d.stroke(road, svg.SAND, ROAD_W * sc)
+    d.stroke(road, svg.light_of(svg.SAND, 0.4), 3, dash="10 14", opacity=0.8)
+    ry = (FRONT_Y - BACK_Y) / 2
+    rails = "M%s,%sH%sA%s,%s 0 0,0 %s,%sH%sA%s,%s 0 0,0 %s,%sZ" % (
+        f(TRACK_X0), f(FRONT_Y), f(TRACK_X1), f(END_RX), f(ry), f(TRACK_X1), f(BACK_Y), f(TRACK_X0),
+        f(END_RX), f(ry), f(TRACK_X0), f(FRONT_Y))
+    d.stroke(rails, "#B89A78", 26, opacity=0.9)
+    d.stroke(rails, svg.WOOD_SHADE, 20, dash="5 7", cap="butt")
+    for off in (-6, 6):
+        d.stroke(rails, svg.METAL_SHADE, 3.5, transform="translate(0,%s)" % f(off))
+    for off in (-6, 6):
+        d.stroke(rails, svg.METAL, 1.5, transform="translate(0,%s)" % f(off - 1))
+    # the crossings: planks across the rails where the road goes over
+    for (x, y) in ((CROSS_TOP_X, BACK_Y), (CROSS_BOTTOM_X, FRONT_Y)):
+        sc = depth(y)
+        d.rect(x - ROAD_W * sc / 2, y - 12, ROAD_W * sc, 24, svg.SAND)
+        for k in (-7, 0, 7):
+            d.rect(x - ROAD_W * sc / 2, y + k - 2, ROAD_W * sc, 3, svg.SAND_SHADE)
+        d.stroke("M%s,%sH%s" % (f(x - ROAD_W * sc / 2), f(y - 6), f(x + ROAD_W * sc / 2)), svg.METAL_SHADE, 3)
+        d.stroke("M%s,%sH%s" % (f(x - ROAD_W * sc / 2), f(y + 6), f(x + ROAD_W * sc / 2)), svg.METAL_SHADE, 3)
+
+
+# ---------------------------------------------------------------- placement
+
+def at(x, y, scale=None):
+    sc = depth(y) if scale is None else scale
+    return dict(x=x, y=y, scaleX=sc, scaleY=sc)
+
+
+# things on the lawn, far ones first: instance, symbol, foot on the ground, scale
+LAWN = [
+    ("Tree_1", "Tree_A", (36, 522), 0.9),
+    ("Tree_2", "Tree_A", (992, 520), 0.9),
+    ("Panneau_2", "Panneau_A", (922, 578), 0.8),
+    ("Balancoire", "Balancoire_A", (318, 618), 0.85),
+    ("Cheval", "Cheval_A", (655, 620), 0.9),
+    ("Toboggan", "Toboggan_A", (112, 626), 0.85),
+    ("Tourniquet", "Tourniquet_A", (505, 632), 0.9),
+    ("TapeCul_A", "TapeCul_A00", (850, 652), 0.85),
+    ("TapeCul_B", "TapeCul_B00", (850, 652), 0.85),
+    ("Marelle", "ACT1_Marelle", (600, 738), 0.95),
+    ("Panneau_1", "Panneau_A", (246, 744), 0.8),
+    ("Bush_1", "Bush_A0", (50, 748), 0.9),
+    ("Bush_2", "Bush_A0", (976, 750), 0.9),
+]
+# the balloons are tied to posts behind the track, so they float over it
+BALLOONS = [(118, 400), (196, 398), (752, 404), (820, 402)]
+BRIDGES = [(212, FRONT_Y + 6), (348, FRONT_Y + 6), (484, FRONT_Y + 6)]
+# each block stands in front of what it covers: block, x, y, scale
+BLOCKS = [
+    ("Block_Train_Station", 556, BACK_Y - 2, 1.05),
+    ("Block_Baloon1", 118, 406, 0.6), ("Block_Baloon2", 196, 404, 0.6),
+    ("Block_Baloon3", 752, 410, 0.6), ("Block_Baloon4", 820, 408, 0.6),
+    ("Block_Tree_1", 40, 530, 0.8), ("Block_Tree_2", 984, 528, 0.8),
+    ("Block_Panneau_2", 922, 584, 0.7),
+    ("Block_Balancoire", 318, 626, 0.9), ("Block_Cheval", 650, 628, 0.8),
+    ("Block_Toboggan", 112, 634, 0.9), ("Block_Tourniquet", 505, 640, 0.85),
+    ("Block_TapeCul", 850, 658, 0.85), ("Block_Marelle", 600, 744, 0.75),
+    ("Block_Panneau_1", 246, 750, 0.7), ("Block_Bush_1", 50, 754, 0.75), ("Block_Bush_2", 976, 756, 0.75),
+]
+BALL_FLOOR = 566
+BALL_X = 760
+MONTGOLFIERE = (612, 236)
+
+
+def build(lib):
+    rides.build_rides(lib)
+    rides.build_train(lib, loco_at, lambda fr: train_at(fr))
+    rides.build_car(lib, car_at)
+    ground = rides.picture(lib, "act1_ground", (0, 0, W, H), draw_ground)
+    s = lib.symbols["ACT1"]
+    s.layer(picture=ground, touchable=False)
+    # behind the track: the car (it only ever waits behind a gate or drives in front of the
+    # rails where no train is), the gates, the station and its clock, the balloons' posts
+    s.layer(instance="Car_A", symbol="ACT1_Car")
+    for inst, (gx, gy) in (("CrossingTop", GATE_TOP), ("CrossingBottom", GATE_BOTTOM)):
+        s.layer(instance=inst, symbol="ACT1_Crossing", **at(gx - ROAD_W * depth(gy) / 2 - 6, gy))
+    s.layer(instance="Train_Station", symbol="Train_Station0", **at(520, BACK_Y - 10))
+    s.layer(instance="Clock", symbol="Train_Station_Clock", **at(648, BACK_Y - 12))
+    for i, (x, y) in enumerate(BALLOONS):
+        s.layer(instance="Baloon%d" % (i + 1), symbol="ACT1_Baloon_%d" % (i + 1), **at(x, y, 0.9))
+    # the train runs between the two halves of each bridge
+    for i, (x, y) in enumerate(BRIDGES):
+        s.layer(instance="Bridge_%d_Down" % (i + 1), symbol="ACT1_Bridge_Down", **at(x, y))
+    s.layer(instance="Wagon2", symbol="ACT1_Wagon")
+    s.layer(instance="Wagon1", symbol="ACT1_Wagon")
+    s.layer(instance="Locomotive", symbol="ACT1_Loco")
+    for i, (x, y) in enumerate(BRIDGES):
+        s.layer(instance="Bridge_%d_Top" % (i + 1), symbol="ACT1_Bridge_Top", **at(x, y))
+    for name, sym, (x, y), sc in LAWN:
+        s.layer(instance=name, symbol=sym, **at(x, y, sc))
+    for name, x, y, sc in BLOCKS:
+        if name in lib.symbols:
+            s.layer(instance=name, symbol=name, **at(x, y, sc))
+    s.layer(instance="Balle_Shadow", symbol="ACT1_Balle_Shadow", x=BALL_X, y=BALL_FLOOR + 30)
+    s.layer(instance="Balle", symbol="MecaBalle", x=BALL_X, y=BALL_FLOOR)
+    # the hot-air balloon last, up in the sky: its basket under its envelope
+    s.layer(instance="Montgolfiere", symbol="ACT1_Montgolfiere", x=MONTGOLFIERE[0], y=MONTGOLFIERE[1])
+    s.layer(instance="Montgolfiere_Balloon", symbol="ACT1_Montgolfiere_Balloon", x=MONTGOLFIERE[0], y=MONTGOLFIERE[1])
