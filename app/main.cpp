@@ -111,8 +111,11 @@ int main(int argc, char** argv) {
         }
         std::shared_ptr<const plat::Library> lib = rt->library();
         int threads = int(std::max(2u, std::thread::hardware_concurrency()));
-        pictures = std::make_unique<plat::PictureLoader>(lib, 2.0, threads,
-                                                         plat::firstFramePictures(*lib, lib->rootSymbol()));
+        // A desktop window shows the stage at 1x at first: the first frame's pictures are made
+        // at 1x (four times less work), and at 2x with the rest, for a larger window later.
+        double firstScale = plat::isPhoneOrTablet() ? 2.0 : 1.0;
+        pictures = std::make_unique<plat::PictureLoader>(
+            lib, 2.0, threads, plat::firstFramePictures(*lib, lib->rootSymbol()), firstScale);
     });
     // The mixer opens its device before the video starts, so that SDL's subsystems are started
     // one at a time on this thread.

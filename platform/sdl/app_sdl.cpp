@@ -12,12 +12,10 @@
 
 namespace plat {
 
-namespace {
-bool isDevice() {
+bool isPhoneOrTablet() {
     const char* p = SDL_GetPlatform();
     return std::strcmp(p, "Android") == 0 || std::strcmp(p, "iOS") == 0;
 }
-}  // namespace
 
 std::unique_ptr<AppWindow> AppWindow::open(std::string* error) {
     auto fail = [&](const char* what) -> std::unique_ptr<AppWindow> {
@@ -43,7 +41,7 @@ std::unique_ptr<AppWindow> AppWindow::open(std::string* error) {
     std::unique_ptr<AppWindow> w(new AppWindow);
     Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI;
     int width = 1024, height = 768;
-    if (isDevice()) {
+    if (isPhoneOrTablet()) {
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     } else {
         flags |= SDL_WINDOW_RESIZABLE;

@@ -16,6 +16,9 @@ namespace plat {
 class Runtime;
 class Stage;
 
+// Phones and tablets run full screen; desktops in a window of the stage's size.
+bool isPhoneOrTablet();
+
 class AppWindow {
 public:
     // Starts SDL's video, opens the window titled "Romp" (full screen on phones and tablets,

@@ -34,12 +34,19 @@ void setRenderHints() {
 namespace {
 
 // The raster at `scale` if it is made; `started` tells whether some thread is making it
-// (raster() leaves an empty slot while it works).
-const PictureAsset::Raster* readyRaster(const PictureAsset& a, double scale, bool* started = nullptr) {
+// (raster() leaves an empty slot while it works). With `coarser`, a drawable raster at a
+// smaller scale stands in when the one at `scale` is not made yet.
+const PictureAsset::Raster* readyRaster(const PictureAsset& a, double scale, bool* started = nullptr,
+                                        bool coarser = false) {
     std::lock_guard lock(a.mutex_);
     auto it = a.rasters_.find(scale);
     if (started) *started = it != a.rasters_.end();
-    return it != a.rasters_.end() ? it->second.get() : nullptr;
+    if (it != a.rasters_.end() && it->second) return it->second.get();
+    const PictureAsset::Raster* best = nullptr;
+    if (coarser)
+        for (auto& [s, r] : a.rasters_)
+            if (s < scale && r && r->ok()) best = r.get();  // the map is ordered: the finest wins
+    return best;
 }
 
 // Linear filtering mixes the colour of fully transparent pixels into the edges; cairo leaves
@@ -125,10 +132,15 @@ StageViewport SdlRenderer::viewport(const Stage& stage) const {
     return StageViewport::fit(w, h, stage.stageWidth(), stage.stageHeight());
 }
 
-bool SdlRenderer::upload(const PictureAsset& a, Entry& e) {
-    const PictureAsset::Raster* r = readyRaster(a, rasterScale_);
+bool SdlRenderer::upload(const PictureAsset& a, Entry& e, bool coarser) {
+    const PictureAsset::Raster* r = readyRaster(a, rasterScale_, nullptr, coarser);
     if (!r) return false;
+    if (r == e.raster) return true;
+    if (e.tex) SDL_DestroyTexture(e.tex);
+    if (e.white) SDL_DestroyTexture(e.white);
+    e.tex = e.white = nullptr;
     e.raster = r;
+    e.final = r->scale == rasterScale_;
     if (!r->ok()) {
         e.failed = true;
         return true;
@@ -187,15 +199,19 @@ bool SdlRenderer::prepare(const PictureAsset& a, bool wait) {
     Entry& e = entries_[&a];
     if (e.tex) return true;
     if (e.failed) return false;
-    if (wait) a.raster(rasterScale_);
-    if (!upload(a, e)) {
-        bool started = false;
-        readyRaster(a, rasterScale_, &started);
-        // A picture that another thread is rasterising (the start-up loader) is only awaited.
-        if (!started) queueRaster(a, e);
-        return false;
+    // In play a coarser raster (the first frame's, made quickly) stands in until the fine one
+    // is there; screenshots take the exact one.
+    if (upload(a, e, pending_ == Pending::Skip)) return e.tex != nullptr;
+    if (wait) {
+        a.raster(rasterScale_);
+        upload(a, e, false);
+        return e.tex != nullptr;
     }
-    return e.tex != nullptr;
+    bool started = false;
+    readyRaster(a, rasterScale_, &started);
+    // A picture that another thread is rasterising (the start-up loader) is only awaited.
+    if (!started) queueRaster(a, e);
+    return false;
 }
 
 void SdlRenderer::prepareShown(const Stage& stage) {
@@ -207,7 +223,10 @@ void SdlRenderer::prepareShown(const Stage& stage) {
 
 SdlRenderer::Entry* SdlRenderer::entryFor(const PictureAsset& a) {
     auto it = entries_.find(&a);
-    if (it != entries_.end() && (it->second.tex || it->second.failed)) return &it->second;
+    if (it != entries_.end()) {
+        if (it->second.tex) return &it->second;
+        if (it->second.failed) return nullptr;
+    }
     prepare(a, pending_ == Pending::Wait);
     Entry& e = entries_[&a];
     return e.tex ? &e : nullptr;
@@ -217,8 +236,9 @@ size_t SdlRenderer::uploadReady(const Library& lib, std::chrono::steady_clock::t
     size_t left = 0;
     for (auto& [id, a] : lib.pictures()) {
         Entry& e = entries_[a.get()];
-        if (e.tex || e.failed) continue;
-        if (std::chrono::steady_clock::now() >= deadline || !upload(*a, e)) ++left;
+        if (e.failed || (e.tex && e.final)) continue;
+        // Stand-ins are replaced here too, once the fine raster is made.
+        if (std::chrono::steady_clock::now() >= deadline || !upload(*a, e, false)) ++left;
     }
     return left;
 }
@@ -258,7 +278,7 @@ void SdlRenderer::draw(const std::vector<DrawItem>& items) {
         if (alpha <= 0) continue;
         Entry* e = entryFor(*d.asset);
         if (!e) {
-            ++stats_.skipped;
+            if (!entries_[d.asset].failed) ++stats_.skipped;
             continue;
         }
         // channel * mult + offset, drawn as the picture modulated by the multipliers and then
@@ -347,11 +367,11 @@ std::vector<const PictureAsset*> firstFramePictures(const Library& lib, const st
 }
 
 PictureLoader::PictureLoader(std::shared_ptr<const Library> lib, double scale, int threads,
-                             const std::vector<const PictureAsset*>& first)
-    : lib_(std::move(lib)), scale_(scale), threads_(std::max(1, threads)) {
+                             const std::vector<const PictureAsset*>& first, double firstScale)
+    : lib_(std::move(lib)), threads_(std::max(1, threads)) {
     std::set<const PictureAsset*> inFirst;
     for (const PictureAsset* a : first)
-        if (inFirst.insert(a).second) order_.push_back(a);
+        if (inFirst.insert(a).second) order_.push_back({a, firstScale});
     firstCount_ = order_.size();
     std::vector<const PictureAsset*> rest;
     for (auto& [id, a] : lib_->pictures())
@@ -359,7 +379,9 @@ PictureLoader::PictureLoader(std::shared_ptr<const Library> lib, double scale, i
     std::stable_sort(rest.begin(), rest.end(), [](const PictureAsset* x, const PictureAsset* y) {
         return x->width * x->height > y->width * y->height;
     });
-    order_.insert(order_.end(), rest.begin(), rest.end());
+    for (const PictureAsset* a : rest) order_.push_back({a, scale});
+    if (firstScale != scale)
+        for (size_t i = 0; i < firstCount_; ++i) order_.push_back({order_[i].asset, scale});
     int n = std::min(threads_, int(firstCount_));
     for (int i = 0; i < n; ++i) workers_.emplace_back([this] { work(firstCount_, false); });
 }
@@ -391,7 +413,7 @@ void PictureLoader::work(size_t end, bool background) {
         do {
             if (i >= end || cancelled_) return;
         } while (!next_.compare_exchange_weak(i, i + 1));
-        order_[i]->raster(scale_);
+        order_[i].asset->raster(order_[i].scale);
         std::lock_guard lock(m_);
         if (i < firstCount_) ++firstDone_;
         ++allDone_;

@@ -56,14 +56,16 @@ public:
     // Draws items over whatever is on the output, with the current viewport.
     void draw(const std::vector<DrawItem>& items);
 
-    // Makes the texture of a picture whose raster is ready (waits for it if `wait`).
+    // Makes the texture of a picture whose raster is ready (waits for it if `wait`). In play
+    // (Pending::Skip) a raster made at a smaller scale stands in until the exact one is made.
     // Returns whether the picture can be drawn now.
     bool prepare(const PictureAsset& asset, bool wait);
     // Makes the textures of every picture the stage shows now, waiting for their rasters
     // (before a first frame, which must not come out with holes).
     void prepareShown(const Stage& stage);
-    // Uploads textures of the library's pictures that are rasterised but not uploaded yet,
-    // stopping at `deadline`. Returns how many pictures are still without a texture.
+    // Uploads textures of the library's pictures that are rasterised but not uploaded yet (or
+    // only as a stand-in), stopping at `deadline`. Returns how many are still without their
+    // texture at the renderer's scale.
     size_t uploadReady(const Library& lib, std::chrono::steady_clock::time_point deadline);
 
     // The mapping for the current output size (window pixels -> stage points for input).
@@ -88,12 +90,13 @@ private:
         SDL_Texture* tex = nullptr;
         SDL_Texture* white = nullptr;  // made on first tint
         const void* raster = nullptr;  // the raster the texture was made from
+        bool final = false;            // made at the renderer's scale (not a coarser stand-in)
         bool failed = false;           // empty raster or texture refused: draw nothing
         bool queued = false;           // waiting for the background rasteriser
     };
     Entry* entryFor(const PictureAsset& a);
     SDL_Texture* whiteFor(const PictureAsset& a, Entry& e);
-    bool upload(const PictureAsset& a, Entry& e);
+    bool upload(const PictureAsset& a, Entry& e, bool coarser);
     void queueRaster(const PictureAsset& a, Entry& e);
     void workerLoop();
     void flush();
@@ -129,13 +132,14 @@ void lowerThreadPriority(int nice);
 std::vector<const PictureAsset*> firstFramePictures(const Library& lib, const std::string& symbol);
 
 // Rasterises every picture of a library on worker threads in two groups: the `first` ones
-// (what the first frame shows) at once, and the rest when startRest() is called, largest
-// first (the biggest pictures bound the total time), on workers of lower priority so that
-// the frames being drawn meanwhile go first.
+// (what the first frame shows) at once, at `firstScale`, and the rest when startRest() is
+// called, largest first (the biggest pictures bound the total time), on workers of lower
+// priority so that the frames being drawn meanwhile go first; then the first ones again at
+// `scale` if that differs (a renderer shows the coarser ones until then).
 class PictureLoader {
 public:
     PictureLoader(std::shared_ptr<const Library> lib, double scale, int threads,
-                  const std::vector<const PictureAsset*>& first);
+                  const std::vector<const PictureAsset*>& first, double firstScale);
     // Stops handing out pictures and waits for the workers.
     ~PictureLoader();
     PictureLoader(const PictureLoader&) = delete;
@@ -154,7 +158,11 @@ private:
     std::shared_ptr<const Library> lib_;
     double scale_;
     int threads_;
-    std::vector<const PictureAsset*> order_;
+    struct Job {
+        const PictureAsset* asset;
+        double scale;
+    };
+    std::vector<Job> order_;
     size_t firstCount_ = 0;
     std::atomic<size_t> next_{0};
     std::atomic<bool> cancelled_{false};
