@@ -274,8 +274,55 @@ BLOCKS = [
     ("Block_Panneau_1", 246, 750, 0.7), ("Block_Bush_1", 50, 754, 0.75), ("Block_Bush_2", 976, 756, 0.75),
 ]
 BALL_FLOOR = 566
+STATION = (520, BACK_Y - 14)
 BALL_X = 760
 MONTGOLFIERE = (612, 236)
+
+
+def picture_box(lib, pid, x, y, sx, sy):
+    p = lib.pictures[pid]
+    xs = [x - p["originX"] * sx, x + (p["width"] - p["originX"]) * sx]
+    ys = [y - p["originY"] * sy, y + (p["height"] - p["originY"]) * sy]
+    return min(xs), min(ys), max(xs), max(ys)
+
+
+def overlap(a, b):
+    return a[0] < b[2] and b[0] < a[2] and a[1] < b[3] and b[1] < a[3]
+
+
+def problems(lib):
+    """The frame facts of the module's docstring, measured on the drawings."""
+    out = []
+
+    def front_edge(fr, half):
+        x, y, sc, hd = train_at(fr)
+        return x + hd * half * sc, hd
+
+    for name, cross_x, y, loco_fr, last_fr in (("bottom", CROSS_BOTTOM_X, FRONT_Y, LOCO_FRAME_BOTTOM, 120),
+                                               ("top", CROSS_TOP_X, BACK_Y, LOCO_FRAME_TOP, 300)):
+        half_road = ROAD_W * depth(y) / 2
+        nose, hd = front_edge(loco_fr, LOCO_NOSE)
+        gap = (cross_x - half_road - nose) if hd > 0 else (nose - cross_x - half_road)
+        if not 0 < gap < 60:
+            out.append("the locomotive at its frame %d is %.0f px from the %s crossing" % (loco_fr, gap, name))
+        # the last wagon, 49 frames behind the locomotive, at its own frame
+        tail, hd = front_edge(last_fr, -WAGON_HALF)
+        if (tail - (cross_x + half_road)) * hd < 0:
+            out.append("the last wagon has not cleared the %s crossing by its frame %d" % (name, last_fr))
+    for fr, (gx, gy) in ((CAR_STOP_TOP, GATE_TOP), (CAR_STOP_BOTTOM, GATE_BOTTOM)):
+        x, y, _, _ = car_at(fr)
+        if not (x == gx and 0 < gy - y <= 8):
+            out.append("the car at its frame %d is not in front of the gate at %s" % (fr, (gx, gy)))
+    sc = depth(STATION[1])
+    station = picture_box(lib, "act1_station", STATION[0], STATION[1], sc, sc)
+    calls = []
+    for fr in range(1, TRAIN_FRAMES + 1):
+        x, y, sc, hd = loco_at(fr)
+        if overlap(station, picture_box(lib, "act1_loco", x, y, sc * hd, sc)):
+            calls.append((fr, train_at(fr)[1]))
+    if not calls or any(y != BACK_Y for _, y in calls):
+        out.append("the station should meet the locomotive on the back stretch only: %s" % calls[:3])
+    return out
 
 
 def build(lib):
@@ -290,7 +337,7 @@ def build(lib):
     s.layer(instance="Car_A", symbol="ACT1_Car")
     for inst, (gx, gy) in (("CrossingTop", GATE_TOP), ("CrossingBottom", GATE_BOTTOM)):
         s.layer(instance=inst, symbol="ACT1_Crossing", **at(gx - ROAD_W * depth(gy) / 2 - 6, gy))
-    s.layer(instance="Train_Station", symbol="Train_Station0", **at(520, BACK_Y - 10))
+    s.layer(instance="Train_Station", symbol="Train_Station0", **at(*STATION))
     s.layer(instance="Clock", symbol="Train_Station_Clock", **at(648, BACK_Y - 12))
     for i, (x, y) in enumerate(BALLOONS):
         s.layer(instance="Baloon%d" % (i + 1), symbol="ACT1_Baloon_%d" % (i + 1), **at(x, y, 0.9))
@@ -312,3 +359,6 @@ def build(lib):
     # the hot-air balloon last, up in the sky: its basket under its envelope
     s.layer(instance="Montgolfiere", symbol="ACT1_Montgolfiere", x=MONTGOLFIERE[0], y=MONTGOLFIERE[1])
     s.layer(instance="Montgolfiere_Balloon", symbol="ACT1_Montgolfiere_Balloon", x=MONTGOLFIERE[0], y=MONTGOLFIERE[1])
+    found = problems(lib)
+    if found:
+        raise ValueError("the park breaks its frame facts:\n  " + "\n  ".join(found))

@@ -526,7 +526,7 @@ def bush_shake(fr):
 
 def bush_copy_state(fr):
     """The hidden character rises, peeks left and right, ducks; twice a loop."""
-    hide, peek = 8, -44
+    hide, peek = -16, -42
     for a in (6, 59):
         b = a + (52 if a == 6 else 31)
         if a <= fr <= b:
@@ -538,8 +538,8 @@ def bush_copy_state(fr):
             else:
                 y = lerp(peek, hide, smooth((t - 0.8) / 0.2))
             pose = ("lookleft" if a == 6 else "lookright") if 0.35 < t < 0.75 else "idle"
-            return pose, state(0, y, 0, 0.78, alpha=1 if t < 0.98 else 0)
-    return "idle", state(0, hide, 0, 0.78, alpha=0)
+            return pose, state(0, y, 0, 0.7, alpha=1 if t < 0.98 else 0)
+    return "idle", state(0, hide, 0, 0.7, alpha=0)
 
 
 def build_bush(lib):
@@ -600,7 +600,7 @@ def build_hopscotch(lib):
 # ---------------------------------------------------------------- the station
 
 def draw_station(d):
-    d.shadow(0, 2, 118, 12)
+    d.shadow(0, 2, 118, 8)
     # the platform
     d.path(svg.rounded_rect_d(-110, -22, 220, 24, 6), METAL, OUTLINE, 4)
     d.rect(-106, -20, 212, 6, svg.light_of(METAL, 0.4))
@@ -660,7 +660,7 @@ def station_copy_state(fr):
 
 
 def build_station(lib):
-    picture(lib, "act1_station", (-126, -172, 126, 16), draw_station)
+    picture(lib, "act1_station", (-126, -172, 126, 10), draw_station)
     picture(lib, "act1_station_bell", (-16, -4, 16, 34), draw_bell)
     picture(lib, "act1_station_flag", (-6, -54, 30, 4), draw_flag)
     s = lib.add_symbol("Train_Station0", frames=77, labels={"OFF": 1, "ON": 10, "Touch": 25, "LocoInside": 26})
