@@ -785,7 +785,7 @@ def build_title_toys(lib):
 # where each title block stands (the middle of its foot), on the hills above the road
 TITLE_BLOCKS = [(152, 374), (226, 364), (300, 371), (696, 362), (770, 358), (844, 370)]
 BALLOON_AT = (128, 214)
-BUSH_AT = (950, 438)
+BUSH_AT = (938, 436)
 
 
 def build_title_screen(lib):
