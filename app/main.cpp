@@ -115,7 +115,8 @@ int main(int argc, char** argv) {
         // at 1x (four times less work), and at 2x with the rest, for a larger window later.
         double firstScale = plat::isPhoneOrTablet() ? 2.0 : 1.0;
         pictures = std::make_unique<plat::PictureLoader>(
-            lib, 2.0, threads, plat::firstFramePictures(*lib, lib->rootSymbol()), firstScale);
+            lib, 2.0, threads, plat::firstFramePictures(*lib, lib->rootSymbol()), firstScale,
+            plat::firstScreenPictures(*lib, lib->rootSymbol()));
     });
     // The mixer opens its device before the video starts, so that SDL's subsystems are started
     // one at a time on this thread.

@@ -334,20 +334,21 @@ void SdlRenderer::render(const Stage& stage) {
 }
 
 namespace {
-void addFirstFrame(const Library& lib, const std::string& symbol, std::set<std::string>& seen,
-                   std::vector<const PictureAsset*>& out) {
+// Pictures placed by `symbol` (on its first frame only, or on any), nested symbols on all
+// their frames unless `firstOnly`, each once, in placement order.
+void addPictures(const Library& lib, const std::string& symbol, bool firstOnly, std::set<std::string>& seen,
+                 std::vector<const PictureAsset*>& out) {
     const SymbolDef* s = lib.symbol(symbol);
     if (!s || !seen.insert(symbol).second) return;
     for (const PlacementDef& p : s->layers) {
-        if (p.from > 1 || p.to < 1) continue;
+        if (firstOnly && (p.from > 1 || p.to < 1)) continue;
         if (!p.picture.empty()) {
             if (auto a = lib.picture(p.picture)) out.push_back(a.get());
         } else if (!p.symbol.empty()) {
-            addFirstFrame(lib, p.symbol, seen, out);
+            addPictures(lib, p.symbol, firstOnly, seen, out);
         }
     }
 }
-
 }  // namespace
 
 void lowerThreadPriority(int nice) {
@@ -362,20 +363,39 @@ void lowerThreadPriority(int nice) {
 std::vector<const PictureAsset*> firstFramePictures(const Library& lib, const std::string& symbol) {
     std::vector<const PictureAsset*> out;
     std::set<std::string> seen;
-    addFirstFrame(lib, symbol, seen, out);
+    addPictures(lib, symbol, true, seen, out);
+    return out;
+}
+
+std::vector<const PictureAsset*> firstScreenPictures(const Library& lib, const std::string& symbol) {
+    std::vector<const PictureAsset*> out;
+    std::set<std::string> seen{symbol};
+    const SymbolDef* s = lib.symbol(symbol);
+    if (!s) return out;
+    for (const PlacementDef& p : s->layers) {
+        if (p.from > 1 || p.to < 1) continue;
+        if (!p.picture.empty()) {
+            if (auto a = lib.picture(p.picture)) out.push_back(a.get());
+        } else if (!p.symbol.empty()) {
+            addPictures(lib, p.symbol, false, seen, out);
+        }
+    }
     return out;
 }
 
 PictureLoader::PictureLoader(std::shared_ptr<const Library> lib, double scale, int threads,
-                             const std::vector<const PictureAsset*>& first, double firstScale)
+                             const std::vector<const PictureAsset*>& first, double firstScale,
+                             const std::vector<const PictureAsset*>& soon)
     : lib_(std::move(lib)), threads_(std::max(1, threads)) {
-    std::set<const PictureAsset*> inFirst;
+    std::set<const PictureAsset*> placed;
     for (const PictureAsset* a : first)
-        if (inFirst.insert(a).second) order_.push_back({a, firstScale});
+        if (placed.insert(a).second) order_.push_back({a, firstScale});
     firstCount_ = order_.size();
+    for (const PictureAsset* a : soon)
+        if (placed.insert(a).second) order_.push_back({a, scale});
     std::vector<const PictureAsset*> rest;
     for (auto& [id, a] : lib_->pictures())
-        if (!inFirst.count(a.get())) rest.push_back(a.get());
+        if (!placed.count(a.get())) rest.push_back(a.get());
     std::stable_sort(rest.begin(), rest.end(), [](const PictureAsset* x, const PictureAsset* y) {
         return x->width * x->height > y->width * y->height;
     });

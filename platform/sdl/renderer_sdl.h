@@ -131,15 +131,21 @@ void lowerThreadPriority(int nice);
 // places them (code in frame actions may change that; this is for ordering work).
 std::vector<const PictureAsset*> firstFramePictures(const Library& lib, const std::string& symbol);
 
+// The pictures of the clips a symbol's first frame places, on all their frames: what the
+// first screen (the logo) can show before the symbol moves on.
+std::vector<const PictureAsset*> firstScreenPictures(const Library& lib, const std::string& symbol);
+
 // Rasterises every picture of a library on worker threads in two groups: the `first` ones
 // (what the first frame shows) at once, at `firstScale`, and the rest when startRest() is
-// called, largest first (the biggest pictures bound the total time), on workers of lower
-// priority so that the frames being drawn meanwhile go first; then the first ones again at
-// `scale` if that differs (a renderer shows the coarser ones until then).
+// called, on workers of lower priority so that the frames drawn meanwhile go first: the
+// `soon` ones in their order, then the others largest first (the biggest pictures bound the
+// total time), then the first ones again at `scale` if that differs (a renderer shows the
+// coarser ones until then).
 class PictureLoader {
 public:
     PictureLoader(std::shared_ptr<const Library> lib, double scale, int threads,
-                  const std::vector<const PictureAsset*>& first, double firstScale);
+                  const std::vector<const PictureAsset*>& first, double firstScale,
+                  const std::vector<const PictureAsset*>& soon = {});
     // Stops handing out pictures and waits for the workers.
     ~PictureLoader();
     PictureLoader(const PictureLoader&) = delete;

@@ -299,4 +299,47 @@ TEST_F(RenderTest, APictureNotRasterisedYetIsSkippedThenDrawnOnceReady) {
     EXPECT_TRUE(near(t.at(300, 300), kRed));
 }
 
+bool hasRaster(const PictureAsset& a, double scale) {
+    std::lock_guard lock(a.mutex_);
+    auto it = a.rasters_.find(scale);
+    return it != a.rasters_.end() && it->second;
+}
+
+TEST_F(RenderTest, StartUpOrdersPicturesByWhenTheyAreFirstShown) {
+    auto names = [](const std::vector<const PictureAsset*>& v) {
+        std::vector<std::string> out;
+        for (auto* a : v) out.push_back(a->id);
+        return out;
+    };
+    // Frame 1 of Intro: Later's first frame (red) and the missing picture, not Later's frame 2.
+    EXPECT_EQ(names(firstFramePictures(*lib, "Intro")), (std::vector<std::string>{"red", "missing"}));
+    // The first screen can show everything its clips place on any of their frames.
+    EXPECT_EQ(names(firstScreenPictures(*lib, "Intro")), (std::vector<std::string>{"red", "ball", "missing"}));
+
+    // Scales nothing else uses, so that every raster is this loader's work.
+    PictureLoader loader(lib, 1.75, 4, firstFramePictures(*lib, "Square"), 0.875);
+    loader.waitFirst();
+    EXPECT_TRUE(hasRaster(*lib->picture("red"), 0.875));
+    EXPECT_FALSE(hasRaster(*lib->picture("ball"), 1.75)) << "the rest waits for startRest";
+    loader.waitAll();
+    EXPECT_TRUE(loader.allDone());
+    for (auto& [id, a] : lib->pictures()) EXPECT_TRUE(hasRaster(*a, 1.75)) << id;
+}
+
+TEST_F(RenderTest, ACoarserRasterStandsInUntilTheFineOneIsMade) {
+    place("red", 300, 300);
+    SoftwareTarget t(1024, 768);
+    SdlRenderer r(t.renderer(), 1.625, SdlRenderer::Pending::Skip);
+    lib->picture("red")->raster(0.8125);
+    r.render(*stage);
+    EXPECT_EQ(r.stats().skipped, 0);
+    EXPECT_TRUE(near(t.at(300, 300), kRed));
+    auto never = std::chrono::steady_clock::now() + std::chrono::hours(1);
+    size_t before = r.uploadReady(*lib, never);
+    lib->picture("red")->raster(1.625);
+    EXPECT_EQ(r.uploadReady(*lib, never), before - 1) << "the stand-in is replaced";
+    r.render(*stage);
+    EXPECT_TRUE(near(t.at(300, 300), kRed));
+}
+
 }  // namespace
