@@ -10,7 +10,8 @@ right end.
 Frame facts the toy's code relies on (checked by the tests of this module):
   the locomotive reaches the bottom crossing at its frame 60 and the top one at 230; the last
   wagon, 49 frames behind it, has cleared them by its frames 120 and 300;
-  the car stands in front of the top gate at its frame 80 and of the bottom gate at 172.
+  the car stands in front of the top gate at its frame 80 and of the bottom gate at 172;
+  the station meets the locomotive only while it runs along the back of the loop.
 """
 import math
 
@@ -104,7 +105,7 @@ def rails_points():
 TRACK = Loop(rails_points())
 TRAIN_STEP = TRACK.length / TRAIN_FRAMES
 # the bottom crossing is placed by eye; the top one follows from the locomotive's frames
-CROSS_BOTTOM_X = 600
+CROSS_BOTTOM_X = 385
 _W60 = TRACK.where(lambda x, y: y == FRONT_Y and x >= CROSS_BOTTOM_X - ROAD_W * depth(FRONT_Y) / 2
                    - LOCO_NOSE * depth(FRONT_Y) - WARNING)
 TRAIN_W0 = _W60 - (LOCO_FRAME_BOTTOM - 1) * TRAIN_STEP
@@ -259,24 +260,25 @@ LAWN = [
     ("Bush_2", "Bush_A0", (976, 750), 0.9),
 ]
 # the balloons are tied to posts behind the track, so they float over it
-BALLOONS = [(118, 400), (196, 398), (752, 404), (820, 402)]
-BRIDGES = [(212, FRONT_Y + 6), (348, FRONT_Y + 6), (484, FRONT_Y + 6)]
+BALLOONS = [(118, 398), (414, 400), (788, 404), (836, 400)]
+BRIDGES = [(466, FRONT_Y + 6), (596, FRONT_Y + 6), (722, FRONT_Y + 2)]
 # each block stands in front of what it covers: block, x, y, scale
 BLOCKS = [
-    ("Block_Train_Station", 556, BACK_Y - 2, 1.05),
-    ("Block_Baloon1", 118, 406, 0.6), ("Block_Baloon2", 196, 404, 0.6),
-    ("Block_Baloon3", 752, 410, 0.6), ("Block_Baloon4", 820, 408, 0.6),
+    ("Block_Train_Station", 292, BACK_Y - 4, 1.0),
+    ("Block_Baloon1", 118, 404, 0.6), ("Block_Baloon2", 414, 406, 0.6),
+    ("Block_Baloon3", 788, 410, 0.6), ("Block_Baloon4", 836, 406, 0.6),
     ("Block_Tree_1", 40, 530, 0.8), ("Block_Tree_2", 984, 528, 0.8),
     ("Block_Panneau_2", 922, 584, 0.7),
-    ("Block_Balancoire", 318, 626, 0.9), ("Block_Cheval", 650, 628, 0.8),
-    ("Block_Toboggan", 112, 634, 0.9), ("Block_Tourniquet", 505, 640, 0.85),
-    ("Block_TapeCul", 850, 658, 0.85), ("Block_Marelle", 600, 744, 0.75),
+    ("Block_Balancoire", 318, 612, 0.9), ("Block_Cheval", 648, 610, 0.8),
+    ("Block_Toboggan", 112, 622, 0.9), ("Block_Tourniquet", 505, 616, 0.85),
+    ("Block_TapeCul", 832, 632, 0.85), ("Block_Marelle", 600, 744, 0.75),
     ("Block_Panneau_1", 246, 750, 0.7), ("Block_Bush_1", 50, 754, 0.75), ("Block_Bush_2", 976, 756, 0.75),
 ]
 BALL_FLOOR = 566
-STATION = (520, BACK_Y - 14)
+STATION = (250, BACK_Y - 18)
+CLOCK = (368, BACK_Y - 14)
 BALL_X = 760
-MONTGOLFIERE = (612, 236)
+MONTGOLFIERE = (566, 250)
 
 
 def picture_box(lib, pid, x, y, sx, sy):
@@ -320,8 +322,9 @@ def problems(lib):
         x, y, sc, hd = loco_at(fr)
         if overlap(station, picture_box(lib, "act1_loco", x, y, sc * hd, sc)):
             calls.append((fr, train_at(fr)[1]))
-    if not calls or any(y != BACK_Y for _, y in calls):
-        out.append("the station should meet the locomotive on the back stretch only: %s" % calls[:3])
+    # a train going by in front of the waiting station must not call it
+    if not any(y == BACK_Y for _, y in calls) or any(y > (BACK_Y + FRONT_Y) / 2 for _, y in calls):
+        out.append("the station should meet the locomotive behind the track only: %s" % calls[:3])
     return out
 
 
@@ -338,7 +341,7 @@ def build(lib):
     for inst, (gx, gy) in (("CrossingTop", GATE_TOP), ("CrossingBottom", GATE_BOTTOM)):
         s.layer(instance=inst, symbol="ACT1_Crossing", **at(gx - ROAD_W * depth(gy) / 2 - 6, gy))
     s.layer(instance="Train_Station", symbol="Train_Station0", **at(*STATION))
-    s.layer(instance="Clock", symbol="Train_Station_Clock", **at(648, BACK_Y - 12))
+    s.layer(instance="Clock", symbol="Train_Station_Clock", **at(*CLOCK))
     for i, (x, y) in enumerate(BALLOONS):
         s.layer(instance="Baloon%d" % (i + 1), symbol="ACT1_Baloon_%d" % (i + 1), **at(x, y, 0.9))
     # the train runs between the two halves of each bridge

@@ -600,7 +600,7 @@ def build_hopscotch(lib):
 # ---------------------------------------------------------------- the station
 
 def draw_station(d):
-    d.shadow(0, 2, 118, 8)
+    d.shadow(0, 1, 118, 5)
     # the platform
     d.path(svg.rounded_rect_d(-110, -22, 220, 24, 6), METAL, OUTLINE, 4)
     d.rect(-106, -20, 212, 6, svg.light_of(METAL, 0.4))
@@ -660,7 +660,7 @@ def station_copy_state(fr):
 
 
 def build_station(lib):
-    picture(lib, "act1_station", (-126, -172, 126, 10), draw_station)
+    picture(lib, "act1_station", (-126, -172, 126, 6), draw_station)
     picture(lib, "act1_station_bell", (-16, -4, 16, 34), draw_bell)
     picture(lib, "act1_station_flag", (-6, -54, 30, 4), draw_flag)
     s = lib.add_symbol("Train_Station0", frames=77, labels={"OFF": 1, "ON": 10, "Touch": 25, "LocoInside": 26})
@@ -752,7 +752,14 @@ def build_train(lib, loco_at, wagon_at, frames=360):
     runs = [(1, frames)]
     # the drawing: frame N heads the way the locomotive goes at its frame N
     anim = lib.add_symbol("ACT1_Loco_Anim", frames=frames)
-    keyed_layers(anim, runs, lambda fr: ("act1_loco", state(0, 0, 0, loco_at(fr)[3], 1)), step=frames)
+    fr = 1
+    while fr <= frames:
+        hd = loco_at(fr)[3]
+        end = fr
+        while end < frames and loco_at(end + 1)[3] == hd:
+            end += 1
+        anim.layer(picture="act1_loco", frm=fr, to=end, scaleX=hd)
+        fr = end + 1
     loco = lib.add_symbol("ACT1_Loco", frames=frames)
 
     def at(fr):
@@ -962,6 +969,8 @@ def build_bridges(lib):
 # ---------------------------------------------------------------- the balloons on strings
 
 BALLOON_KNOT = -120
+# the wind leans each balloon a little its own way, so that neighbours keep apart
+BALLOON_LEAN = (-4, 3, -11, 10)
 
 
 def draw_balloon(d, colour):
@@ -1026,10 +1035,10 @@ def build_balloons(lib):
                 return "act1_balloon_pop_" + low, state(0, BALLOON_KNOT, 15, 1.4, alpha=0.4)
             return None
         keyed_layers(s, runs, body, step=1)
-    for i, cname in enumerate(("Blue", "Red", "Yellow", "Blue")):
+    for i, (cname, lean) in enumerate(zip(("Blue", "Red", "Yellow", "Blue"), BALLOON_LEAN)):
         w = lib.add_symbol("ACT1_Baloon_%d" % (i + 1), frames=1, cls="Baloon_Blue")
         w.layer(picture="act1_balloon_post")
-        w.layer(instance="Baloon", symbol="Baloon_%s_Anim" % cname, x=0, y=-52)
+        w.layer(instance="Baloon", symbol="Baloon_%s_Anim" % cname, x=0, y=-52, rotation=lean)
 
 
 # ---------------------------------------------------------------- the redcurrant trees
