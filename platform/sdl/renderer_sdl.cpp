@@ -163,13 +163,12 @@ bool SdlRenderer::upload(const PictureAsset& a, Entry& e, bool coarser) {
     return true;
 }
 
-SDL_Texture* SdlRenderer::whiteFor(const PictureAsset& a, Entry& e) {
+SDL_Texture* SdlRenderer::whiteFor(Entry& e) {
     if (e.white || e.failed || !e.raster) return e.white;
-    auto* r = static_cast<const PictureAsset::Raster*>(e.raster);
+    const PictureAsset::Raster* r = e.raster;
     std::vector<uint32_t> px(r->rgba.size());
     for (size_t i = 0; i < px.size(); ++i) px[i] = (r->rgba[i] & 0xFF000000u) | 0x00FFFFFFu;
     e.white = makeTexture(renderer_, r->w, r->h, px.data());
-    (void)a;
     return e.white;
 }
 
@@ -294,12 +293,12 @@ void SdlRenderer::draw(const std::vector<DrawItem>& items) {
         SDL_Color offColor{unit(off[0]), unit(off[1]), unit(off[2]), a};
         if (hasOff && !hasMult) {
             // A tint: the white picture in the tint colour, transparency kept.
-            if (SDL_Texture* w = whiteFor(*d.asset, *e)) addQuad(w, SDL_BLENDMODE_BLEND, d, offColor);
+            if (SDL_Texture* w = whiteFor(*e)) addQuad(w, SDL_BLENDMODE_BLEND, d, offColor);
             continue;
         }
         addQuad(e->tex, SDL_BLENDMODE_BLEND, d, SDL_Color{unit(mult[0]), unit(mult[1]), unit(mult[2]), a});
         if (hasOff)
-            if (SDL_Texture* w = whiteFor(*d.asset, *e)) addQuad(w, SDL_BLENDMODE_ADD, d, offColor);
+            if (SDL_Texture* w = whiteFor(*e)) addQuad(w, SDL_BLENDMODE_ADD, d, offColor);
     }
     flush();
 }

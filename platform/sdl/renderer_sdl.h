@@ -16,11 +16,11 @@
 #include <SDL.h>
 
 #include "platform/geom.h"
+#include "platform/library.h"
 #include "platform/render.h"
 
 namespace plat {
 
-class Library;
 class Stage;
 
 // Where the stage lands on an output of outW x outH pixels: uniform scale, centred.
@@ -89,13 +89,13 @@ private:
     struct Entry {
         SDL_Texture* tex = nullptr;
         SDL_Texture* white = nullptr;  // made on first tint
-        const void* raster = nullptr;  // the raster the texture was made from
-        bool final = false;            // made at the renderer's scale (not a coarser stand-in)
-        bool failed = false;           // empty raster or texture refused: draw nothing
-        bool queued = false;           // waiting for the background rasteriser
+        const PictureAsset::Raster* raster = nullptr;  // the raster the texture was made from
+        bool final = false;   // made at the renderer's scale (not a coarser stand-in)
+        bool failed = false;  // empty raster or texture refused: draw nothing
+        bool queued = false;  // waiting for the background rasteriser
     };
     Entry* entryFor(const PictureAsset& a);
-    SDL_Texture* whiteFor(const PictureAsset& a, Entry& e);
+    SDL_Texture* whiteFor(Entry& e);
     bool upload(const PictureAsset& a, Entry& e, bool coarser);
     void queueRaster(const PictureAsset& a, Entry& e);
     void workerLoop();
