@@ -9,12 +9,12 @@
 
 namespace plat {
 
-// What the background thread hands over: the parsed library or the reason it failed, and
-// whether it has posted yet.
+// What the background thread hands over: the parsed library or the reason it failed, once
+// it is ready.
 struct Loader::Job {
     std::mutex m;
     std::condition_variable cv;
-    bool posted = false;
+    bool ready = false;
     std::shared_ptr<Library> lib;
     std::string error;
 
@@ -56,32 +56,25 @@ void Loader::load(const std::string& file) {
         completion();
         return;
     }
-    // As with web requests: a stage owned by a shared_ptr is held while posting; one that is
-    // not (a test's local stage) is only checked for life.
-    std::weak_ptr<DisplayObject> owner = stage->weak_from_this();
-    bool owned = !owner.expired();
-    std::weak_ptr<const void> life = stage->lifeToken();
-    std::thread([job, file, completion, owner, owned, life, stage] {
+    std::thread([job, file] {
         job->read(file);
-        if (owned) {
-            if (auto keep = owner.lock()) static_cast<Stage*>(keep.get())->post(completion);
-        } else if (!life.expired()) {
-            stage->post(completion);
-        }
         {
             std::lock_guard lock(job->m);
-            job->posted = true;
+            job->ready = true;
         }
         job->cv.notify_all();
     }).detach();
 
-    // The next frame's tick waits until the completion is queued, so that the frame's
-    // delivery of completions (after the ticks) hands it over.
+    // The next frame's tick waits for the file to be read and queues the completion, which
+    // that frame's delivery of completions (after the ticks) hands over. Only the frame
+    // thread touches the stage: a stage that goes away first takes this tick with it.
     auto key = std::make_shared<ListenerKey>();
-    *key = stage->addTick([job, stage, key] {
-        std::unique_lock lock(job->m);
-        job->cv.wait(lock, [&] { return job->posted; });
-        lock.unlock();
+    *key = stage->addTick([job, stage, key, completion] {
+        {
+            std::unique_lock lock(job->m);
+            job->cv.wait(lock, [&] { return job->ready; });
+        }
+        stage->post(completion);
         stage->removeTick(*key);
     });
 }
