@@ -48,7 +48,7 @@ QuitDialog::QuitDialog() {
         if (last > 1) non->addFrameScript(last, [non] { non->stop(); });
     }
     addFrameScript(1, [this] {
-        // Input is always in touch-point mode on this platform.
+        // The dialog rests on its one frame; touch input is always in touch-point mode here.
         stop();
         langueCourante = plat::sys().language();
         std::string_view shown = quitTextFor(langueCourante);
