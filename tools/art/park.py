@@ -274,10 +274,10 @@ BLOCKS = [
     ("Block_TapeCul", 832, 632, 0.85), ("Block_Marelle", 600, 744, 0.75),
     ("Block_Panneau_1", 246, 750, 0.7), ("Block_Bush_1", 50, 754, 0.75), ("Block_Bush_2", 976, 756, 0.75),
 ]
-BALL_FLOOR = 566
+BALL_FLOOR = 572
 STATION = (250, BACK_Y - 18)
 CLOCK = (368, BACK_Y - 14)
-BALL_X = 760
+BALL_X = 214
 MONTGOLFIERE = (566, 250)
 
 

@@ -153,6 +153,12 @@ def plank(d, x0, y0, x1, y1, w, fill=WOOD, shade=WOOD_SHADE):
     d.stroke("M%s,%sL%s,%s" % (f(x0 + nx), f(y0 + ny), f(x1 + nx), f(y1 + ny)), svg.light_of(fill, 0.3), w * 0.25)
 
 
+def hit_pad(d, path):
+    """A barely visible patch that still takes touches and drops, where a ride is all thin
+    rails and ropes (touches need a little opacity: 16/255 or more)."""
+    d.path(path, svg.GRASS_SHADE, opacity=0.068)
+
+
 def bolt(d, x, y, r=5, fill=METAL):
     d.circle(x, y, r, fill, OUTLINE, 2.5)
     d.circle(x - r * 0.3, y - r * 0.3, r * 0.35, WHITE, opacity=0.7)
@@ -177,6 +183,7 @@ def swing_angle(fr):
 
 def draw_swing_frame(d):
     d.shadow(0, 2, 104, 10)
+    hit_pad(d, svg.rounded_rect_d(-62, -150, 124, 136, 30))
     # the far legs, darker, then the near ones: an A seen from the side
     for (dx, col, w) in ((12, WOOD_SHADE, 11), (0, WOOD, 13)):
         plank(d, -86 + dx, 0, SWING_PIVOT[0] + dx * 0.3, SWING_PIVOT[1] - 4, w, col, svg.shade_of(col))
@@ -462,6 +469,7 @@ def draw_seesaw_stand(d):
 def draw_seesaw_half(d, side):
     # origin at the pivot; one half of the plank with its seat and handle
     x1 = side * SEESAW_HALF
+    hit_pad(d, svg.rounded_rect_d(min(x1, x1 - side * 72) - 2, -62, 76, 56, 18))
     d.path(svg.rounded_rect_d(min(0, x1) - (4 if side < 0 else -4), -6, SEESAW_HALF + 4, 13, 6), WOOD, OUTLINE, 4)
     d.rect(min(0, x1) + 6, -4, SEESAW_HALF - 12, 3, WOOD_LIGHT)
     d.path(svg.rounded_rect_d(x1 - side * 32 - 14, -12, 28, 8, 4), BLUE if side < 0 else ORANGE, OUTLINE, 3)
@@ -473,8 +481,8 @@ def draw_seesaw_half(d, side):
 
 def build_seesaw(lib):
     picture(lib, "act1_seesaw_stand", (-130, -40, 130, 12), draw_seesaw_stand)
-    picture(lib, "act1_seesaw_a", (-SEESAW_HALF - 10, -38, 14, 12), lambda d: draw_seesaw_half(d, -1))
-    picture(lib, "act1_seesaw_b", (-14, -38, SEESAW_HALF + 10, 12), lambda d: draw_seesaw_half(d, 1))
+    picture(lib, "act1_seesaw_a", (-SEESAW_HALF - 10, -66, 14, 12), lambda d: draw_seesaw_half(d, -1))
+    picture(lib, "act1_seesaw_b", (-14, -66, SEESAW_HALF + 10, 12), lambda d: draw_seesaw_half(d, 1))
     runs = [(1, 60)]
     for name, pid, side, ride in (("TapeCul_A00", "act1_seesaw_a", -1, "TapeCul_A"),
                                   ("TapeCul_B00", "act1_seesaw_b", 1, "TapeCul_B")):
