@@ -38,7 +38,12 @@ void BaloonAnim::Timer_Complete() {
 Baloon_Blue::Baloon_Blue() {
     addFrameScript(1, [this] {
         if (plat::Clip* b = clip("Baloon")) {
-            b->gotoAndStop(plat::randomInt(1, 100));
+            // A start beyond the balloon's last frame shows it afloat, silent, until its block.
+            int start = plat::randomInt(1, 100);
+            if (start > b->totalFrames())
+                b->gotoAndStop("Normal");
+            else
+                b->gotoAndStop(start);
             b->addEventListener(plat::EventType::TouchBegin, this, &Baloon_Blue::Touch);
         }
     });

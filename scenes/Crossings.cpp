@@ -162,6 +162,7 @@ void Crossings::smoke(SceneClip& s) const {
     plat::DisplayObject* anim = loco->getChildByName("Anim");
     auto puff = createEffect(s, "FX_Nuage");
     if (!anim || !puff) return;
+    puff->name = "FX_Nuage";
     puff->setX(anim->x());
     puff->setY(anim->y() - smoke_->puffHeight);
     puff->setRotation(puff->rotation() + plat::randomInt(1, 45));

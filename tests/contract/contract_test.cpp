@@ -39,8 +39,9 @@ TEST(Contract, TheShellAndTheCharactersAreDrawn) {
 
 TEST(Contract, EverySymbolMadeAsAClassNamesARegisteredOne) {
     for (auto& [name, def] : mainLibrary()->symbols())
-        if (def->className != name)
+        if (def->className != name) {
             EXPECT_NE(toyClasses().find(def->className), nullptr) << "symbol " << name << " names class " << def->className;
+        }
 }
 
 TEST(Contract, EveryPictureFileExists) {
