@@ -110,6 +110,49 @@ void BM_FireworkBurst(benchmark::State& state) {
 }
 BENCHMARK(BM_FireworkBurst)->Unit(benchmark::kMillisecond);
 
+// The park in full swing: every block open, train and car running, five characters aboard
+// rides, the ball bouncing and the locomotive puffing.
+void busyPark(benchmark::State& state, bool render) {
+    Scene s("ACT1");
+    Offscreen out;
+    plat::Clip& park = *s.clip;
+    plat::TouchEvent e;
+    for (int i = park.numChildren() - 1; i >= 0; --i)
+        if (auto* block = dynamic_cast<romp::RevealBlock*>(park.getChildAt(i))) block->Touch(e);
+    const std::pair<const char*, const char*> aboard[] = {
+        {"Lapin", "Balancoire"}, {"Mirou", "TapeCul_A"}, {"Cochon", "TapeCul_B"}, {"Renard", "Wagon1"}, {"Ecureuil", "Tourniquet"}};
+    for (auto [who, ride] : aboard) {
+        auto* p = park.child<romp::Perso>(who);
+        auto* r = park.child<romp::MecaDropable>(ride);
+        if (!p || !r) continue;
+        p->TestPerso(*r);
+        if (r->isAnimated) r->gotoAndPlay("ON");
+    }
+    if (auto* a = park.clip("TapeCul_A")) a->play();
+    if (auto* b = park.clip("TapeCul_B")) b->play();
+    if (auto* loco = park.child<romp::MecaLoco>("Locomotive")) loco->MoveLocomotive(e);
+    if (auto* car = park.child<romp::MecaDropable>("Car_A")) car->onTouch(e);
+    plat::DisplayObject* ball = park.getChildByName("Balle");
+    auto throwBall = [&] {
+        if (ball) ball->setY(200), ball->setX(500);
+    };
+    for (int i = 0; i < 60; ++i) s.stage->frame();
+    out.render(*s.stage);
+    int frame = 0;
+    for (auto _ : state) {
+        // The ball is thrown up again every four seconds so that it keeps bouncing.
+        if (frame++ % 120 == 0) throwBall();
+        s.stage->frame();
+        if (render) out.render(*s.stage);
+    }
+    state.counters["quads"] = out.renderer.stats().quads;
+}
+void BM_BusyPark(benchmark::State& state) { busyPark(state, true); }
+BENCHMARK(BM_BusyPark)->Unit(benchmark::kMillisecond);
+// The same frames without drawing: what the toy's own behaviour costs.
+void BM_BusyParkAdvanceAndTicks(benchmark::State& state) { busyPark(state, false); }
+BENCHMARK(BM_BusyParkAdvanceAndTicks)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();
