@@ -54,14 +54,15 @@ std::unique_ptr<AppWindow> AppWindow::open(std::string* error) {
     }
     w->window_ = SDL_CreateWindow("Romp", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (!w->window_) return fail("cannot open a window");
-    setRenderHints();
+    setRenderHints(isPhoneOrTablet());
     w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_ACCELERATED);
     if (!w->renderer_) {
-        // No OpenGL: whatever SDL can give, still batched.
-        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "");
-        w->renderer_ = SDL_CreateRenderer(w->window_, -1, 0);
+        // Not that one: whatever accelerated renderer SDL can give, still batched.
+        SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
+        w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_ACCELERATED);
     }
-    if (!w->renderer_) return fail("cannot create a renderer");
+    // SDL's software renderer is far too slow for play (it only serves screenshots).
+    if (!w->renderer_) return fail("cannot create an accelerated renderer");
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(w->renderer_, &info) == 0) w->driver_ = info.name;
     w->drawer_ = std::make_unique<SdlRenderer>(w->renderer_, 2.0, SdlRenderer::Pending::Skip);

@@ -22,8 +22,8 @@ bool isPhoneOrTablet();
 class AppWindow {
 public:
     // Starts SDL's video, opens the window titled "Romp" (full screen on phones and tablets,
-    // resizable on the desktop) and its renderer. Null, with `error` set, when there is no
-    // video display to open.
+    // resizable on the desktop) and its accelerated renderer. Null, with `error` set, when
+    // there is no video display to open or no accelerated renderer for it.
     static std::unique_ptr<AppWindow> open(std::string* error);
     ~AppWindow();
     AppWindow(const AppWindow&) = delete;

@@ -25,8 +25,8 @@ StageViewport StageViewport::fit(int outW, int outH, int stageW, int stageH) {
     return v;
 }
 
-void setRenderHints() {
-    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
+void setRenderHints(bool embedded) {
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, embedded ? "opengles2" : "opengl");
     SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
 }

@@ -32,9 +32,10 @@ struct StageViewport {
     Point toOutput(Point stagePt) const { return {stagePt.x * scale + offsetX, stagePt.y * scale + offsetY}; }
 };
 
-// Hints for the window's renderer: OpenGL by name, and then batching, which SDL leaves off
-// once a driver has been chosen by hint. Call before SDL_CreateRenderer.
-void setRenderHints();
+// Hints for the window's renderer: OpenGL by name (OpenGL ES where `embedded`, as on phones
+// and tablets), and then batching, which SDL leaves off once a driver has been chosen by
+// hint. Call before SDL_CreateRenderer.
+void setRenderHints(bool embedded = false);
 
 class SdlRenderer {
 public:
