@@ -16,7 +16,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
-#include <stdexcept>
+#include <exception>
 #include <string>
 #include <thread>
 
@@ -105,7 +105,8 @@ int main(int argc, char** argv) {
         try {
             rt = args.library.empty() ? std::make_unique<plat::Runtime>(dir)
                                       : std::make_unique<plat::Runtime>(plat::Library::load(args.library));
-        } catch (const std::runtime_error& e) {
+        } catch (const std::exception& e) {
+            // A missing or invalid library: the one fatal error, reported once the thread is joined.
             libraryError = e.what();
             return;
         }
