@@ -10,16 +10,6 @@ using romp::testing::World;
 
 namespace {
 
-std::string persos() {
-    std::string s;
-    for (auto [sym, end] : {std::pair{"PersoMirou", 230}, {"PersoCochon", 225}, {"PersoLapin", 235},
-                            {"PersoEcureuil", 225}, {"PersoRenard", 220}})
-        s += R"(")" + std::string(sym) + R"(":{"frames":)" + std::to_string(end) +
-             R"(,"labels":{"Normal":1,"NoVisible":10,"Waiting":20,"Draging":37,"Dropped":55,"Wet":68,"Swimming":96,"Sleeping":153},"layers":[)" +
-             square("art", end) + "]},";
-    return s;
-}
-
 std::string layer(const std::string& inst, const std::string& sym) {
     return R"({"instance":")" + inst + R"(","symbol":")" + sym + R"("},)";
 }
@@ -36,7 +26,7 @@ std::string mainLibrary() {
     std::string act4 = chars + layer("WindMill", "Holder") + layer("Cloud1", "CloudHolder") + layer("Cloud3", "CloudHolder");
     act4.pop_back();
     chars.pop_back();
-    return "{" + persos() + R"(
+    return "{" + romp::testing::characterSymbols() + R"(
       "Loop":{"frames":40,"labels":{"OFF":30},"layers":[)" + square("art", 40) + R"(]},
       "Holder":{"frames":1,"layers":[{"instance":"Baloon","symbol":"Loop"},{"instance":"FX","symbol":"Loop"}]},
       "CloudHolder":{"frames":1,"layers":[{"instance":"Cloud","symbol":"CloudBody"}]},

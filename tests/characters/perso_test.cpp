@@ -13,16 +13,6 @@ using Sounds = std::vector<std::string>;
 
 namespace {
 
-std::string characters() {
-    std::string s;
-    for (auto [sym, end] : {std::pair{"PersoMirou", 230}, {"PersoCochon", 225}, {"PersoLapin", 235},
-                            {"PersoEcureuil", 225}, {"PersoRenard", 220}})
-        s += R"(")" + std::string(sym) + R"(":{"frames":)" + std::to_string(end) +
-             R"(,"labels":{"Normal":1,"NoVisible":10,"Waiting":20,"Draging":37,"Dropped":55,"Wet":68,"Swimming":96,"Sleeping":153},"layers":[)" +
-             square("art", end) + "]},";
-    return s;
-}
-
 // Rides on a row at y = 100 (x = 100, 250, 400, ...), characters on a row at y = 600.
 std::string scene(const std::vector<std::pair<std::string, std::string>>& things) {
     std::string copies;
@@ -42,7 +32,7 @@ std::string scene(const std::vector<std::pair<std::string, std::string>>& things
         cx += 150;
     }
     layers.pop_back();
-    return "{" + characters() + R"("Copy":{"frames":1,"layers":[)" + square() + R"(]},
+    return "{" + romp::testing::characterSymbols() + R"("Copy":{"frames":1,"layers":[)" + square() + R"(]},
       "Ride":{"frames":60,"class":"MecaDropable","labels":{"OFF":1,"ON":2,"Touch":30},"layers":[)" + square("art", 60) + copies + R"(]},
       "Plain":{"frames":1,"layers":[)" + square() + R"(]},
       "Ripe":{"frames":10,"labels":{"ON":1,"OFF":5},"layers":[)" + square("art", 10) + R"(]},

@@ -22,16 +22,6 @@ std::string copies() {
     return s;
 }
 
-std::string characterSymbols() {
-    std::string s;
-    for (auto [sym, end] : {std::pair{"PersoMirou", 230}, {"PersoCochon", 225}, {"PersoLapin", 235},
-                            {"PersoEcureuil", 225}, {"PersoRenard", 220}})
-        s += R"(")" + std::string(sym) + R"(":{"frames":)" + std::to_string(end) +
-             R"(,"labels":{"Normal":1,"NoVisible":10,"Waiting":20,"Draging":37,"Dropped":55,"Wet":68,"Swimming":96,"Sleeping":153},"layers":[)" +
-             square() + "]},";
-    return s;
-}
-
 // A scene with plain rides of the given names side by side, and the five free characters.
 std::string sceneWithRides(const std::vector<std::string>& names, int rideFrames = 10) {
     std::string layers;
@@ -47,7 +37,7 @@ std::string sceneWithRides(const std::vector<std::string>& names, int rideFrames
         cx += 120;
     }
     layers.pop_back();
-    return "{" + characterSymbols() + R"("Copy":{"frames":1,"layers":[)" + square() + R"(]},
+    return "{" + romp::testing::characterSymbols() + R"("Copy":{"frames":1,"layers":[)" + square() + R"(]},
         "Ride":{"frames":)" + std::to_string(rideFrames) + R"(,"class":"MecaDropable","labels":{"ON":2,"Touch":5},"layers":[)" +
            square("art", rideFrames) + copies() + R"(]},
         "Scene":{"frames":1,"layers":[)" + layers + "]}}";

@@ -73,4 +73,15 @@ inline std::string square(const std::string& instance = "art", int to = 1) {
     return R"({"instance":")" + instance + R"(","picture":"sq","to":)" + std::to_string(to) + "}";
 }
 
+// The five character symbols with the timeline labels their class needs, drawn as squares.
+inline std::string characterSymbols() {
+    std::string s;
+    for (auto [sym, end] : {std::pair{"PersoMirou", 230}, {"PersoCochon", 225}, {"PersoLapin", 235},
+                            {"PersoEcureuil", 225}, {"PersoRenard", 220}})
+        s += R"(")" + std::string(sym) + R"(":{"frames":)" + std::to_string(end) +
+             R"(,"labels":{"Normal":1,"NoVisible":10,"Waiting":20,"Draging":37,"Dropped":55,"Wet":68,"Swimming":96,"Sleeping":153},"layers":[)" +
+             square("art", end) + "]},";
+    return s;
+}
+
 }  // namespace romp::testing
