@@ -102,6 +102,9 @@ int main(int argc, char** argv) {
     std::unique_ptr<plat::PictureLoader> pictures;
     std::string libraryError;
     std::thread library([&] {
+        // The rasteriser's libraries load before the parse, ahead of the GL driver's, which
+        // would otherwise wait for them while the first pictures start.
+        plat::PictureAsset::loadRasteriser();
         try {
             rt = args.library.empty() ? std::make_unique<plat::Runtime>(dir)
                                       : std::make_unique<plat::Runtime>(plat::Library::load(args.library));

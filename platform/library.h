@@ -76,6 +76,10 @@ struct SymbolDef {
 
 // A picture: its size and registration point at 1x, its SVG source, and rasters made on demand.
 struct PictureAsset {
+    // Loads the rasteriser's libraries now, on the calling thread, instead of with the first
+    // raster; harmless to call again or from several threads.
+    static void loadRasteriser();
+
     std::string id;
     std::string file;       // absolute path of the SVG (or PNG)
     double width = 0, height = 0;

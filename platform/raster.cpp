@@ -1,6 +1,7 @@
 // Pictures are SVG (or PNG) files rasterised with librsvg and cairo, on demand and
 // thread-safely, so that start-up can rasterise all of them on worker threads.
 #include <cairo.h>
+#include <dlfcn.h>
 #include <librsvg/rsvg.h>
 
 #include <algorithm>
@@ -11,11 +12,48 @@
 namespace plat {
 
 namespace {
+
+// librsvg (with cairo and GLib, its dependencies) is loaded by the first picture, not linked:
+// linked, its fifty libraries would be loaded before main, and every library loaded later
+// (the GL driver, while the window opens) would search their symbols too.
+#define ROMP_RASTER_FUNCTIONS(X)                                                              \
+    X(cairo_image_surface_create) X(cairo_image_surface_create_from_png)                      \
+    X(cairo_image_surface_get_data) X(cairo_image_surface_get_stride)                         \
+    X(cairo_image_surface_get_width) X(cairo_image_surface_get_height) X(cairo_surface_flush) \
+    X(cairo_surface_status) X(cairo_surface_destroy) X(cairo_create) X(cairo_destroy)         \
+    X(cairo_scale) X(cairo_set_source_surface) X(cairo_paint) X(rsvg_handle_new_from_file)    \
+    X(rsvg_handle_render_document) X(g_object_unref) X(g_error_free)
+
+struct RasterApi {
+#define ROMP_POINTER(name) decltype(&::name) name = nullptr;
+    ROMP_RASTER_FUNCTIONS(ROMP_POINTER)
+#undef ROMP_POINTER
+    bool ok = false;
+};
+
+// Loaded once by whichever thread asks first; without the library every picture stays empty.
+const RasterApi& api() {
+    static const RasterApi loaded = [] {
+        RasterApi a;
+        // Kept out of the global scope, and never closed: rasters may be made until exit.
+        void* lib = dlopen("librsvg-2.so.2", RTLD_NOW | RTLD_LOCAL);
+        if (!lib) return a;
+        a.ok = true;
+#define ROMP_LOOKUP(name)                                            \
+    a.name = reinterpret_cast<decltype(&::name)>(dlsym(lib, #name)); \
+    a.ok = a.ok && a.name;
+        ROMP_RASTER_FUNCTIONS(ROMP_LOOKUP)
+#undef ROMP_LOOKUP
+        return a;
+    }();
+    return loaded;
+}
+
 // Cairo gives premultiplied native-endian ARGB; pictures keep straight RGBA bytes.
-void unpremultiply(cairo_surface_t* s, PictureAsset::Raster& r) {
-    cairo_surface_flush(s);
-    const unsigned char* data = cairo_image_surface_get_data(s);
-    int stride = cairo_image_surface_get_stride(s);
+void unpremultiply(const RasterApi& f, cairo_surface_t* s, PictureAsset::Raster& r) {
+    f.cairo_surface_flush(s);
+    const unsigned char* data = f.cairo_image_surface_get_data(s);
+    int stride = f.cairo_image_surface_get_stride(s);
     r.rgba.resize(size_t(r.w) * size_t(r.h));
     for (int y = 0; y < r.h; ++y) {
         const uint32_t* row = reinterpret_cast<const uint32_t*>(data + size_t(y) * size_t(stride));
@@ -39,40 +77,47 @@ bool endsWith(const std::string& s, const char* suf) {
 }
 
 void rasterise(const PictureAsset& a, PictureAsset::Raster& r) {
+    const RasterApi& f = api();
+    if (!f.ok) {
+        r.w = r.h = 0;
+        return;
+    }
     r.w = std::max(1, int(std::ceil(a.width * r.scale)));
     r.h = std::max(1, int(std::ceil(a.height * r.scale)));
-    cairo_surface_t* surf = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, r.w, r.h);
-    cairo_t* cr = cairo_create(surf);
+    cairo_surface_t* surf = f.cairo_image_surface_create(CAIRO_FORMAT_ARGB32, r.w, r.h);
+    cairo_t* cr = f.cairo_create(surf);
     bool ok = false;
     if (endsWith(a.file, ".png")) {
-        cairo_surface_t* png = cairo_image_surface_create_from_png(a.file.c_str());
-        if (cairo_surface_status(png) == CAIRO_STATUS_SUCCESS) {
-            double iw = cairo_image_surface_get_width(png), ih = cairo_image_surface_get_height(png);
-            cairo_scale(cr, r.w / iw, r.h / ih);
-            cairo_set_source_surface(cr, png, 0, 0);
-            cairo_paint(cr);
+        cairo_surface_t* png = f.cairo_image_surface_create_from_png(a.file.c_str());
+        if (f.cairo_surface_status(png) == CAIRO_STATUS_SUCCESS) {
+            double iw = f.cairo_image_surface_get_width(png), ih = f.cairo_image_surface_get_height(png);
+            f.cairo_scale(cr, r.w / iw, r.h / ih);
+            f.cairo_set_source_surface(cr, png, 0, 0);
+            f.cairo_paint(cr);
             ok = true;
         }
-        cairo_surface_destroy(png);
+        f.cairo_surface_destroy(png);
     } else {
         GError* err = nullptr;
-        RsvgHandle* h = rsvg_handle_new_from_file(a.file.c_str(), &err);
+        RsvgHandle* h = f.rsvg_handle_new_from_file(a.file.c_str(), &err);
         if (h) {
             RsvgRectangle vp{0, 0, double(r.w), double(r.h)};
-            ok = rsvg_handle_render_document(h, cr, &vp, &err);
-            g_object_unref(h);
+            ok = f.rsvg_handle_render_document(h, cr, &vp, &err);
+            f.g_object_unref(h);
         }
-        if (err) g_error_free(err);
+        if (err) f.g_error_free(err);
     }
-    cairo_destroy(cr);
+    f.cairo_destroy(cr);
     if (ok) {
-        unpremultiply(surf, r);
+        unpremultiply(f, surf, r);
     } else {
         r.w = r.h = 0;  // a missing or unreadable picture stays empty
     }
-    cairo_surface_destroy(surf);
+    f.cairo_surface_destroy(surf);
 }
 }  // namespace
+
+void PictureAsset::loadRasteriser() { api(); }
 
 const PictureAsset::Raster& PictureAsset::raster(double scale) const {
     std::unique_lock lock(mutex_);
