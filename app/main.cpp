@@ -125,8 +125,9 @@ int main(int argc, char** argv) {
     // The mixer opens its device before the video starts, so that SDL's subsystems are started
     // one at a time on this thread.
     auto mixer = std::make_shared<plat::SdlMixerAudio>(dir);
-    // Half the cores decode: the sounds are done long before the window, which must not starve.
-    mixer->setDecodeThreads(std::max(2u, std::thread::hardware_concurrency() / 2));
+    // A quarter of the cores decode: the sounds are still done before the window, whose
+    // opening slows down with every busy core.
+    mixer->setDecodeThreads(std::max(2u, std::thread::hardware_concurrency() / 4));
     plat::setAudio(mixer);
     std::thread sounds([] {
         Playsound::ids(); });

@@ -401,7 +401,9 @@ PictureLoader::PictureLoader(std::shared_ptr<const Library> lib, double scale, i
     for (const PictureAsset* a : rest) order_.push_back({a, scale});
     if (firstScale != scale)
         for (size_t i = 0; i < firstCount_; ++i) order_.push_back({order_[i].asset, scale});
-    int n = std::min(threads_, int(firstCount_));
+    // The first group is made while the window opens, whose driver loading needs the cores
+    // too: a quarter of the threads make it, all of them the rest.
+    int n = std::min({threads_, std::max(2, threads_ / 4), int(firstCount_)});
     for (int i = 0; i < n; ++i) workers_.emplace_back([this] { work(firstCount_, false); });
 }
 
