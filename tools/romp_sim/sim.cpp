@@ -548,10 +548,10 @@ private:
     // ------------------------------------------------------------ properties
 
     // The printed value of PATH.PROP; nullopt for an absent object when `absentIsNull`.
-    std::optional<std::string> read(const std::string& spec, bool absentIsNull) {
-        size_t dot = spec.rfind('.');
-        if (dot == std::string::npos || dot == 0 || dot + 1 == spec.size()) bad("expected PATH.PROP, got '" + spec + "'");
-        std::string path = spec.substr(0, dot), prop = spec.substr(dot + 1);
+    std::optional<std::string> read(const std::string& pathProp, bool absentIsNull) {
+        size_t dot = pathProp.rfind('.');
+        if (dot == std::string::npos || dot == 0 || dot + 1 == pathProp.size()) bad("expected PATH.PROP, got '" + pathProp + "'");
+        std::string path = pathProp.substr(0, dot), prop = pathProp.substr(dot + 1);
         plat::DisplayObject* o = find(path);
         if (!o) {
             if (absentIsNull) return std::nullopt;
