@@ -1,6 +1,7 @@
 #include "display.h"
 
 #include <algorithm>
+#include <deque>
 #include <atomic>
 #include <cstdio>
 
@@ -565,13 +566,25 @@ void Clip::advanceTree() {
             enterFrame(frame_ < totalFrames() ? frame_ + 1 : 1, false);
         return;
     }
-    std::vector<std::shared_ptr<DisplayObject>> before = children_;
+    // The children as they were before this step, in a buffer kept per tree depth so that a
+    // frame allocates nothing once the tree has been walked (a deque keeps the buffers in place).
+    thread_local std::deque<std::vector<std::shared_ptr<DisplayObject>>> snapshots;
+    thread_local size_t depth = 0;
+    if (snapshots.size() <= depth) snapshots.emplace_back();
+    auto& before = snapshots[depth];
+    before.assign(children_.begin(), children_.end());
+    struct Level {
+        size_t& d;
+        explicit Level(size_t& v) : d(++v) {}
+        ~Level() { --d; }
+    } level(depth);
     if (playing_ && totalFrames() > 1 && jumpedInPass_ != g_pass)
         enterFrame(frame_ < totalFrames() ? frame_ + 1 : 1, false);
     for (auto& c : before) {
         if (c->parent_ != this) continue;
         if (auto* cl = dynamic_cast<Clip*>(c.get())) cl->advanceTree();
     }
+    before.clear();
 }
 
 void Clip::beginPass() {

@@ -66,12 +66,14 @@ void Stage::deliverCompletions() {
 // ---------------------------------------------------------------- hit tests
 
 namespace {
-DisplayObject* hitIn(const Clip* c, Point p, const DisplayObject* exclude) {
+// Topmost visible, touchable leaf under p; `skip(o)` leaves out o and everything inside it.
+template <class Skip>
+DisplayObject* hitIn(const Clip* c, Point p, const Skip& skip) {
     for (int i = c->numChildren() - 1; i >= 0; --i) {
         DisplayObject* o = c->getChildAt(i);
-        if (o == exclude || !o->visible() || !o->touchable) continue;
+        if (!o->visible() || !o->touchable || skip(o)) continue;
         if (auto* cl = dynamic_cast<const Clip*>(o)) {
-            if (DisplayObject* r = hitIn(cl, p, exclude)) return r;
+            if (DisplayObject* r = hitIn(cl, p, skip)) return r;
         } else if (o->hitTestShape(p)) {
             return o;
         }
@@ -80,7 +82,13 @@ DisplayObject* hitIn(const Clip* c, Point p, const DisplayObject* exclude) {
 }
 }  // namespace
 
-DisplayObject* Stage::hitTest(Point p, const DisplayObject* exclude) const { return hitIn(this, p, exclude); }
+DisplayObject* Stage::hitTest(Point p, const DisplayObject* exclude) const {
+    return hitIn(this, p, [exclude](const DisplayObject* o) { return o == exclude; });
+}
+
+DisplayObject* Stage::hitTestBelowDrags(Point p) const {
+    return hitIn(this, p, [this](const DisplayObject* o) { return isDragged(o); });
+}
 
 DisplayObject* Stage::touchTargetAt(Point p, const DisplayObject* exclude) const {
     DisplayObject* leaf = hitTest(p, exclude);

@@ -81,6 +81,8 @@ public:
     // Topmost touchable object under a stage point (a picture or other leaf), skipping
     // `exclude` and its children; null if none.
     DisplayObject* hitTest(Point p, const DisplayObject* exclude = nullptr) const;
+    // The same, leaving out every object being dragged and its children.
+    DisplayObject* hitTestBelowDrags(Point p) const;
     // The clip that receives a touch at p: the innermost clip around the hit leaf.
     DisplayObject* touchTargetAt(Point p, const DisplayObject* exclude = nullptr) const;
     double mouseX() const { return pointer_.x; }

@@ -502,22 +502,9 @@ private:
         return o;
     }
 
-    // The topmost touchable leaf under p, as a touch would find it, skipping dragged objects.
-    plat::DisplayObject* topmostAt(const plat::Clip* c, plat::Point p) {
-        for (int i = c->numChildren() - 1; i >= 0; --i) {
-            plat::DisplayObject* o = c->getChildAt(i);
-            if (!o->visible() || !o->touchable || stage().isDragged(o)) continue;
-            if (auto* cl = dynamic_cast<const plat::Clip*>(o)) {
-                if (auto* r = topmostAt(cl, p)) return r;
-            } else if (o->hitTestShape(p)) {
-                return o;
-            }
-        }
-        return nullptr;
-    }
-
     bool reaches(plat::DisplayObject* o, plat::Point p) {
-        plat::DisplayObject* hit = topmostAt(&stage(), p);
+        // What a touch would find there, dragged objects aside.
+        plat::DisplayObject* hit = stage().hitTestBelowDrags(p);
         if (!hit) return false;
         if (hit == o) return true;
         auto* c = dynamic_cast<plat::Clip*>(o);
