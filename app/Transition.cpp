@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/MainTimeline.h"
+#include "characters/Perso.h"
 
 namespace romp {
 
@@ -89,7 +90,7 @@ void Transition::cover() {
 }
 
 void Transition::CommonAction(plat::Clip& scene) {
-    for (const char* n : {"Cochon", "Ecureuil", "Lapin", "Mirou", "Renard"})
+    for (const char* n : kCharacterNames)
         if (plat::Clip* c = scene.clip(n)) c->gotoAndStop("NoVisible");
 }
 

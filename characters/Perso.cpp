@@ -24,7 +24,9 @@ const std::array<PersoTraits, 5> kTraits = {{
 }};
 
 bool isCharacterName(std::string_view n) {
-    return n == "Mirou" || n == "Cochon" || n == "Lapin" || n == "Ecureuil" || n == "Renard";
+    for (const char* c : kCharacterNames)
+        if (n == c) return true;
+    return false;
 }
 
 }  // namespace
@@ -122,11 +124,7 @@ void Perso::PersoDrop(plat::TouchEvent& e) {
         gotoAndPlay("Dropped");
     } else {
         gotoAndPlay("Normal");
-        switch (plat::randomInt(1, 3)) {
-            case 1: Playsound::PlayFruit_1(); break;
-            case 2: Playsound::PlayFruit_2(); break;
-            default: Playsound::PlayFruit_3(); break;
-        }
+        Playsound::PlayOneOf({&Playsound::PlayFruit_1, &Playsound::PlayFruit_2, &Playsound::PlayFruit_3});
     }
     if (ride && ride->isAnimated) ride->gotoAndPlay("ON");
 

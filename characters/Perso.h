@@ -12,6 +12,9 @@ namespace romp {
 
 class MecaDropable;
 
+// The five characters' instance names: their identity in every scene and aboard every ride.
+inline constexpr const char* kCharacterNames[] = {"Mirou", "Cochon", "Lapin", "Ecureuil", "Renard"};
+
 // What differs between the five characters.
 struct PersoTraits {
     const char* symbol;      // class name, e.g. "PersoCochon"

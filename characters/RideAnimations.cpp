@@ -1,5 +1,6 @@
 #include "characters/RideAnimations.h"
 
+#include "characters/Perso.h"
 #include "platform/random.h"
 #include "sound/Playsound.h"
 
@@ -49,7 +50,6 @@ const std::vector<RideClass> kRideClasses = {
     {"TapeCul_B00", {}, true, 60, {}},
 };
 
-constexpr const char* kCopies[] = {"Renard", "Mirou", "Lapin", "Ecureuil", "Cochon"};
 
 }  // namespace
 
@@ -105,7 +105,7 @@ AnimatedRide::AnimatedRide(const RideClass& rc) {
     if (rc.holdsCopiesIn3D) {
         // Each copy sits at the half's origin at depth 0, drawn through the root's
         // projection; where it is seen comes from its own drawing.
-        for (const char* n : kCopies)
+        for (const char* n : kCharacterNames)
             if (plat::DisplayObject* copy = getChildByName(n)) {
                 copy->setX(0);
                 copy->setY(0);

@@ -86,11 +86,7 @@ void spawnBurst(plat::Clip& e) {
         if (owner) fx->setColorTransform(owner->fireworkTint());
         addOnTop(e, fx);
     }
-    switch (plat::randomInt(1, 3)) {
-        case 1: P::PlayFireWorks_Blow_1(); break;
-        case 2: P::PlayFireWorks_Blow_2(); break;
-        default: P::PlayFireWorks_Blow_3(); break;
-    }
+    P::PlayOneOf({&P::PlayFireWorks_Blow_1, &P::PlayFireWorks_Blow_2, &P::PlayFireWorks_Blow_3});
 }
 
 // A splash where the sea was touched; the emitter lies at the stage origin.
@@ -167,11 +163,7 @@ FX_Bird::FX_Bird(int endFrame, const char* feather) : feather_(feather) {
 }
 
 void FX_Bird::OnTouch(plat::TouchEvent&) {
-    switch (plat::randomInt(1, 3)) {
-        case 1: P::PlayBird_1(); break;
-        case 2: P::PlayBird_2(); break;
-        default: P::PlayBird_3(); break;
-    }
+    P::PlayOneOf({&P::PlayBird_1, &P::PlayBird_2, &P::PlayBird_3});
     plat::DisplayObject* bird = getChildByName("Bird");
     for (int i = 0; i < 5; ++i) {
         auto f = createEffect(*this, feather_);
@@ -237,11 +229,7 @@ void FX_Bubble::ExplodeTimer() {
 }
 
 void FX_Bubble::BubblePopSound() {
-    switch (plat::randomInt(1, 3)) {
-        case 1: P::PlayBubble_Pop_1(); break;
-        case 2: P::PlayBubble_Pop_2(); break;
-        default: P::PlayBubble_Pop_3(); break;
-    }
+    P::PlayOneOf({&P::PlayBubble_Pop_1, &P::PlayBubble_Pop_2, &P::PlayBubble_Pop_3});
 }
 
 FX_Coconut::FX_Coconut() {

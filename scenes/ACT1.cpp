@@ -1,17 +1,14 @@
 #include "scenes/ACT1.h"
 
 #include "characters/MecaDropable.h"
-#include <string>
-
 #include "characters/MecaLoco.h"
+#include "characters/Perso.h"
 #include "platform/stage.h"
 #include "sound/Playsound.h"
 
 namespace romp {
 
 namespace {
-
-constexpr const char* kCopies[] = {"Mirou", "Cochon", "Lapin", "Ecureuil", "Renard"};
 
 // Rides whose copies the set-up hides.
 constexpr const char* kListeMeca[] = {"Tourniquet", "Marelle",  "Wagon1",    "Wagon2",    "Montgolfiere",
@@ -20,6 +17,7 @@ constexpr const char* kListeMeca[] = {"Tourniquet", "Marelle",  "Wagon1",    "Wa
 // Rides whose copies the tick holds on the ride's frame (not the basket, not the car).
 constexpr const char* kInStep[] = {"Tourniquet", "Marelle",   "Wagon1", "Wagon2", "Balancoire", "Cheval",
                                    "Toboggan",   "TapeCul_A", "TapeCul_B", "Bush_1", "Bush_2", "Train_Station"};
+constexpr const char* kBunches[] = {"Groseile_1", "Groseile_2", "Groseile_3", "Groseile_4", "Groseile_5"};
 constexpr const char* kBridges[] = {"Bridge_1_Top", "Bridge_1_Down", "Bridge_2_Top",
                                     "Bridge_2_Down", "Bridge_3_Top", "Bridge_3_Down"};
 
@@ -68,7 +66,7 @@ void ACT1::setUp() {
         plat::Clip* ride = clip(n);
         if (!ride) continue;
         listeMeca.push_back(std::static_pointer_cast<plat::Clip>(ride->shared_from_this()));
-        for (const char* c : kCopies)
+        for (const char* c : kCharacterNames)
             if (plat::DisplayObject* copy = ride->getChildByName(c)) copy->setVisible(false);
     }
     // 5. Both crossings open; 6. the car's stop frames; 7. neutral smoke.
@@ -95,7 +93,7 @@ void ACT1::ACT1_Update() {
     for (const char* n : kInStep) {
         plat::Clip* ride = clip(n);
         if (!ride) continue;
-        for (const char* c : kCopies)
+        for (const char* c : kCharacterNames)
             if (plat::Clip* copy = ride->clip(c)) copy->gotoAndStop(ride->currentFrame());
     }
     // 4. Crossings and the car; 5. smoke.
@@ -113,8 +111,8 @@ void ACT1::ACT1_Update() {
         plat::Clip* wrapper = clip(t);
         plat::Clip* tree = wrapper ? wrapper->clip("TheTree") : nullptr;
         if (!tree) continue;
-        for (int i = 1; i <= 5; ++i)
-            if (plat::Clip* b = tree->clip("Groseile_" + std::to_string(i))) b->gotoAndStop(tree->currentFrame());
+        for (const char* n : kBunches)
+            if (plat::Clip* b = tree->clip(n)) b->gotoAndStop(tree->currentFrame());
     }
     // 8. The basket hangs under the balloon.
     plat::Clip* basket = clip("Montgolfiere");

@@ -71,11 +71,7 @@ void MecaBalle::balleRebondissante() {
         vit_y = -vit_y * souplesse;
     }
     if ((y() == limiteB && vit_y < -1) || (x() == limiteG && vit_x > 1) || (x() == limiteD && vit_x < -1)) {
-        switch (plat::randomInt(1, 3)) {
-            case 1: Playsound::PlayBall_Bounce01(); break;
-            case 2: Playsound::PlayBall_Bounce02(); break;
-            default: Playsound::PlayBall_Bounce03(); break;
-        }
+        Playsound::PlayOneOf({&Playsound::PlayBall_Bounce01, &Playsound::PlayBall_Bounce02, &Playsound::PlayBall_Bounce03});
     }
     vit_x = vit_x * friction;
     vit_y = vit_y * friction + gravite;

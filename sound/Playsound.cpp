@@ -1,5 +1,7 @@
 #include "sound/Playsound.h"
 
+#include "platform/random.h"
+
 #include <iterator>
 #include <optional>
 
@@ -64,3 +66,9 @@ int Playsound::play(int index, int loops) { return plat::audio().play(ids()[inde
     void Playsound::Play##Name() { Stop##Name = play(k##Name, k##Name == kMain_Title ? kTitleLoops : 0); }
 #include "sound/sounds.def"
 #undef ROMP_SOUND
+
+void Playsound::PlayOneOf(std::initializer_list<void (*)()> sounds) {
+    if (sounds.size() == 0) return;
+    int pick = plat::randomInt(1, int(sounds.size()));
+    (*(sounds.begin() + (pick - 1)))();
+}

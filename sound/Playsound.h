@@ -1,6 +1,7 @@
 // The toy's sound bank: one play operation per sound, every file opened at once on first use.
 #pragma once
 #include <cstddef>
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
@@ -39,6 +40,9 @@ public:
     static inline int Stop##Name = -1;
 #include "sound/sounds.def"
 #undef ROMP_SOUND
+
+    // Plays one of the given sounds, chosen uniformly by one draw from 1 to their number.
+    static void PlayOneOf(std::initializer_list<void (*)()> sounds);
 
     // Store flags carried by the bank; nothing reads them here.
     static inline bool isIOS = false;
