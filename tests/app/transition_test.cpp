@@ -5,14 +5,11 @@
 #include "scenes/ACT1.h"
 #include "world.h"
 
+using romp::testing::layer;
 using romp::testing::square;
 using romp::testing::World;
 
 namespace {
-
-std::string layer(const std::string& inst, const std::string& sym) {
-    return R"({"instance":")" + inst + R"(","symbol":")" + sym + R"("},)";
-}
 
 std::string mainLibrary() {
     std::string chars;

@@ -10,6 +10,7 @@ using romp::Crossings;
 using romp::MecaDropable;
 using romp::MecaLoco;
 using romp::SceneClip;
+using romp::testing::layer;
 using romp::testing::square;
 using romp::testing::World;
 using Sounds = std::vector<std::string>;
@@ -21,11 +22,6 @@ class RulesScene : public SceneClip {
 public:
     std::string sceneLabel;
 };
-
-std::string layer(const std::string& inst, const std::string& sym, int x = 0, int y = 0) {
-    return R"({"instance":")" + inst + R"(","symbol":")" + sym + R"(","keys":[{"x":)" + std::to_string(x) + R"(,"y":)" +
-           std::to_string(y) + "}]},";
-}
 
 // Locomotive, three wagons, every gate, post light and vehicle any scene names.
 std::string library() {

@@ -10,16 +10,12 @@
 #include "scenes/MecaBridge.h"
 #include "world.h"
 
+using romp::testing::layer;
 using romp::testing::square;
 using romp::testing::World;
 using Sounds = std::vector<std::string>;
 
 namespace {
-
-std::string layer(const std::string& inst, const std::string& sym, int x = 0, int y = 0) {
-    return R"({"instance":")" + inst + R"(","symbol":")" + sym + R"(","keys":[{"x":)" + std::to_string(x) + R"(,"y":)" +
-           std::to_string(y) + "}]},";
-}
 
 std::string copies() {
     std::string s;

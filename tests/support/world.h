@@ -73,6 +73,12 @@ inline std::string square(const std::string& instance = "art", int to = 1) {
     return R"({"instance":")" + instance + R"(","picture":"sq","to":)" + std::to_string(to) + "}";
 }
 
+// A layer placing one instance of a symbol at (x, y), with a trailing comma for lists of layers.
+inline std::string layer(const std::string& instance, const std::string& symbol, int x = 0, int y = 0) {
+    return R"({"instance":")" + instance + R"(","symbol":")" + symbol + R"(","keys":[{"x":)" + std::to_string(x) +
+           R"(,"y":)" + std::to_string(y) + "}]},";
+}
+
 // The five character symbols with the timeline labels their class needs, drawn as squares.
 inline std::string characterSymbols() {
     std::string s;
