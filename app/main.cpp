@@ -3,20 +3,16 @@
 // Options (for checks, not for players): --frames N leaves after N presented frames,
 // --shot FILE.png saves the window's last frame, --library FILE plays another library.
 // ROMP_STARTUP_PROBE=1 prints to stderr the time from process start to the first presented
-// frame, and to every picture being ready, then leaves; ROMP_LAUNCH_NS (wall clock in ns)
-// marks the start when a harness sets it.
+// frame, and to every picture being ready, then leaves; =2 also prints each start-up step
+// (platform/sdl/startup_probe.h). ROMP_LAUNCH_NS (wall clock in ns) marks the start when a
+// harness sets it.
 #include <SDL.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <ctime>
-#include <fstream>
-#include <iterator>
-#include <memory>
 #include <exception>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -25,34 +21,13 @@
 #include "platform/runtime.h"
 #include "platform/sdl/app_sdl.h"
 #include "platform/sdl/audio_sdl.h"
+#include "platform/sdl/driver_preload.h"
 #include "platform/sdl/net_curl.h"
+#include "platform/sdl/startup_probe.h"
 #include "platform/sdl/system_sdl.h"
 #include "sound/Playsound.h"
 
 namespace {
-
-long long wallNs() {
-    timespec t;
-    clock_gettime(CLOCK_REALTIME, &t);
-    return t.tv_sec * 1'000'000'000LL + t.tv_nsec;
-}
-
-// Milliseconds since the process started: from the harness's mark when there is one, else
-// from the kernel's start time (10 ms steps).
-double msSinceStart() {
-    if (const char* mark = std::getenv("ROMP_LAUNCH_NS")) return double(wallNs() - std::atoll(mark)) / 1e6;
-    std::ifstream stat("/proc/self/stat");
-    std::string s((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    size_t close = s.rfind(')');
-    if (close == std::string::npos) return -1;
-    // starttime is field 22; fields after the command name start at 3.
-    const char* p = s.c_str() + close + 2;
-    for (int field = 3; field < 22 && *p; ++field) p = std::strchr(p, ' ') ? std::strchr(p, ' ') + 1 : "";
-    double startS = double(std::atoll(p)) / double(sysconf(_SC_CLK_TCK));
-    timespec t;
-    clock_gettime(CLOCK_BOOTTIME, &t);
-    return (double(t.tv_sec) + t.tv_nsec / 1e9 - startS) * 1000.0;
-}
 
 struct Args {
     long frames = 0;
@@ -83,7 +58,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: romp [--frames N] [--shot FILE.png] [--library FILE]\n");
         return 2;
     }
-    const bool probe = std::getenv("ROMP_STARTUP_PROBE") && std::strcmp(std::getenv("ROMP_STARTUP_PROBE"), "1") == 0;
+    const bool probe = plat::startup::probeLevel() > 0;
 
     std::string dir = "assets/";
     if (char* base = SDL_GetBasePath()) {
@@ -96,15 +71,18 @@ int main(int argc, char** argv) {
     plat::setNetwork(std::make_shared<plat::CurlNetwork>());
     romp::registerClasses(plat::classes());
 
-    // Everything that does not need the window runs beside its opening: the library loads and
-    // the first frame's pictures rasterise on worker threads, the sounds decode on another.
+    // Everything that does not need the window runs beside its opening: the GL driver loads
+    // first (the renderer needs it soonest), the library loads and the first frame's pictures
+    // rasterise on a worker thread, the sounds decode on others. The workers run at a lower
+    // priority: the window's opening is the longest path, and on a busy core it would
+    // otherwise wait for them.
+    plat::GraphicsDriverPreload driver;
+    constexpr int kWorkerNice = 10;
     std::unique_ptr<plat::Runtime> rt;
     std::unique_ptr<plat::PictureLoader> pictures;
     std::string libraryError;
     std::thread library([&] {
-        // The rasteriser's libraries load before the parse, ahead of the GL driver's, which
-        // would otherwise wait for them while the first pictures start.
-        plat::PictureAsset::loadRasteriser();
+        plat::lowerThreadPriority(kWorkerNice);
         try {
             rt = args.library.empty() ? std::make_unique<plat::Runtime>(dir)
                                       : std::make_unique<plat::Runtime>(plat::Library::load(args.library));
@@ -113,6 +91,10 @@ int main(int argc, char** argv) {
             libraryError = e.what();
             return;
         }
+        plat::startup::mark("library loaded");
+        // After the parse, so that loading the rasteriser's libraries does not hold up the driver's.
+        plat::PictureAsset::loadRasteriser();
+        plat::startup::mark("rasteriser loaded");
         std::shared_ptr<const plat::Library> lib = rt->library();
         int threads = int(std::max(2u, std::thread::hardware_concurrency()));
         // A desktop window shows the stage at 1x at first: the first frame's pictures are made
@@ -122,19 +104,23 @@ int main(int argc, char** argv) {
             lib, 2.0, threads, plat::firstFramePictures(*lib, lib->rootSymbol()), firstScale,
             plat::firstScreenPictures(*lib, lib->rootSymbol()));
     });
-    // The mixer opens its device before the video starts, so that SDL's subsystems are started
-    // one at a time on this thread.
-    auto mixer = std::make_shared<plat::SdlMixerAudio>(dir);
-    // A quarter of the cores decode: the sounds are still done before the window, whose
-    // opening slows down with every busy core.
-    mixer->setDecodeThreads(std::max(2u, std::thread::hardware_concurrency() / 4));
+    // The sounds decode now and the device opens after the window: SDL's subsystems start one
+    // at a time on this thread, and the device's opening never waits for the driver's loading.
+    auto mixer = std::make_shared<plat::SdlMixerAudio>(dir, plat::SdlMixerAudio::Device::Later);
+    mixer->setDecodeThreads(std::max(2u, std::thread::hardware_concurrency() / 2));
     plat::setAudio(mixer);
     std::thread sounds([] {
-        Playsound::ids(); });
+        // The decoders it starts inherit the priority.
+        plat::lowerThreadPriority(kWorkerNice);
+        Playsound::ids();
+        plat::startup::mark("sounds decoded");
+    });
 
     std::string error;
     std::unique_ptr<plat::AppWindow> window = plat::AppWindow::open(&error);
+    driver.wait();
     sounds.join();
+    mixer->openDevice();
     library.join();
     if (!rt) {
         window.reset();
@@ -147,6 +133,7 @@ int main(int argc, char** argv) {
         return 3;
     }
     pictures->waitFirst();
+    plat::startup::mark("first frame's pictures ready");
     rt->start();
     // The first frame waits for exactly what it shows (frame actions may have changed it).
     window->drawer().prepareShown(rt->stage());
@@ -159,14 +146,16 @@ int main(int argc, char** argv) {
     opt.onPresent = [&, driver = window->driver()](long n) {
         // The rest of the pictures wait until the first frame is out, then fill the idle time
         // of the logo, which shows only what the first frame has.
+        if (probe && n == 1)
+            std::fprintf(stderr, "romp first frame: %.1f ms (%s)\n", plat::startup::msSinceLaunch(),
+                         driver.c_str());
         if (n == 1) pictures->startRest();
         if (!probe) return true;
-        if (n == 1) std::fprintf(stderr, "romp first frame: %.1f ms (%s)\n", msSinceStart(), driver.c_str());
         skipped += window->drawer().stats().skipped;
         if (!pictures->allDone()) return true;
         // Proof that no picture was shown late: none was left out of a frame.
         std::fprintf(stderr, "romp all pictures ready: %.1f ms (after %ld frames, %ld pictures skipped)\n",
-                     msSinceStart(), n, skipped);
+                     plat::startup::msSinceLaunch(), n, skipped);
         return false;
     };
     int status = plat::runApp(*rt, *window, opt);

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <vector>
 
-#include <SDL_image.h>
-
 #include "platform/runtime.h"
+#include "platform/sdl/sdl_libs.h"
+#include "platform/sdl/startup_probe.h"
 #include "platform/stage.h"
 
 namespace plat {
@@ -48,6 +48,7 @@ std::unique_ptr<AppWindow> AppWindow::open(std::string* error) {
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("cannot open a video display");
+    startup::mark("video started");
     // SDL falls back to drivers without a screen; only a deliberate choice of one counts.
     const char* driver = SDL_GetCurrentVideoDriver();
     bool screenless = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
@@ -73,6 +74,7 @@ std::unique_ptr<AppWindow> AppWindow::open(std::string* error) {
     }
     w->window_ = SDL_CreateWindow("Romp", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (!w->window_) return fail("cannot open a window");
+    startup::mark("window created");
     setRenderHints(isPhoneOrTablet());
     w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_ACCELERATED);
     if (!w->renderer_) {
@@ -85,7 +87,9 @@ std::unique_ptr<AppWindow> AppWindow::open(std::string* error) {
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(w->renderer_, &info) == 0) w->driver_ = info.name;
     w->drawer_ = std::make_unique<SdlRenderer>(w->renderer_, 2.0, SdlRenderer::Pending::Skip);
+    startup::mark("renderer created");
     warmUp(w->renderer_);
+    startup::mark("window open");
     return w;
 }
 
@@ -122,7 +126,7 @@ bool AppWindow::readPixelsToPng(const std::string& file) const {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, ow, oh, 32, SDL_PIXELFORMAT_ABGR8888);
     if (!s) return false;
     bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ABGR8888, s->pixels, s->pitch) == 0 &&
-              IMG_SavePNG(s, file.c_str()) == 0;
+              savePng(s, file);
     SDL_FreeSurface(s);
     return ok;
 }

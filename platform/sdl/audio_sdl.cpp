@@ -1,13 +1,14 @@
 #include "platform/sdl/audio_sdl.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 #include <mpg123.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <thread>
+
+#include "platform/sdl/sdl_libs.h"
 
 namespace plat {
 
@@ -23,76 +24,93 @@ bool mpg123Ready() {
     return ok;
 }
 
-struct HandleCloser {
-    mpg123_handle* h;
-    ~HandleCloser() {
-        mpg123_close(h);
-        mpg123_delete(h);
+// One mpg123 handle, reused file after file: a handle's buffers are large enough that
+// making one per sound would map and unmap memory two hundred times at start-up.
+class Mp3Decoder {
+public:
+    // Signed 16-bit samples in `channels` (1, or 2 interleaved), at each file's own rate.
+    explicit Mp3Decoder(int channels) : channels_(channels) {
+        int err = MPG123_OK;
+        mh_ = mpg123_new(nullptr, &err);
+        if (!mh_) return;
+        // ADD_FLAGS keeps the default gapless decoding, which trims the encoder's padding.
+        mpg123_param(mh_, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
+        // Every standard rate is accepted as is, so mpg123 never needs its resampler.
+        mpg123_format_none(mh_);
+        const long* rates = nullptr;
+        std::size_t nRates = 0;
+        mpg123_rates(&rates, &nRates);
+        const int layout = channels == 1 ? MPG123_MONO : MPG123_STEREO;
+        for (std::size_t i = 0; i < nRates; ++i) mpg123_format(mh_, rates[i], layout, MPG123_ENC_SIGNED_16);
     }
+    ~Mp3Decoder() {
+        if (mh_) mpg123_delete(mh_);
+    }
+    Mp3Decoder(const Mp3Decoder&) = delete;
+    Mp3Decoder& operator=(const Mp3Decoder&) = delete;
+    int channels() const { return channels_; }
+
+    bool decode(const std::string& file, std::vector<std::uint8_t>& pcm, long& rate) {
+        if (!mh_ || mpg123_open(mh_, file.c_str()) != MPG123_OK) return false;
+        bool ok = read(pcm, rate);
+        mpg123_close(mh_);
+        return ok;
+    }
+
+private:
+    bool read(std::vector<std::uint8_t>& pcm, long& rate) {
+        int got = 0, encoding = 0;
+        if (mpg123_getformat(mh_, &rate, &got, &encoding) != MPG123_OK) return false;
+        if (got != channels_ || encoding != MPG123_ENC_SIGNED_16) return false;
+
+        const std::size_t kFrame = 2 * static_cast<std::size_t>(channels_);
+        // With the encoder's info frame the length is exact, so one allocation usually suffices.
+        off_t frames = mpg123_length(mh_);
+        pcm.clear();
+        pcm.resize(frames > 0 ? static_cast<std::size_t>(frames) * kFrame : std::size_t{1} << 16);
+        std::size_t used = 0;
+        for (;;) {
+            if (used == pcm.size()) pcm.resize(pcm.size() * 2);
+            std::size_t done = 0;
+            int r = mpg123_read(mh_, pcm.data() + used, pcm.size() - used, &done);
+            used += done;
+            if (r == MPG123_OK) continue;
+            if (r == MPG123_NEW_FORMAT) {
+                long r2 = 0;
+                int c2 = 0, e2 = 0;
+                mpg123_getformat(mh_, &r2, &c2, &e2);
+                if (r2 != rate || c2 != channels_ || e2 != encoding) break;  // keep what came before
+                continue;
+            }
+            break;  // MPG123_DONE, or damage after which nothing more can be read
+        }
+        used -= used % kFrame;
+        pcm.resize(used);
+        if (pcm.capacity() > used + used / 4) pcm.shrink_to_fit();  // only when the guess was far off
+        return used > 0;
+    }
+
+    int channels_;
+    mpg123_handle* mh_ = nullptr;
 };
 
-// Interleaved signed 16-bit stereo at the file's own rate.
-bool decodeNative(const std::string& file, std::vector<std::uint8_t>& pcm, long& rate) {
-    int err = MPG123_OK;
-    mpg123_handle* mh = mpg123_new(nullptr, &err);
-    if (!mh) return false;
-    HandleCloser closer{mh};
-    // ADD_FLAGS keeps the default gapless decoding, which trims the encoder's padding.
-    mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
-    // Every standard rate is accepted as is, so mpg123 never needs its resampler.
-    mpg123_format_none(mh);
-    const long* rates = nullptr;
-    std::size_t nRates = 0;
-    mpg123_rates(&rates, &nRates);
-    for (std::size_t i = 0; i < nRates; ++i) mpg123_format(mh, rates[i], MPG123_STEREO, MPG123_ENC_SIGNED_16);
+// mpg123 mixes stereo down or copies mono up itself; SDL converts the rest.
+int decoderChannels(const PcmFormat& format) { return format.channels == 1 ? 1 : 2; }
 
-    if (mpg123_open(mh, file.c_str()) != MPG123_OK) return false;
-    int channels = 0, encoding = 0;
-    if (mpg123_getformat(mh, &rate, &channels, &encoding) != MPG123_OK) return false;
-    if (channels != 2 || encoding != MPG123_ENC_SIGNED_16) return false;
-
-    constexpr std::size_t kFrame = 4;
-    // With the encoder's info frame the length is exact, so one allocation usually suffices.
-    off_t frames = mpg123_length(mh);
-    pcm.clear();
-    pcm.resize(frames > 0 ? static_cast<std::size_t>(frames) * kFrame : std::size_t{1} << 16);
-    std::size_t used = 0;
-    for (;;) {
-        if (used == pcm.size()) pcm.resize(pcm.size() * 2);
-        std::size_t done = 0;
-        int r = mpg123_read(mh, pcm.data() + used, pcm.size() - used, &done);
-        used += done;
-        if (r == MPG123_OK) continue;
-        if (r == MPG123_NEW_FORMAT) {
-            long r2 = 0;
-            int c2 = 0, e2 = 0;
-            mpg123_getformat(mh, &r2, &c2, &e2);
-            if (r2 != rate || c2 != channels || e2 != encoding) break;  // keep what came before
-            continue;
-        }
-        break;  // MPG123_DONE, or damage after which nothing more can be read
-    }
-    used -= used % kFrame;
-    pcm.resize(used);
-    if (pcm.capacity() > used + used / 4) pcm.shrink_to_fit();  // only when the guess was far off
-    return used > 0;
-}
-
-}  // namespace
-
-bool decodeMp3(const std::string& file, const PcmFormat& format, std::vector<std::uint8_t>& out) {
+bool decodeWith(Mp3Decoder& dec, const std::string& file, const PcmFormat& format,
+                std::vector<std::uint8_t>& out) {
     out.clear();
-    if (!mpg123Ready()) return false;
     long rate = 0;
     std::vector<std::uint8_t> pcm;
-    if (!decodeNative(file, pcm, rate)) return false;
-    if (rate == format.rate && format.channels == 2 && format.format == AUDIO_S16SYS) {
+    const int channels = dec.channels();
+    if (!dec.decode(file, pcm, rate)) return false;
+    if (rate == format.rate && format.channels == channels && format.format == AUDIO_S16SYS) {
         out = std::move(pcm);
         return true;
     }
     SDL_AudioCVT cvt;
-    if (SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, 2, static_cast<int>(rate), format.format,
-                          static_cast<Uint8>(format.channels), format.rate) < 0)
+    if (SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, static_cast<Uint8>(channels), static_cast<int>(rate),
+                          format.format, static_cast<Uint8>(format.channels), format.rate) < 0)
         return false;
     cvt.len = static_cast<int>(pcm.size());
     pcm.resize(pcm.size() * static_cast<std::size_t>(cvt.len_mult));
@@ -104,30 +122,54 @@ bool decodeMp3(const std::string& file, const PcmFormat& format, std::vector<std
     return !out.empty();
 }
 
-SdlMixerAudio::SdlMixerAudio(std::string root) : root_(std::move(root)) {
+}  // namespace
+
+bool decodeMp3(const std::string& file, const PcmFormat& format, std::vector<std::uint8_t>& out) {
+    out.clear();
+    if (!mpg123Ready()) return false;
+    Mp3Decoder dec(decoderChannels(format));
+    return decodeWith(dec, file, format, out);
+}
+
+SdlMixerAudio::SdlMixerAudio(std::string root, Device device) : root_(std::move(root)) {
     if (!root_.empty() && root_.back() != '/') root_ += '/';
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+    if (device == Device::OpenNow) openDevice();
+}
+
+bool SdlMixerAudio::openDevice() {
+    if (triedDevice_) return open_;
+    triedDevice_ = true;
+    const MixerApi& mix = mixerApi();
+    if (!mix.ok) return false;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     sdlStarted_ = true;
     // No allowed changes: SDL converts to whatever the device takes, so samples are
     // decoded once in this fixed layout.
-    if (Mix_OpenAudioDevice(44100, MIX_DEFAULT_FORMAT, 2, 1024, nullptr, 0) != 0) return;
+    if (mix.Mix_OpenAudioDevice(format_.rate, format_.format, format_.channels, 1024, nullptr, 0) != 0)
+        return false;
     int freq = 0, channels = 0;
     Uint16 fmt = 0;
-    if (Mix_QuerySpec(&freq, &fmt, &channels) == 0) {
-        Mix_CloseAudio();
-        return;
+    if (mix.Mix_QuerySpec(&freq, &fmt, &channels) == 0 || freq != format_.rate || fmt != format_.format ||
+        channels != format_.channels) {
+        mix.Mix_CloseAudio();
+        return false;
     }
-    format_ = PcmFormat{freq, fmt, channels};
-    channels_ = Mix_AllocateChannels(kStartChannels);
+    channels_ = mix.Mix_AllocateChannels(kStartChannels);
+    mix_ = &mix;
     open_ = true;
+    // Sounds decoded before the device was open get their chunks now.
+    for (std::size_t i = 0; i < chunks_.size(); ++i)
+        if (!chunks_[i])
+            chunks_[i] = mix.Mix_QuickLoad_RAW(samples_[i].data(), static_cast<Uint32>(samples_[i].size()));
+    return true;
 }
 
 SdlMixerAudio::~SdlMixerAudio() {
     if (open_) {
-        Mix_HaltChannel(-1);
+        mix_->Mix_HaltChannel(-1);
         for (Mix_Chunk* c : chunks_)
-            if (c) Mix_FreeChunk(c);
-        Mix_CloseAudio();
+            if (c) mix_->Mix_FreeChunk(c);
+        mix_->Mix_CloseAudio();
     }
     if (sdlStarted_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     // samples_ is released after this body, once the mixer can no longer read it.
@@ -140,14 +182,16 @@ unsigned SdlMixerAudio::defaultDecodeThreads() {
 
 std::vector<SoundId> SdlMixerAudio::openAll(const std::vector<std::string>& paths) {
     std::vector<SoundId> ids(paths.size(), -1);
-    if (!open_ || paths.empty()) return ids;
+    // A device that failed to open stays silent: nothing to decode for.
+    if ((triedDevice_ && !open_) || paths.empty()) return ids;
     mpg123Ready();  // before any worker starts
 
     std::vector<std::vector<std::uint8_t>> decoded(paths.size());
     std::atomic<std::size_t> next{0};
     auto work = [&] {
+        Mp3Decoder dec(decoderChannels(format_));
         for (std::size_t i; (i = next.fetch_add(1)) < paths.size();)
-            decodeMp3(root_ + paths[i], format_, decoded[i]);
+            decodeWith(dec, root_ + paths[i], format_, decoded[i]);
     };
     unsigned n = threads_ ? threads_ : defaultDecodeThreads();
     n = static_cast<unsigned>(std::min<std::size_t>(n, paths.size()));
@@ -161,12 +205,17 @@ std::vector<SoundId> SdlMixerAudio::openAll(const std::vector<std::string>& path
         for (auto& t : pool) t.join();
     }
 
+    // With the device still to open, its library loads now, on this thread, instead of on the
+    // one that opens the device (often busy with a window).
+    if (!open_) mixerApi();
+
     // The mixer's bookkeeping stays on the calling thread.
     for (std::size_t i = 0; i < paths.size(); ++i) {
         auto& pcm = decoded[i];
         if (pcm.empty() || pcm.size() > 0xFFFFFFFFu) continue;
-        Mix_Chunk* chunk = Mix_QuickLoad_RAW(pcm.data(), static_cast<Uint32>(pcm.size()));
-        if (!chunk) continue;
+        Mix_Chunk* chunk = nullptr;
+        if (open_ && !(chunk = mix_->Mix_QuickLoad_RAW(pcm.data(), static_cast<Uint32>(pcm.size()))))
+            continue;
         ids[i] = static_cast<SoundId>(chunks_.size());
         chunks_.push_back(chunk);
         samples_.push_back(std::move(pcm));  // moving a vector keeps its buffer in place
@@ -175,22 +224,22 @@ std::vector<SoundId> SdlMixerAudio::openAll(const std::vector<std::string>& path
 }
 
 int SdlMixerAudio::play(SoundId id, int loops) {
-    if (!open_ || id < 0 || static_cast<std::size_t>(id) >= chunks_.size()) return -1;
-    int ch = Mix_PlayChannel(-1, chunks_[id], loops);
+    if (!open_ || id < 0 || static_cast<std::size_t>(id) >= chunks_.size() || !chunks_[id]) return -1;
+    int ch = mix_->Mix_PlayChannelTimed(-1, chunks_[id], loops, -1);
     // Every channel busy: add more, so that a burst of plays never cuts one short.
-    while (ch < 0 && channels_ < kMaxChannels && Mix_Playing(-1) >= channels_) {
-        int grown = Mix_AllocateChannels(std::min(channels_ * 2, kMaxChannels));
+    while (ch < 0 && channels_ < kMaxChannels && mix_->Mix_Playing(-1) >= channels_) {
+        int grown = mix_->Mix_AllocateChannels(std::min(channels_ * 2, kMaxChannels));
         if (grown <= channels_) break;
         channels_ = grown;
-        ch = Mix_PlayChannel(-1, chunks_[id], loops);
+        ch = mix_->Mix_PlayChannelTimed(-1, chunks_[id], loops, -1);
     }
     return ch;
 }
 
 void SdlMixerAudio::stopAll() {
-    if (open_) Mix_HaltChannel(-1);
+    if (open_) mix_->Mix_HaltChannel(-1);
 }
 
-int SdlMixerAudio::playingCount() const { return open_ ? Mix_Playing(-1) : 0; }
+int SdlMixerAudio::playingCount() const { return open_ ? mix_->Mix_Playing(-1) : 0; }
 
 }  // namespace plat

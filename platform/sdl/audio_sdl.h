@@ -11,6 +11,10 @@
 struct Mix_Chunk;
 
 namespace plat {
+struct MixerApi;
+}
+
+namespace plat {
 
 // Sample layout the decoder produces: interleaved frames in an SDL audio format.
 struct PcmFormat {
@@ -26,12 +30,17 @@ bool decodeMp3(const std::string& file, const PcmFormat& format, std::vector<std
 // Only one instance may exist at a time: SDL_mixer's device is process-wide.
 class SdlMixerAudio : public Audio {
 public:
-    // `root` is the directory of the application's files, ending in '/'.
-    explicit SdlMixerAudio(std::string root);
+    enum class Device { OpenNow, Later };
+    // `root` is the directory of the application's files, ending in '/'. With Device::Later
+    // sounds can be decoded before the device opens (openDevice), e.g. while a window opens;
+    // they play once it is open.
+    explicit SdlMixerAudio(std::string root, Device device = Device::OpenNow);
     ~SdlMixerAudio() override;
     SdlMixerAudio(const SdlMixerAudio&) = delete;
     SdlMixerAudio& operator=(const SdlMixerAudio&) = delete;
 
+    // Opens the output device once; false when it cannot be opened. Not while openAll runs.
+    bool openDevice();
     std::vector<SoundId> openAll(const std::vector<std::string>& paths) override;
     int play(SoundId id, int loops = 0) override;
     void stopAll() override;
@@ -49,10 +58,16 @@ public:
 private:
     std::string root_;
     bool sdlStarted_ = false;
+    bool triedDevice_ = false;
     bool open_ = false;
-    PcmFormat format_;
+    // Fixed: the device is opened allowing no changes, and SDL converts for the hardware. Mono:
+    // the toy's sounds are, and they take half the memory of stereo.
+    PcmFormat format_{44100, AUDIO_S16SYS, 1};
+    // SDL_mixer's functions, set when the device is open.
+    const MixerApi* mix_ = nullptr;
     int channels_ = 0;
     unsigned threads_ = 0;
+    // One per sound id; null until the device is open.
     std::vector<Mix_Chunk*> chunks_;
     // Sample memory handed to Mix_QuickLoad_RAW; the chunks do not own it.
     std::vector<std::vector<std::uint8_t>> samples_;

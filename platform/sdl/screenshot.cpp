@@ -1,11 +1,11 @@
 #include "screenshot.h"
 
+#include <SDL.h>
+
 #include <cmath>
 #include <memory>
 
-#include <SDL.h>
-#include <SDL_image.h>
-
+#include "platform/sdl/sdl_libs.h"
 #include "platform/stage.h"
 #include "renderer_sdl.h"
 
@@ -18,8 +18,8 @@ bool writeScreenshot(const Stage& stage, const std::string& pngPath, double scal
     std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> surface(
         SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ABGR8888), SDL_FreeSurface);
     if (!surface) return false;
-    std::unique_ptr<SDL_Renderer, decltype(&SDL_DestroyRenderer)> sw(SDL_CreateSoftwareRenderer(surface.get()),
-                                                                     SDL_DestroyRenderer);
+    std::unique_ptr<SDL_Renderer, decltype(&SDL_DestroyRenderer)> sw(
+        SDL_CreateSoftwareRenderer(surface.get()), SDL_DestroyRenderer);
     if (!sw) return false;
     {
         // Pictures rasterised at the shot's own scale: the software renderer samples the
@@ -28,7 +28,7 @@ bool writeScreenshot(const Stage& stage, const std::string& pngPath, double scal
         r.render(stage);
         SDL_RenderFlush(sw.get());
     }
-    return IMG_SavePNG(surface.get(), pngPath.c_str()) == 0;
+    return savePng(surface.get(), pngPath);
 }
 
 }  // namespace plat

@@ -1,5 +1,5 @@
-// The SDL back ends' own logic: locales as language codes, touch point ids, and HTTP status
-// requests against a server on the loopback interface.
+// The SDL back ends' own logic: locales as language codes, touch point ids, the graphics
+// driver's files, and HTTP status requests against a server on the loopback interface.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "platform/sdl/app_sdl.h"
+#include "platform/sdl/driver_preload.h"
 #include "platform/sdl/net_curl.h"
 #include "platform/sdl/system_sdl.h"
 #include "platform/stage.h"
@@ -63,6 +64,59 @@ TEST(Locales, TheSystemsLocaleComesFromTheEnvironment) {
     EXPECT_FALSE(s.exitRequested());
     s.exitApplication();
     EXPECT_TRUE(s.exitRequested());
+}
+
+// Sets or clears an environment variable for the scope's length.
+class EnvScope {
+public:
+    EnvScope(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~EnvScope() {
+        if (old_)
+            setenv(name_, old_->c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+TEST(GraphicsDriver, TheMesaDriverComesFromTheDriversPathOrTheSystemFolder) {
+    struct Case {
+        const char* driversPath;
+        const char* override;
+        std::string driver;  // the last file, "" for none
+    } cases[] = {
+        {"/opt/mesa/dri:/usr/lib/dri", nullptr, "/opt/mesa/dri/swrast_dri.so"},
+        {"/opt/mesa/dri", "iris", "/opt/mesa/dri/iris_dri.so"},
+        // A driver name is a name: one with a folder in it is not loaded.
+        {"/opt/mesa/dri", "../../tmp/evil", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.driversPath);
+        EnvScope path("LIBGL_DRIVERS_PATH", c.driversPath);
+        EnvScope name("MESA_LOADER_DRIVER_OVERRIDE", c.override);
+        std::vector<std::string> files = graphicsDriverFiles();
+        ASSERT_GE(files.size(), 2u);
+        EXPECT_EQ(files[0], "libGL.so.1");
+        EXPECT_EQ(files.size() == 3 ? files[2] : "", c.driver);
+    }
+    // Without a path the system's folder is used, and the loading itself leaves nothing behind.
+    EnvScope path("LIBGL_DRIVERS_PATH", nullptr);
+    EnvScope name("MESA_LOADER_DRIVER_OVERRIDE", nullptr);
+    std::vector<std::string> files = graphicsDriverFiles();
+    if (files.size() == 3) {
+        EXPECT_EQ(files[2].substr(files[2].size() - 14), "/swrast_dri.so");
+    }
+    GraphicsDriverPreload preload;
+    preload.wait();
 }
 
 TEST(FingerIds, FingersGetTheLowestFreeIdFromOne) {

@@ -54,6 +54,21 @@ TEST_F(SdlAudioTest, OpensTheWholeBankAndOverlapsManyPlays) {
     EXPECT_EQ(a.play(200), -1);
 }
 
+TEST_F(SdlAudioTest, SoundsDecodedBeforeTheDeviceOpensPlayOnceItIs) {
+    plat::SdlMixerAudio a(ROMP_ASSETS_DIR, plat::SdlMixerAudio::Device::Later);
+    EXPECT_FALSE(a.isOpen());
+    const auto ids = a.openAll(bankPaths());
+    ASSERT_EQ(ids.size(), 200u);
+    for (std::size_t i = 0; i < ids.size(); ++i) EXPECT_EQ(ids[i], static_cast<int>(i)) << Playsound::path(i);
+    // Silent until then, not lost.
+    EXPECT_EQ(a.play(ids[0]), -1);
+    ASSERT_TRUE(a.openDevice());
+    EXPECT_TRUE(a.openDevice());
+    EXPECT_GE(a.play(ids[0]), 0);
+    EXPECT_GE(a.play(ids[199]), 0);
+    EXPECT_EQ(a.playingCount(), 2);
+}
+
 TEST_F(SdlAudioTest, ParallelAndSequentialOpeningAgree) {
     // Same ids either way; the decoder threads only change how long it takes.
     plat::SdlMixerAudio a(ROMP_ASSETS_DIR);

@@ -26,11 +26,17 @@ if [[ -z "${SDL_AUDIODRIVER:-}" && ! -e /dev/snd/controlC0 ]]; then
   export SDL_AUDIODRIVER=dummy
 fi
 
+# Each launch waits until the X server has finished with the program before: the server
+# tears a closed window and its GL context down after the program has left, and a program
+# started in that moment would count that work as its own.
+settle() { sleep "${ROMP_BENCH_GAP:-0.3}"; }
+
 # Milliseconds from launch to first present, as the program itself reports it.
 launch() {
   local pattern=$1
   shift
   local mark out
+  settle
   mark=$(date +%s%N)
   out=$(ROMP_LAUNCH_NS=$mark ROMP_STARTUP_PROBE=1 "$@" 2>&1 >/dev/null || true)
   sed -n "s/.*$pattern: \([0-9.]*\) ms.*/\1/p" <<<"$out" | head -1
@@ -44,6 +50,7 @@ launch "bare first frame" "$build/bare_window" >/dev/null
 launch "romp first frame" "$build/romp" >/dev/null
 for ((i = 1; i <= reps; i++)); do
   b=$(launch "bare first frame" "$build/bare_window")
+  settle
   mark=$(date +%s%N)
   out=$(ROMP_LAUNCH_NS=$mark ROMP_STARTUP_PROBE=1 "$build/romp" 2>&1 >/dev/null || true)
   a=$(sed -n 's/.*romp first frame: \([0-9.]*\) ms.*/\1/p' <<<"$out" | head -1)
