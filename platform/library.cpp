@@ -1,4 +1,5 @@
 #include "library.h"
+#include "library_reader.h"
 
 #include <algorithm>
 #include <cmath>
@@ -120,154 +121,25 @@ Keyframe PlacementDef::stateAt(int f, const std::vector<MotionPath>& paths) cons
 
 // ---------------------------------------------------------------- loading
 
-static uint32_t parseColor(const json& v) {
-    if (v.is_number()) return v.get<uint32_t>();
-    std::string s = v.get<std::string>();
-    if (!s.empty() && s[0] == '#') s = s.substr(1);
-    return uint32_t(std::stoul(s, nullptr, 16));
-}
-
-static Tween parseTween(const std::string& s) {
-    if (s == "none" || s.empty()) return Tween::None;
-    if (s == "linear") return Tween::Linear;
-    if (s == "easeIn") return Tween::EaseIn;
-    if (s == "easeOut") return Tween::EaseOut;
-    if (s == "easeInOut" || s == "ease") return Tween::EaseInOut;
-    throw std::runtime_error("unknown tween \"" + s + "\"");
-}
-
 std::shared_ptr<Library> Library::load(const std::string& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) throw std::runtime_error(file + ": cannot be read");
     std::stringstream ss;
     ss << in.rdbuf();
+    if (in.bad()) throw std::runtime_error(file + ": cannot be read");
     std::string dir = file.substr(0, file.find_last_of('/') + 1);
-    return parse(ss.str(), dir, file);
+    return parse(std::move(ss).str(), dir, file);
 }
 
 std::shared_ptr<Library> Library::parse(const std::string& text, const std::string& baseDir,
                                         const std::string& file) {
     auto lib = std::make_shared<Library>();
-    std::string where;
+    LibraryReader reader(*lib, baseDir);
     try {
-        json j = json::parse(text);
-        if (j.value("format", std::string()) != "romp-library/1")
-            throw std::runtime_error("format is \"" + j.value("format", std::string()) +
-                                     "\", expected \"romp-library/1\"");
-        if (j.contains("stage")) {
-            auto& s = j["stage"];
-            lib->stage_.width = s.value("width", 1024);
-            lib->stage_.height = s.value("height", 768);
-            lib->stage_.fps = s.value("fps", 30.0);
-            if (s.contains("color")) lib->stage_.color = parseColor(s["color"]);
-        }
-        lib->root_ = j.value("root", std::string());
-        std::map<std::string, int> pathIndex;
-        if (j.contains("paths")) {
-            for (auto& [id, p] : j["paths"].items()) {
-                where = "path " + id;
-                MotionPath mp;
-                for (auto& pt : p.at("points")) mp.points.push_back({pt.at(0).get<double>(), pt.at(1).get<double>()});
-                mp.closed = p.value("closed", false);
-                mp.measure();
-                pathIndex[id] = int(lib->paths_.size());
-                lib->paths_.push_back(std::move(mp));
-            }
-        }
-        if (j.contains("pictures")) {
-            for (auto& [id, p] : j["pictures"].items()) {
-                where = "picture " + id;
-                auto a = std::make_shared<PictureAsset>();
-                a->id = id;
-                a->file = baseDir + p.at("file").get<std::string>();
-                a->width = p.at("width").get<double>();
-                a->height = p.at("height").get<double>();
-                a->originX = p.value("originX", 0.0);
-                a->originY = p.value("originY", 0.0);
-                lib->pictures_[id] = std::move(a);
-            }
-        }
-        for (auto& [name, s] : j.at("symbols").items()) {
-            where = "symbol " + name;
-            auto def = std::make_shared<SymbolDef>();
-            def->name = name;
-            def->className = s.value("class", name);
-            def->library = lib.get();
-            def->frames = s.value("frames", 1);
-            if (def->frames < 1) throw std::runtime_error("frames must be at least 1");
-            if (s.contains("labels"))
-                for (auto& [label, f] : s["labels"].items()) {
-                    int fr = f.get<int>();
-                    if (fr < 1 || fr > def->frames)
-                        throw std::runtime_error("label \"" + label + "\" on frame " + std::to_string(fr) +
-                                                 " outside 1.." + std::to_string(def->frames));
-                    def->labels[label] = fr;
-                    def->labelsByFrame.push_back({fr, label});
-                }
-            std::sort(def->labelsByFrame.begin(), def->labelsByFrame.end());
-            if (s.contains("layers"))
-                for (auto& l : s["layers"]) {
-                    PlacementDef p;
-                    p.instance = l.value("instance", std::string());
-                    p.symbol = l.value("symbol", std::string());
-                    p.picture = l.value("picture", std::string());
-                    if (p.symbol.empty() == p.picture.empty())
-                        throw std::runtime_error("layer \"" + p.instance + "\" needs one of symbol or picture");
-                    p.from = l.value("from", 1);
-                    p.to = l.value("to", def->frames);
-                    if (p.from < 1 || p.to < p.from)
-                        throw std::runtime_error("layer \"" + p.instance + "\" has an empty span");
-                    p.touchable = l.value("touchable", true);
-                    Keyframe prev;
-                    prev.frame = p.from;
-                    if (!l.contains("keys") || l["keys"].empty()) p.keys.push_back(prev);
-                    if (l.contains("keys"))
-                        for (auto& k : l["keys"]) {
-                            Keyframe kf = prev;  // omitted values carry over from the previous key
-                            kf.frame = k.value("frame", p.from);
-                            kf.x = k.value("x", kf.x), kf.y = k.value("y", kf.y);
-                            kf.rotation = k.value("rotation", kf.rotation);
-                            kf.scaleX = k.value("scaleX", kf.scaleX), kf.scaleY = k.value("scaleY", kf.scaleY);
-                            kf.alpha = k.value("alpha", kf.alpha);
-                            kf.visible = k.value("visible", kf.visible);
-                            if (k.contains("z") || k.contains("rotationX") || k.contains("rotationY")) {
-                                Placement3D d = kf.p3d.value_or(Placement3D{});
-                                d.z = k.value("z", d.z);
-                                d.rotationX = k.value("rotationX", d.rotationX);
-                                d.rotationY = k.value("rotationY", d.rotationY);
-                                kf.p3d = d;
-                            }
-                            if (k.contains("path")) {
-                                auto it = pathIndex.find(k["path"].get<std::string>());
-                                if (it == pathIndex.end())
-                                    throw std::runtime_error("unknown path \"" + k["path"].get<std::string>() + "\"");
-                                kf.path = it->second;
-                            }
-                            kf.along = k.value("along", kf.along);
-                            kf.orient = k.value("orient", kf.orient);
-                            kf.tween = parseTween(k.value("tween", std::string("none")));
-                            if (!p.keys.empty() && kf.frame <= p.keys.back().frame)
-                                throw std::runtime_error("keys of \"" + p.instance + "\" out of order");
-                            p.keys.push_back(kf);
-                            prev = kf;
-                        }
-                    def->layers.push_back(std::move(p));
-                }
-            lib->symbols_[name] = std::move(def);
-        }
-        // References must resolve, so that a typo fails at load and not in play.
-        for (auto& [name, def] : lib->symbols_)
-            for (auto& p : def->layers) {
-                if (!p.symbol.empty() && !lib->symbols_.count(p.symbol))
-                    throw std::runtime_error("symbol " + name + ": layer \"" + p.instance + "\" places unknown symbol \"" +
-                                             p.symbol + "\"");
-                if (!p.picture.empty() && !lib->pictures_.count(p.picture))
-                    throw std::runtime_error("symbol " + name + ": layer \"" + p.instance +
-                                             "\" places unknown picture \"" + p.picture + "\"");
-            }
-        if (!lib->root_.empty() && !lib->symbols_.count(lib->root_))
-            throw std::runtime_error("root symbol \"" + lib->root_ + "\" is missing");
+        json::sax_parse(text, &reader);
+        reader.finish();
     } catch (const std::exception& e) {
+        const std::string& where = reader.where();
         throw std::runtime_error(file + ": " + (where.empty() ? "" : where + ": ") + e.what());
     }
     return lib;

@@ -172,6 +172,7 @@ public:
     std::vector<std::string> checkContracts(const ClassRegistry& reg) const;
 
 private:
+    friend class LibraryReader;
     std::shared_ptr<Clip> constructIn(std::string_view symbol, const std::string& instanceName, Clip* parent) const;
 
     std::string root_;

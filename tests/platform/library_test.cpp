@@ -58,6 +58,13 @@ TEST(LibraryLoad, AMissingOrInvalidFileThrowsNamingTheFile) {
                    {"instance":"x","symbol":"A","keys":[{"tween":"bouncy"}]}]}}})", "bouncy"},
              Case{"root missing", R"({"format":"romp-library/1","root":"Main","symbols":{}})", "Main"},
              Case{"wrong type", R"({"format":"romp-library/1","symbols":{"A":{"frames":"many"}}})", "A"},
+             Case{"layers not a list", R"({"format":"romp-library/1","symbols":{"A":{"layers":3}}})", "layers"},
+             Case{"picture without a size", R"({"format":"romp-library/1","pictures":{"p":{"file":"p.svg"}},
+                   "symbols":{}})", "picture p"},
+             Case{"unknown path", R"({"format":"romp-library/1","symbols":{"A":{"layers":[
+                   {"instance":"x","symbol":"A","keys":[{"path":"nowhere"}]}]}}})", "nowhere"},
+             Case{"a point without y", R"({"format":"romp-library/1","paths":{"p":{"points":[[1]]}},
+                   "symbols":{}})", "path p"},
          }) {
         SCOPED_TRACE(k.what);
         std::string file = k.text ? tempFile(std::string("bad-") + std::to_string(std::hash<std::string>{}(k.what)) + ".json", k.text)
@@ -73,6 +80,41 @@ TEST(LibraryLoad, AMissingOrInvalidFileThrowsNamingTheFile) {
         FAIL() << "loaded";
     } catch (const std::runtime_error& e) {
         EXPECT_NE(std::string(e.what()).find("/nonexistent/romp/library.json"), std::string::npos);
+    }
+}
+
+TEST(LibraryLoad, MembersMayComeInAnyOrderAndUnknownOnesAreSkipped) {
+    // The same library twice: members in the order a person writes them, then reversed, with
+    // a key that names a path before the paths, a layer whose start follows its keys, and
+    // members this version does not know.
+    const char* forward = R"({"format":"romp-library/1","root":"A",
+      "paths":{"loop":{"points":[[0,0],[100,0]],"closed":false}},
+      "symbols":{"A":{"frames":10,"labels":{"Go":4},"layers":[
+        {"instance":"x","symbol":"B","from":3,"keys":[{"x":5,"tween":"linear"},{"frame":6,"path":"loop","along":0.5}]}]},
+        "B":{}}})";
+    const char* backward = R"({"symbols":{"B":{"comment":{"nested":[1,{"deep":true}]}},
+        "A":{"layers":[{"keys":[{"tween":"linear","x":5},{"along":0.5,"path":"loop","frame":6}],"from":3,
+                        "symbol":"B","instance":"x","future":[2]}],
+             "labels":{"Go":4},"frames":10}},
+      "paths":{"loop":{"closed":false,"points":[[0,0],[100,0]]}},
+      "root":"A","format":"romp-library/1"})";
+    for (const char* text : {forward, backward}) {
+        auto l = Library::parse(text, "", "inline.json");
+        const plat::SymbolDef* a = l->symbol("A");
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->frames, 10);
+        EXPECT_EQ(a->labels.at("Go"), 4);
+        ASSERT_EQ(a->layers.size(), 1u);
+        const plat::PlacementDef& x = a->layers[0];
+        EXPECT_EQ(x.from, 3);
+        EXPECT_EQ(x.to, 10);  // to the symbol's end, known only after the layers
+        ASSERT_EQ(x.keys.size(), 2u);
+        EXPECT_EQ(x.keys[0].frame, 3);  // the first key starts with the layer
+        EXPECT_EQ(x.keys[0].tween, plat::Tween::Linear);
+        EXPECT_EQ(x.keys[1].x, 5);  // carried over from the key before
+        EXPECT_EQ(x.keys[1].path, 0);
+        EXPECT_EQ(x.keys[1].along, 0.5);
+        EXPECT_EQ(l->paths().at(0).length, 100);
     }
 }
 
