@@ -53,6 +53,7 @@ bool parse(int argc, char** argv, Args& a) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    plat::startup::mark("main");
     Args args;
     if (!parse(argc, argv, args)) {
         std::fprintf(stderr, "usage: romp [--frames N] [--shot FILE.png] [--library FILE]\n");
@@ -117,6 +118,7 @@ int main(int argc, char** argv) {
     });
 
     std::string error;
+    plat::startup::mark("window opening");
     std::unique_ptr<plat::AppWindow> window = plat::AppWindow::open(&error);
     driver.wait();
     sounds.join();

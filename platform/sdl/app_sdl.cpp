@@ -17,25 +17,6 @@ bool isPhoneOrTablet() {
     return std::strcmp(p, "Android") == 0 || std::strcmp(p, "iOS") == 0;
 }
 
-namespace {
-// One blended, tinted, textured triangle drawn to the back buffer and flushed, never presented:
-// the driver sets up its pipeline for the way every picture is drawn now, while the first
-// frame's pictures may still be on their way, instead of in the first frame.
-void warmUp(SDL_Renderer* r) {
-    SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, 1, 1);
-    if (!t) return;
-    const Uint32 white = 0xFFFFFFFF;
-    SDL_UpdateTexture(t, nullptr, &white, 4);
-    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-    const SDL_Color c{200, 200, 200, 128};
-    const SDL_Vertex v[3] = {{{0, 0}, c, {0, 0}}, {{1, 0}, c, {1, 0}}, {{0, 1}, c, {0, 1}}};
-    SDL_RenderGeometry(r, t, v, 3, nullptr, 0);
-    SDL_RenderFlush(r);
-    SDL_DestroyTexture(t);
-}
-}  // namespace
-
 std::unique_ptr<AppWindow> AppWindow::open(std::string* error) {
     auto fail = [&](const char* what) -> std::unique_ptr<AppWindow> {
         if (error) *error = std::string(what) + ": " + SDL_GetError();
@@ -88,8 +69,6 @@ std::unique_ptr<AppWindow> AppWindow::open(std::string* error) {
     if (SDL_GetRendererInfo(w->renderer_, &info) == 0) w->driver_ = info.name;
     w->drawer_ = std::make_unique<SdlRenderer>(w->renderer_, 2.0, SdlRenderer::Pending::Skip);
     startup::mark("renderer created");
-    warmUp(w->renderer_);
-    startup::mark("window open");
     return w;
 }
 
@@ -248,6 +227,7 @@ int runApp(Runtime& rt, AppWindow& win, const AppOptions& opt) {
             if (loop.leaving()) break;
         }
         drawer.render(stage);
+        if (presented == 0) startup::mark("first frame drawn");
         bool last = opt.frames > 0 && presented + 1 >= opt.frames;
         if (last && !opt.shotFile.empty() && !win.readPixelsToPng(opt.shotFile)) status = 1;
         SDL_RenderPresent(drawer.sdl());
