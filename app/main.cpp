@@ -122,7 +122,6 @@ int main(int argc, char** argv) {
     std::unique_ptr<plat::AppWindow> window = plat::AppWindow::open(&error);
     driver.wait();
     sounds.join();
-    mixer->openDevice();
     library.join();
     if (!rt) {
         window.reset();
@@ -134,6 +133,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "romp: %s\n", error.c_str());
         return 3;
     }
+    mixer->openDevice();
     pictures->waitFirst();
     plat::startup::mark("first frame's pictures ready");
     rt->start();
