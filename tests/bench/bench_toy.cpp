@@ -1,13 +1,17 @@
 // Frames of the toy itself, with its own library and classes: the night town's flames
 // (21 live, one new per frame), a firework burst of twenty sparks, and a busy park.
-// Each frame: advance, ticks, and a render to an offscreen software target.
+// Each frame: advance, ticks, and a render to an offscreen software target. Also reading the
+// toy's library, the largest file of the start-up.
 //
 //   ./bench_toy            (or under xvfb-run for nothing more: it needs no display)
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <string>
 
 #include "app/registry.h"
 #include "characters/MecaDropable.h"
@@ -152,6 +156,16 @@ BENCHMARK(BM_BusyPark)->Unit(benchmark::kMillisecond);
 // The same frames without drawing: what the toy's own behaviour costs.
 void BM_BusyParkAdvanceAndTicks(benchmark::State& state) { busyPark(state, false); }
 BENCHMARK(BM_BusyParkAdvanceAndTicks)->Unit(benchmark::kMicrosecond);
+
+// The file is in memory already: this is the reading of its text into symbols.
+void BM_ReadLibrary(benchmark::State& state) {
+    const std::string file = std::string(ROMP_ASSETS_DIR) + "library.json";
+    std::ifstream in(file, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (auto _ : state) benchmark::DoNotOptimize(plat::Library::parse(text, ROMP_ASSETS_DIR, file));
+    state.counters["bytes"] = double(text.size());
+}
+BENCHMARK(BM_ReadLibrary)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
