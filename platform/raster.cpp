@@ -1,12 +1,12 @@
 // Pictures are SVG (or PNG) files rasterised with librsvg and cairo, on demand and
 // thread-safely, so that start-up can rasterise all of them on worker threads.
 #include <cairo.h>
-#include <dlfcn.h>
 #include <librsvg/rsvg.h>
 
 #include <algorithm>
 #include <cmath>
 
+#include "dynlib.h"
 #include "library.h"
 
 namespace plat {
@@ -35,13 +35,9 @@ struct RasterApi {
 const RasterApi& api() {
     static const RasterApi loaded = [] {
         RasterApi a;
-        // Kept out of the global scope, and never closed: rasters may be made until exit.
-        void* lib = dlopen("librsvg-2.so.2", RTLD_NOW | RTLD_LOCAL);
-        if (!lib) return a;
-        a.ok = true;
-#define ROMP_LOOKUP(name)                                            \
-    a.name = reinterpret_cast<decltype(&::name)>(dlsym(lib, #name)); \
-    a.ok = a.ok && a.name;
+        const RuntimeLibrary lib("librsvg-2.so.2");
+        a.ok = lib.loaded();
+#define ROMP_LOOKUP(name) a.ok = lib.bind(a.name, #name) && a.ok;
         ROMP_RASTER_FUNCTIONS(ROMP_LOOKUP)
 #undef ROMP_LOOKUP
         return a;

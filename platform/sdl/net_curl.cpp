@@ -5,10 +5,8 @@
 #include <thread>
 
 #include <curl/curl.h>
-#include <dlfcn.h>
 
-#include <type_traits>
-
+#include "platform/dynlib.h"
 #include "platform/stage.h"
 
 namespace plat {
@@ -35,15 +33,10 @@ struct CurlApi {
     bool ok = false;
 
     CurlApi() {
-        void* lib = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
-        if (!lib) return;
-        auto sym = [lib](auto& fn, const char* name) {
-            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
-            return fn != nullptr;
-        };
-        ok = sym(globalInit, "curl_global_init") && sym(easyInit, "curl_easy_init") &&
-             sym(setopt, "curl_easy_setopt") && sym(perform, "curl_easy_perform") &&
-             sym(getinfo, "curl_easy_getinfo") && sym(cleanup, "curl_easy_cleanup");
+        const RuntimeLibrary lib("libcurl.so.4");
+        ok = lib.bind(globalInit, "curl_global_init") && lib.bind(easyInit, "curl_easy_init") &&
+             lib.bind(setopt, "curl_easy_setopt") && lib.bind(perform, "curl_easy_perform") &&
+             lib.bind(getinfo, "curl_easy_getinfo") && lib.bind(cleanup, "curl_easy_cleanup");
         // Global set-up runs once, here, before any handle exists (the static's guard orders it).
         ok = ok && globalInit(CURL_GLOBAL_DEFAULT) == CURLE_OK;
     }

@@ -1,40 +1,32 @@
 #include "platform/sdl/sdl_libs.h"
 
-#include <dlfcn.h>
+#include "platform/dynlib.h"
 
 namespace plat {
 
-namespace {
-
-// Kept out of the global scope, so that later libraries never search it.
-template <class Api>
-Api load(const char* file, void (*lookup)(void*, Api&)) {
-    Api a;
-    void* lib = dlopen(file, RTLD_NOW | RTLD_LOCAL);
-    if (!lib) {
-        SDL_Log("cannot load %s: %s", file, dlerror());
-        return a;
-    }
-    a.ok = true;
-    lookup(lib, a);
-    return a;
-}
-
-#define ROMP_LOOKUP(name)                                            \
-    a.name = reinterpret_cast<decltype(&::name)>(dlsym(lib, #name)); \
-    a.ok = a.ok && a.name;
-
-}  // namespace
+#define ROMP_LOOKUP(name) a.ok = lib.bind(a.name, #name) && a.ok;
 
 const MixerApi& mixerApi() {
-    static const MixerApi api = load<MixerApi>(
-        "libSDL2_mixer-2.0.so.0", [](void* lib, MixerApi& a) { ROMP_MIXER_FUNCTIONS(ROMP_LOOKUP) });
+    static const MixerApi api = [] {
+        MixerApi a;
+        const RuntimeLibrary lib("libSDL2_mixer-2.0.so.0");
+        a.ok = lib.loaded();
+        ROMP_MIXER_FUNCTIONS(ROMP_LOOKUP)
+        if (!a.ok) SDL_Log("cannot load SDL_mixer: sound stays silent");
+        return a;
+    }();
     return api;
 }
 
 const ImageApi& imageApi() {
-    static const ImageApi api = load<ImageApi>(
-        "libSDL2_image-2.0.so.0", [](void* lib, ImageApi& a) { ROMP_IMAGE_FUNCTIONS(ROMP_LOOKUP) });
+    static const ImageApi api = [] {
+        ImageApi a;
+        const RuntimeLibrary lib("libSDL2_image-2.0.so.0");
+        a.ok = lib.loaded();
+        ROMP_IMAGE_FUNCTIONS(ROMP_LOOKUP)
+        if (!a.ok) SDL_Log("cannot load SDL_image: no PNG files are written");
+        return a;
+    }();
     return api;
 }
 
