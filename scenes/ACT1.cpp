@@ -24,15 +24,12 @@ constexpr const char* kBridges[] = {"Bridge_1_Top", "Bridge_1_Down", "Bridge_2_T
 }  // namespace
 
 plat::Contract ACT1::contract() {
-    plat::Contract c;
-    c.children = {"Mirou",         "Cochon",     "Lapin",        "Ecureuil",    "Renard",
-                  "BT_Home",       "Locomotive", "Wagon1",       "Wagon2",      "CrossingTop",
-                  "CrossingBottom", "Car_A",     "Train_Station", "Tourniquet", "Marelle",
-                  "Balancoire",    "Cheval",     "Toboggan",     "TapeCul_A",   "TapeCul_B",
-                  "Bush_1",        "Bush_2",     "Montgolfiere", "Montgolfiere_Balloon",
-                  "Balle",         "Balle_Shadow", "Tree_1",     "Tree_2",      "Baloon1",
-                  "Baloon2",       "Baloon3",    "Baloon4",      "Clock",       "Panneau_1",
-                  "Panneau_2"};
+    plat::Contract c = sceneContract(
+        {"Locomotive", "Wagon1",     "Wagon2",       "CrossingTop",  "CrossingBottom", "Car_A",
+         "Train_Station", "Tourniquet", "Marelle",  "Balancoire",   "Cheval",         "Toboggan",
+         "TapeCul_A",  "TapeCul_B",  "Bush_1",       "Bush_2",       "Montgolfiere",   "Montgolfiere_Balloon",
+         "Balle",      "Balle_Shadow", "Tree_1",     "Tree_2",       "Baloon1",        "Baloon2",
+         "Baloon3",    "Baloon4",    "Clock",        "Panneau_1",    "Panneau_2"});
     for (const char* b : kBridges) c.children.push_back(b);
     return c;
 }

@@ -1,18 +1,17 @@
 // Scene clip ACT4: set-up on its first frame, a tick while it is shown, and its tear-down.
 #pragma once
-#include "platform/display.h"
-#include "platform/library.h"
+#include "scenes/SceneClip.h"
 
 namespace romp {
 
-class ACT4 : public plat::Clip {
+class ACT4 : public SceneClip {
 public:
     ACT4();
     // The per-frame tick, registered by the set-up.
     void ACT4_Update();
     // Stops the tick; the transition calls it when the scene is left.
     void ACT4_Remove();
-    static plat::Contract contract() { return {{}, {"Mirou", "Cochon", "Lapin", "Ecureuil", "Renard", "BT_Home"}, 0}; }
+    static plat::Contract contract() { return sceneContract(); }
 
 private:
     void setUp();

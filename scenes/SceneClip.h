@@ -1,7 +1,13 @@
-// What the four scene clips share: the crossings' open flags and the smoke colour.
+// What the four scene clips share: the crossings' open flags, the smoke colour, and the
+// children every scene has (the five characters and the home button).
 #pragma once
+#include <string>
+#include <vector>
+
+#include "characters/Perso.h"
 #include "platform/display.h"
 #include "platform/geom.h"
+#include "platform/library.h"
 
 namespace romp {
 
@@ -19,6 +25,15 @@ public:
         if (name == "CrossingMidOpen") return &CrossingMidOpen;
         if (name == "CrossingBottomOpen") return &CrossingBottomOpen;
         return nullptr;
+    }
+
+    // A scene's contract: the five characters, the home button, then `more`.
+    static plat::Contract sceneContract(const std::vector<std::string>& more = {}) {
+        plat::Contract c;
+        for (const char* n : kCharacterNames) c.children.push_back(n);
+        c.children.push_back("BT_Home");
+        c.children.insert(c.children.end(), more.begin(), more.end());
+        return c;
     }
 };
 
