@@ -12,8 +12,7 @@ using romp::testing::World;
 namespace {
 
 std::string mainLibrary() {
-    std::string chars;
-    for (const char* c : {"Mirou", "Cochon", "Lapin", "Ecureuil", "Renard"}) chars += layer(c, std::string("Perso") + c);
+    std::string chars = romp::testing::characterRow(0, 0, 0);
     std::string act1 = chars;
     for (const char* n : {"Locomotive", "Car_A", "Balancoire", "Toboggan", "TapeCul_A", "Cheval", "Tourniquet",
                           "Train_Station", "Bush_1", "Bush_2", "Other"})
@@ -75,7 +74,7 @@ TEST(Transition, LeavingTheParkTearsDownEveryNameOfItsRow) {
         EXPECT_FALSE(park->clip(b)->isPlaying()) << b;
     }
     EXPECT_TRUE(park->clip("Other")->isPlaying());
-    for (const char* c : {"Mirou", "Cochon", "Lapin", "Ecureuil", "Renard"}) {
+    for (const char* c : romp::kCharacterNames) {
         EXPECT_EQ(park->clip(c)->currentLabel(), "NoVisible") << c;
         EXPECT_FALSE(park->clip(c)->isPlaying()) << c;
     }

@@ -15,9 +15,7 @@ namespace {
 
 // Rides on a row at y = 100 (x = 100, 250, 400, ...), characters on a row at y = 600.
 std::string scene(const std::vector<std::pair<std::string, std::string>>& things) {
-    std::string copies;
-    for (const char* n : {"Mirou", "Cochon", "Lapin", "Ecureuil", "Renard"})
-        copies += R"(,{"instance":")" + std::string(n) + R"(","symbol":"Copy","keys":[{"x":40,"y":40}]})";
+    const std::string copies = romp::testing::characterCopies(40, 40);
     std::string layers;
     int x = 100;
     for (auto& [instance, symbol] : things) {
@@ -25,12 +23,7 @@ std::string scene(const std::vector<std::pair<std::string, std::string>>& things
                   std::to_string(x) + R"(,"y":100}]},)";
         x += 150;
     }
-    int cx = 100;
-    for (const char* c : {"Mirou", "Cochon", "Lapin", "Ecureuil", "Renard"}) {
-        layers += R"({"instance":")" + std::string(c) + R"(","symbol":"Perso)" + c + R"(","keys":[{"x":)" +
-                  std::to_string(cx) + R"(,"y":600}]},)";
-        cx += 150;
-    }
+    layers += romp::testing::characterRow(100, 150, 600);
     layers.pop_back();
     return "{" + romp::testing::characterSymbols() + R"("Copy":{"frames":1,"layers":[)" + square() + R"(]},
       "Ride":{"frames":60,"class":"MecaDropable","labels":{"OFF":1,"ON":2,"Touch":30},"layers":[)" + square("art", 60) + copies + R"(]},
@@ -44,7 +37,7 @@ std::string scene(const std::vector<std::pair<std::string, std::string>>& things
 void hideCopies(World& w) {
     for (int i = 0; i < w.scene->numChildren(); ++i)
         if (auto* r = dynamic_cast<MecaDropable*>(w.scene->getChildAt(i)))
-            for (const char* n : {"Mirou", "Cochon", "Lapin", "Ecureuil", "Renard"}) r->getChildByName(n)->setVisible(false);
+            for (const char* n : romp::kCharacterNames) r->getChildByName(n)->setVisible(false);
 }
 
 // Drags a character from its place to (x, y) with touch point `id` and releases it there.
@@ -198,7 +191,7 @@ TEST(Perso, UntouchedCharactersFidgetByTheirOwnClocks) {
     std::map<std::string, std::vector<long>> fidgets;
     for (long f = 1; f <= 30 * 32; ++f) {
         w.frames(1);
-        for (const char* n : {"Mirou", "Cochon", "Lapin", "Ecureuil", "Renard"})
+        for (const char* n : romp::kCharacterNames)
             if (w.get<Perso>(n)->currentFrame() == 20) fidgets[n].push_back(f);
     }
     EXPECT_EQ(fidgets["Cochon"], (std::vector<long>{450, 916}));

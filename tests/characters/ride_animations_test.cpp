@@ -34,9 +34,7 @@ const Layout kLayouts[] = {
 
 // One ride of class `cls` in a scene, named `instance`.
 std::string rideScene(const Layout& l, const char* instance) {
-    std::string copies;
-    for (const char* n : {"Mirou", "Cochon", "Lapin", "Ecureuil", "Renard"})
-        copies += R"(,{"instance":")" + std::string(n) + R"(","symbol":"Copy","keys":[{"x":30,"y":-20}]})";
+    const std::string copies = romp::testing::characterCopies(30, -20);
     return R"({"Copy":{"frames":1,"layers":[)" + square() + R"(]},")" + l.cls + R"(":{"frames":)" +
            std::to_string(l.frames) + R"(,"labels":)" + l.labels + R"(,"layers":[)" + square("art", l.frames) + copies +
            R"(]},"Scene":{"frames":1,"layers":[{"instance":")" + instance + R"(","symbol":")" + l.cls +

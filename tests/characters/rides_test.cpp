@@ -15,13 +15,6 @@ using Sounds = std::vector<std::string>;
 
 namespace {
 
-std::string copies() {
-    std::string s;
-    for (const char* n : {"Mirou", "Cochon", "Lapin", "Ecureuil", "Renard"})
-        s += R"(,{"instance":")" + std::string(n) + R"(","symbol":"Copy"})";
-    return s;
-}
-
 // A scene with plain rides of the given names side by side, and the five free characters.
 std::string sceneWithRides(const std::vector<std::string>& names, int rideFrames = 10) {
     std::string layers;
@@ -30,16 +23,11 @@ std::string sceneWithRides(const std::vector<std::string>& names, int rideFrames
         layers += R"({"instance":")" + n + R"(","symbol":"Ride","keys":[{"x":)" + std::to_string(x) + R"(,"y":100}]},)";
         x += 120;
     }
-    int cx = 60;
-    for (const char* c : {"Mirou", "Cochon", "Lapin", "Ecureuil", "Renard"}) {
-        layers += R"({"instance":")" + std::string(c) + R"(","symbol":"Perso)" + c + R"(","keys":[{"x":)" +
-                  std::to_string(cx) + R"(,"y":600}]},)";
-        cx += 120;
-    }
+    layers += romp::testing::characterRow(60, 120, 600);
     layers.pop_back();
     return "{" + romp::testing::characterSymbols() + R"("Copy":{"frames":1,"layers":[)" + square() + R"(]},
         "Ride":{"frames":)" + std::to_string(rideFrames) + R"(,"class":"MecaDropable","labels":{"ON":2,"Touch":5},"layers":[)" +
-           square("art", rideFrames) + copies() + R"(]},
+           square("art", rideFrames) + romp::testing::characterCopies() + R"(]},
         "Scene":{"frames":1,"layers":[)" + layers + "]}}";
 }
 

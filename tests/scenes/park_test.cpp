@@ -17,13 +17,6 @@ using Sounds = std::vector<std::string>;
 
 namespace {
 
-std::string copies() {
-    std::string s;
-    for (const char* n : {"Mirou", "Cochon", "Lapin", "Ecureuil", "Renard"}) s += layer(n, "Copy");
-    s.pop_back();
-    return "," + s;
-}
-
 // A park with every child its set-up and tick name, in a compact layout.
 std::string park() {
     std::string layers = layer("Locomotive", "Loco") + layer("Wagon1", "Track") + layer("Wagon2", "Track") +
@@ -45,12 +38,12 @@ std::string park() {
       "Copy":{"frames":100,"layers":[)" + square("art", 100) + R"(]},
       "Loco":{"frames":360,"class":"ACT1_Loco","layers":[{"instance":"Anim","symbol":"Drawing","keys":[{"frame":1,"x":0,"y":300,"tween":"linear"},{"frame":360,"x":720,"y":300}]}]},
       "Drawing":{"frames":360,"layers":[)" + square("art", 360) + R"(]},
-      "Track":{"frames":360,"class":"MecaDropable","layers":[)" + square("art", 360) + copies() + R"(]},
-      "Road":{"frames":240,"class":"MecaDropable","layers":[)" + square("art", 240) + copies() + R"(]},
+      "Track":{"frames":360,"class":"MecaDropable","layers":[)" + square("art", 360) + romp::testing::characterCopies() + R"(]},
+      "Road":{"frames":240,"class":"MecaDropable","layers":[)" + square("art", 240) + romp::testing::characterCopies() + R"(]},
       "Gate":{"frames":30,"class":"CrossingGate","labels":{"Open":1,"Closing":2,"Closed":16,"Opening":17}},
-      "Ride":{"frames":60,"class":"MecaDropable","labels":{"ON":2,"Touch":30},"layers":[)" + square("art", 60) + copies() + R"(]},
-      "Station":{"frames":77,"class":"Train_Station0","labels":{"OFF":1,"ON":10,"Touch":25,"LocoInside":26},"layers":[)" + square("art", 77) + copies() + R"(]},
-      "Basket":{"frames":100,"class":"MecaDropable","layers":[)" + square("art", 100) + copies() + R"(]},
+      "Ride":{"frames":60,"class":"MecaDropable","labels":{"ON":2,"Touch":30},"layers":[)" + square("art", 60) + romp::testing::characterCopies() + R"(]},
+      "Station":{"frames":77,"class":"Train_Station0","labels":{"OFF":1,"ON":10,"Touch":25,"LocoInside":26},"layers":[)" + square("art", 77) + romp::testing::characterCopies() + R"(]},
+      "Basket":{"frames":100,"class":"MecaDropable","layers":[)" + square("art", 100) + romp::testing::characterCopies() + R"(]},
       "Balloon":{"frames":100,"layers":[)" + square("art", 100) + R"(]},
       "TreeA":{"frames":1,"class":"Tree_A","layers":[{"instance":"TheTree","symbol":"TreeAnim"}]},
       "TreeAnim":{"frames":20,"class":"TouchAnim","labels":{"Touch":2},"layers":[)" + square("art", 20) +
@@ -77,7 +70,7 @@ TEST(Park, ArrivesWithEveryRideEmptyAndTheTrafficStanding) {
     ASSERT_EQ(p.s->listeMeca.size(), 14u);
     for (auto& weak : p.s->listeMeca) {
         auto ride = weak.lock();
-        for (const char* c : {"Mirou", "Cochon", "Lapin", "Ecureuil", "Renard"})
+        for (const char* c : romp::kCharacterNames)
             EXPECT_FALSE(ride->getChildByName(c)->visible()) << ride->name << "/" << c;
     }
     auto* loco = p.get<romp::MecaLoco>("Locomotive");

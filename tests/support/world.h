@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/registry.h"
+#include "characters/Perso.h"
 #include "platform/audio.h"
 #include "platform/library.h"
 #include "platform/random.h"
@@ -87,6 +88,28 @@ inline std::string characterSymbols() {
         s += R"(")" + std::string(sym) + R"(":{"frames":)" + std::to_string(end) +
              R"(,"labels":{"Normal":1,"NoVisible":10,"Waiting":20,"Draging":37,"Dropped":55,"Wet":68,"Swimming":96,"Sleeping":153},"layers":[)" +
              square("art", end) + "]},";
+    return s;
+}
+
+// A ride's five character copies (symbol "Copy") at (x, y), each after a comma, to follow the
+// ride's own layers.
+inline std::string characterCopies(int x = 0, int y = 0) {
+    std::string s;
+    for (const char* n : kCharacterNames) {
+        std::string l = layer(n, "Copy", x, y);
+        l.pop_back();
+        s += "," + l;
+    }
+    return s;
+}
+
+// The five free characters in a row from (x, y), `step` apart, as layers with trailing commas.
+inline std::string characterRow(int x, int step, int y) {
+    std::string s;
+    for (const char* n : kCharacterNames) {
+        s += layer(n, std::string("Perso") + n, x, y);
+        x += step;
+    }
     return s;
 }
 
