@@ -57,14 +57,21 @@ Crossings::Crossings(std::string_view scene) {
         if (s.scene == scene) smoke_ = &s;
 }
 
+namespace {
+// A crossing's open flag, its gates sent to `gateLabel` (played through, or shown still), and
+// its post lights, lit while it is closing or closed for a train.
+void setCrossing(SceneClip& s, const CrossingRow& c, bool open, std::string_view gateLabel, bool play, bool lit) {
+    if (bool* flag = s.crossingFlag(c.openFlag)) *flag = open;
+    for (auto g : c.gates)
+        if (plat::Clip* gate = s.clip(g)) play ? gate->gotoAndPlay(gateLabel) : gate->gotoAndStop(gateLabel);
+    for (auto l : c.postLights)
+        if (plat::DisplayObject* light = s.getChildByName(l)) light->setVisible(lit);
+}
+}  // namespace
+
 void Crossings::setUpCrossings(SceneClip& s) const {
-    for (const CrossingRow* c : crossings_) {
-        if (bool* flag = s.crossingFlag(c->openFlag)) *flag = c->openAtStart;
-        for (auto g : c->gates)
-            if (plat::Clip* gate = s.clip(g)) gate->gotoAndStop(c->openAtStart ? "Open" : "Closed");
-        for (auto l : c->postLights)
-            if (plat::DisplayObject* light = s.getChildByName(l)) light->setVisible(false);
-    }
+    for (const CrossingRow* c : crossings_)
+        setCrossing(s, *c, c->openAtStart, c->openAtStart ? "Open" : "Closed", false, false);
 }
 
 void Crossings::setUpVehicles(SceneClip& s) const {
@@ -98,21 +105,13 @@ void Crossings::crossingsAndVehicles(SceneClip& s) const {
     // Closings run before holds: a vehicle reaching its stop frame as the gate closes is held.
     for (const CrossingRow* c : crossings_) {
         if (loco->currentFrame() != c->closesAt) continue;
-        if (bool* flag = s.crossingFlag(c->openFlag)) *flag = false;
-        for (auto g : c->gates)
-            if (plat::Clip* gate = s.clip(g)) gate->gotoAndPlay("Closing");
-        for (auto l : c->postLights)
-            if (plat::DisplayObject* light = s.getChildByName(l)) light->setVisible(true);
+        setCrossing(s, *c, false, "Closing", true, true);
         if (running) P::PlayCrossing_closed();
     }
     for (const CrossingRow* c : crossings_) {
         plat::Clip* last = s.clip(c->lastWagon);
         if (!last || last->currentFrame() != c->opensAt) continue;
-        if (bool* flag = s.crossingFlag(c->openFlag)) *flag = true;
-        for (auto g : c->gates)
-            if (plat::Clip* gate = s.clip(g)) gate->gotoAndPlay("Opening");
-        for (auto l : c->postLights)
-            if (plat::DisplayObject* light = s.getChildByName(l)) light->setVisible(false);
+        setCrossing(s, *c, true, "Opening", true, false);
         if (running) P::PlayCrossing_opened();
         // Whatever stands at this crossing's stop frame drives on.
         for (const VehicleRow* v : vehicles_) {
