@@ -178,6 +178,8 @@ public:
         plat::rng().seed(opt.seed);
         plat::setAppFilesDir(opt.assetsDir);
         runtime_ = std::make_unique<plat::Runtime>(opt.assetsDir, opt.libraryFile);
+        // Frames are simulated: one may wait for a load, so that every run gives the same output.
+        runtime_->stage().waitForLoads = true;
     }
 
     ~Interpreter() {
