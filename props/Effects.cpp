@@ -25,7 +25,7 @@ const std::vector<EffectRow> kEffects = {
     {"Feather_D", 34, {}, true},
     {"Sparkles_Drop_FX", 21, {}},
     {"Tree_A_Groseille", 50, {{11, &P::PlayGroseille_Impact}, {16, &P::PlayGroseille_Impact}}, true},
-    {"Cloud_Drop_FX", 32, {}},
+    {"Cloud_Drop_FX", 32, {}, false, true},
     {"FX_Zzz", 40, {}},
 };
 
@@ -136,6 +136,12 @@ const BirdRow kBirds[] = {
 
 const std::vector<EffectRow>& effectRows() { return kEffects; }
 const std::vector<EmitterRow>& emitterRows() { return kEmitters; }
+
+const EffectRow* effectRow(std::string_view symbol) {
+    for (auto& row : kEffects)
+        if (row.symbol == symbol) return &row;
+    return nullptr;
+}
 
 std::shared_ptr<plat::Clip> createEffect(const plat::Clip& near, std::string_view symbol) {
     // Effects live in the same library as the clip that makes them.
@@ -270,6 +276,7 @@ Emitter::Emitter(const EmitterRow& row) {
 
 void registerEffects(plat::ClassRegistry& r) {
     for (auto& row : kEffects) {
+        if (row.ownClass) continue;
         const EffectRow* rp = &row;
         r.add(std::string(row.symbol), [rp] { return std::make_shared<SelfRemovingEffect>(*rp); },
               {{}, {}, row.endFrame});
