@@ -17,6 +17,8 @@
 #include "scenes/ACT3.h"
 #include "scenes/ACT4.h"
 #include "props/Balloons.h"
+#include "props/ComeBackProps.h"
+#include "props/RainClouds.h"
 #include "props/SteppedSequences.h"
 #include "props/TouchProps.h"
 #include "scenes/CrossingGate.h"
@@ -57,6 +59,8 @@ void registerClasses(plat::ClassRegistry& r) {
     // Props
     registerSequences(r);
     registerBalloons(r);
+    registerComeBackProps(r);
+    registerRainClouds(r);
     registerTouchProps(r);
     // Effects and emitters
     registerEffects(r);
