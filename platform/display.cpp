@@ -199,8 +199,7 @@ void DisplayObject::stopTouchDrag(int id) {
 
 DisplayObject* DisplayObject::dropTarget() const {
     Stage* s = stage();
-    if (!s || !hasDragPoint_) return nullptr;
-    return s->hitTest(lastDragPoint_, this);
+    return s ? s->dropTargetOf(this) : nullptr;
 }
 
 Value DisplayObject::field(std::string_view) const { return {}; }

@@ -109,7 +109,7 @@ public:
     void startTouchDrag(int touchPointID, bool lockCenter = false);
     void stopTouchDrag(int touchPointID);
     // The topmost touchable object under the point where this object was last dragged,
-    // excluding this object and its children; null if none.
+    // excluding this object and its children; null if none (the stage keeps that point).
     DisplayObject* dropTarget() const;
 
     // Fields exposed by name to the runner (`print X.IsEmpty`).
@@ -122,8 +122,6 @@ public:
     enum : unsigned { kX = 1, kY = 2, kRot = 4, kScaleX = 8, kScaleY = 16, kAlpha = 32, kVisible = 64, kColor = 128, kP3D = 256 };
     void applyTimelineState(double x, double y, double rot, double sx, double sy, double alpha, bool visible,
                             const std::optional<Placement3D>& p3d);
-    Point lastDragPoint_{};
-    bool hasDragPoint_ = false;
     // Innermost-first mapping of one point through the parent chain into stage space.
     Point mapToParent(Point p) const;
     Point mapFromParent(Point p) const;
