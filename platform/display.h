@@ -71,6 +71,9 @@ public:
     // targets; touchChildren=false makes a clip take touches as one block.
     bool touchable = true;
     bool touchChildren = true;
+    // Kept above what code brings to the front: Clip::addChild puts other children below the
+    // lowest such sibling, so that a dragged thing never covers a button like the way home.
+    bool staysOnTop = false;
 
     // Transform from this object's space to its parent's (2D part only).
     Matrix localMatrix() const;
@@ -225,7 +228,8 @@ public:
     }
     Clip* clip(std::string_view n) const { return child<Clip>(n); }
     int getChildIndex(const DisplayObject* c) const;
-    // Adding a child that is already a child brings it to the front.
+    // Adding a child that is already a child brings it to the front, though below any sibling
+    // that staysOnTop (unless it stays on top itself).
     DisplayObject* addChild(std::shared_ptr<DisplayObject> c);
     DisplayObject* addChildAt(std::shared_ptr<DisplayObject> c, int index);
     // Returns the removed child (kept alive for the caller), or null if not a child.
