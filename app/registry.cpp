@@ -18,6 +18,8 @@
 #include "scenes/ACT4.h"
 #include "props/Balloons.h"
 #include "props/SteppedSequences.h"
+#include "props/SwitchProps.h"
+#include "props/Tresor.h"
 #include "props/TouchProps.h"
 #include "scenes/CrossingGate.h"
 #include "scenes/MecaBalle.h"
@@ -58,6 +60,8 @@ void registerClasses(plat::ClassRegistry& r) {
     registerSequences(r);
     registerBalloons(r);
     registerTouchProps(r);
+    registerSwitchProps(r);
+    registerTresor(r);
     // Effects and emitters
     registerEffects(r);
 }
