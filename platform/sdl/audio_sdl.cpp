@@ -16,10 +16,6 @@ namespace plat {
 
 namespace {
 
-constexpr int kStartChannels = 64;
-// Growth stops here so that a runaway caller cannot allocate without bound.
-constexpr int kMaxChannels = 1024;
-
 bool mpg123Ready() {
     // Older libmpg123 versions need one global init before any handle is made.
     static const bool ok = mpg123_init() == MPG123_OK;
@@ -188,25 +184,27 @@ bool SdlMixerAudio::openDevice() {
         mix.Mix_CloseAudio();
         return false;
     }
-    channels_ = mix.Mix_AllocateChannels(kStartChannels);
-    mix_ = &mix;
+    // SDL_mixer's channels stay unused: its music hook is the whole mix, SoundMix's.
+    mix.Mix_AllocateChannels(0);
+    mix.Mix_HookMusic(&SdlMixerAudio::fill, this);
+    mixer_ = &mix;
     open_ = true;
-    // Sounds decoded before the device was open get their chunks now.
-    for (std::size_t i = 0; i < chunks_.size(); ++i)
-        if (!chunks_[i])
-            chunks_[i] = mix.Mix_QuickLoad_RAW(samples_[i].data(), static_cast<Uint32>(samples_[i].size()));
     return true;
+}
+
+void SdlMixerAudio::fill(void* self, Uint8* stream, int len) {
+    // The device's layout is fixed to format_: mono signed 16-bit.
+    auto* out = reinterpret_cast<std::int16_t*>(stream);
+    static_cast<SdlMixerAudio*>(self)->mix_.render(out, static_cast<std::size_t>(len) / sizeof(std::int16_t));
 }
 
 SdlMixerAudio::~SdlMixerAudio() {
     if (open_) {
-        mix_->Mix_HaltChannel(-1);
-        for (Mix_Chunk* c : chunks_)
-            if (c) mix_->Mix_FreeChunk(c);
-        mix_->Mix_CloseAudio();
+        mixer_->Mix_HookMusic(nullptr, nullptr);
+        mixer_->Mix_CloseAudio();
     }
     if (sdlStarted_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    // samples_ is released after this body, once the mixer can no longer read it.
+    // mix_ and samples_ are released after this body, once the device can no longer read them.
 }
 
 unsigned SdlMixerAudio::defaultDecodeThreads() {
@@ -254,37 +252,23 @@ std::vector<SoundId> SdlMixerAudio::openAll(const std::vector<std::string>& path
     // one that opens the device (often busy with a window).
     if (!open_) mixerApi();
 
-    // The mixer's bookkeeping stays on the calling thread.
+    // The mix's bookkeeping stays on the calling thread.
     for (std::size_t i = 0; i < paths.size(); ++i) {
         auto& pcm = decoded[i];
         if (pcm.empty() || pcm.size() > 0xFFFFFFFFu) continue;
-        Mix_Chunk* chunk = nullptr;
-        if (open_ && !(chunk = mix_->Mix_QuickLoad_RAW(pcm.data(), static_cast<Uint32>(pcm.size()))))
-            continue;
-        ids[i] = static_cast<SoundId>(chunks_.size());
-        chunks_.push_back(chunk);
+        // The decoder's buffer comes from operator new, aligned for 16-bit samples.
+        ids[i] = mix_.addSound(reinterpret_cast<const std::int16_t*>(pcm.data()), pcm.size() / sizeof(std::int16_t));
         samples_.push_back(std::move(pcm));  // moving a vector keeps its buffer in place
     }
     return ids;
 }
 
-int SdlMixerAudio::play(SoundId id, int loops) {
-    if (!open_ || id < 0 || static_cast<std::size_t>(id) >= chunks_.size() || !chunks_[id]) return -1;
-    int ch = mix_->Mix_PlayChannelTimed(-1, chunks_[id], loops, -1);
-    // Every channel busy: add more, so that a burst of plays never cuts one short.
-    while (ch < 0 && channels_ < kMaxChannels && mix_->Mix_Playing(-1) >= channels_) {
-        int grown = mix_->Mix_AllocateChannels(std::min(channels_ * 2, kMaxChannels));
-        if (grown <= channels_) break;
-        channels_ = grown;
-        ch = mix_->Mix_PlayChannelTimed(-1, chunks_[id], loops, -1);
-    }
-    return ch;
-}
+int SdlMixerAudio::play(SoundId id, int loops) { return open_ ? mix_.play(id, loops) : -1; }
 
-void SdlMixerAudio::stopAll() {
-    if (open_) mix_->Mix_HaltChannel(-1);
-}
+void SdlMixerAudio::stopAll() { mix_.stopAll(); }
 
-int SdlMixerAudio::playingCount() const { return open_ ? mix_->Mix_Playing(-1) : 0; }
+void SdlMixerAudio::setGain(SoundId id, float gain) { mix_.setGain(id, gain); }
+
+int SdlMixerAudio::playingCount() const { return open_ ? mix_.playing() : 0; }
 
 }  // namespace plat

@@ -10,10 +10,8 @@
 
 namespace plat {
 
-#define ROMP_MIXER_FUNCTIONS(X)                                                                    \
-    X(Mix_OpenAudioDevice)                                                                         \
-    X(Mix_QuerySpec) X(Mix_CloseAudio) X(Mix_AllocateChannels) X(Mix_HaltChannel) X(Mix_FreeChunk) \
-        X(Mix_QuickLoad_RAW) X(Mix_PlayChannelTimed) X(Mix_Playing)
+#define ROMP_MIXER_FUNCTIONS(X) \
+    X(Mix_OpenAudioDevice) X(Mix_QuerySpec) X(Mix_CloseAudio) X(Mix_AllocateChannels) X(Mix_HookMusic)
 
 #define ROMP_IMAGE_FUNCTIONS(X) X(IMG_SavePNG_RW)
 

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -18,10 +19,12 @@ namespace fs = std::filesystem;
 class CountingAudio : public plat::RecordingAudio {
 public:
     int opens = 0;
+    std::map<plat::SoundId, float> gains;
     std::vector<plat::SoundId> openAll(const std::vector<std::string>& paths) override {
         ++opens;
         return RecordingAudio::openAll(paths);
     }
+    void setGain(plat::SoundId id, float gain) override { gains[id] = gain; }
 };
 
 class PlaysoundTest : public ::testing::Test {
@@ -45,7 +48,7 @@ struct PlayOp {
 };
 
 const PlayOp kOps[] = {
-#define ROMP_SOUND(folder, Name) {#Name, &Playsound::Play##Name, &Playsound::Stop##Name},
+#define ROMP_SOUND(folder, Name, Tier) {#Name, &Playsound::Play##Name, &Playsound::Stop##Name},
 #include "sound/sounds.def"
 #undef ROMP_SOUND
 };
@@ -87,6 +90,18 @@ TEST_F(PlaysoundTest, EveryOperationPlaysItsOwnFileOnceOpened) {
         EXPECT_EQ(*kOps[i].channel, static_cast<int>(i)) << kOps[i].name;  // the recorder counts from 0
     }
     EXPECT_EQ(audio->opens, 1);
+}
+
+TEST_F(PlaysoundTest, OpeningHandsEachSoundItsTiersLevel) {
+    const auto& ids = Playsound::ids();
+    ASSERT_EQ(audio->gains.size(), Playsound::table().size());
+    // What goes on by itself (rides, the passing train) plays 12 dB under what answers a touch.
+    const struct {
+        const char* name;
+        float gain;
+    } cases[] = {{"Tree_Touch_1", 1.0f}, {"Perso_Drop", 1.0f}, {"Main_Title", 1.0f},
+                 {"Swishes_3", 0.251f}, {"Creaking_1", 0.251f}, {"Train_In_Station", 0.251f}};
+    for (const auto& c : cases) EXPECT_NEAR(audio->gains[ids[Playsound::find(c.name)]], c.gain, 0.001) << c.name;
 }
 
 TEST_F(PlaysoundTest, SamePlayTwiceGivesTwoPlaysAndKeepsTheLaterChannel) {
