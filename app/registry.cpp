@@ -17,7 +17,11 @@
 #include "scenes/ACT3.h"
 #include "scenes/ACT4.h"
 #include "props/Balloons.h"
+#include "props/ComeBackProps.h"
+#include "props/RainClouds.h"
 #include "props/SteppedSequences.h"
+#include "props/SwitchProps.h"
+#include "props/Tresor.h"
 #include "props/TouchProps.h"
 #include "scenes/CrossingGate.h"
 #include "scenes/MecaBalle.h"
@@ -57,7 +61,11 @@ void registerClasses(plat::ClassRegistry& r) {
     // Props
     registerSequences(r);
     registerBalloons(r);
+    registerComeBackProps(r);
+    registerRainClouds(r);
     registerTouchProps(r);
+    registerSwitchProps(r);
+    registerTresor(r);
     // Effects and emitters
     registerEffects(r);
 }

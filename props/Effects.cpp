@@ -1,5 +1,7 @@
 #include "props/Effects.h"
 
+#include <span>
+
 #include "platform/random.h"
 #include "platform/stage.h"
 #include "sound/Playsound.h"
@@ -25,7 +27,7 @@ const std::vector<EffectRow> kEffects = {
     {"Feather_D", 34, {}, true},
     {"Sparkles_Drop_FX", 21, {}},
     {"Tree_A_Groseille", 50, {{11, &P::PlayGroseille_Impact}, {16, &P::PlayGroseille_Impact}}, true},
-    {"Cloud_Drop_FX", 32, {}},
+    {"Cloud_Drop_FX", 32, {}, false, true},
     {"FX_Zzz", 40, {}},
 };
 
@@ -131,6 +133,12 @@ const BirdRow kBirds[] = {
 
 const std::vector<EffectRow>& effectRows() { return kEffects; }
 const std::vector<EmitterRow>& emitterRows() { return kEmitters; }
+
+const EffectRow* effectRow(std::string_view symbol) {
+    for (auto& row : kEffects)
+        if (row.symbol == symbol) return &row;
+    return nullptr;
+}
 
 std::shared_ptr<plat::Clip> createEffect(const plat::Clip& near, std::string_view symbol) {
     // Effects live in the same library as the clip that makes them.
@@ -298,7 +306,9 @@ Emitter::Emitter(const EmitterRow& row) {
 }
 
 void registerEffects(plat::ClassRegistry& r) {
-    r.addRows<SelfRemovingEffect>(kEffects);
+    // Effects whose family adds to the row register with that family instead.
+    for (const auto& row : kEffects)
+        if (!row.ownClass) r.addRows<SelfRemovingEffect>(std::span(&row, 1));
     r.addRows<FX_Bird>(kBirds);
     r.add<Birds>("Birds");
     r.add<FX_Bubble>("FX_Bubble");
