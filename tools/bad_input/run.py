@@ -11,6 +11,8 @@ xvfb-run. Each case runs the toy on a scratch copy of its files with one kind of
   sizes, out-of-range numbers, no root symbol, a picture file outside the folder, a FIFO, a
   device, a folder or a huge file in place of the library, broken JSON. Each must be refused
   with one line naming the file (romp: status 1, romp-sim: status 2);
+- numbers the format allows but no artwork has (1e300 in every key, origin and path point):
+  the toy plays on;
 - picture files (romp, then romp-sim touching the title screen all over): a FIFO, a device,
   a folder, garbage, an empty or huge file. The toy plays on (status 0), the picture empty;
 - sound files (romp): info frames that overstate the length, a FIFO, a device, a folder,
@@ -40,6 +42,9 @@ from pathlib import Path
 REPO = Path(__file__).resolve().parents[2]
 ASSETS = REPO / "assets"
 TIME_LIMIT = 120  # seconds per run: far beyond any normal one under the sanitizers
+# The title screen touched all over, in a grid, a frame between touches.
+TOUCHES = "until root.currentLabel = Title max 300\n" + "".join(
+    f"tap {x} {y}\ntick\n" for y in range(24, 768, 48) for x in range(32, 1024, 64)) + "wait 3\n"
 SANITIZER = re.compile(r"Sanitizer|runtime error:|terminate called")
 
 
@@ -240,6 +245,26 @@ def main():
             cases.append(("library", name + " (romp-sim)",
                           Run([build / "romp-sim", "--library", f, "-"], stdin="tick\n"), refused(2, f)))
 
+        # Numbers the format allows but no artwork has: every key, origin and path point at
+        # 1e300. The toy plays on (nothing to see), touched all over and drawn.
+        huge = json.loads(json.dumps(lib))
+        for sym in huge["symbols"].values():
+            for layer in sym.get("layers", []):
+                for key in layer.get("keys", []):
+                    for field in ("x", "y", "rotation", "scaleX", "scaleY", "alpha", "z", "rotationX",
+                                  "rotationY", "along"):
+                        key[field] = 1e300
+        for p in huge["pictures"].values():
+            p["originX"] = p["originY"] = -1e300
+        for p in huge.get("paths", {}).values():
+            p["points"] = [[1e300, -1e300] for _ in p["points"]]
+        (libs / "huge_numbers.json").write_text(json.dumps(huge))
+        cases.append(("numbers", "every key, origin and path point at 1e300 (romp)",
+                      Run([build / "romp", "--library", libs / "huge_numbers.json", "--frames", "120"]), plays))
+        cases.append(("numbers", "... touched all over and drawn (romp-sim)",
+                      Run([build / "romp-sim", "--library", libs / "huge_numbers.json", "-"],
+                          stdin=TOUCHES + f"shot {scratch / 'huge_numbers.png'}\n"), ran_to_end))
+
         # Picture files: the logo's and the title's, the first ones shown and touched.
         pics = scratch / "pictures"
         link_tree(ASSETS, pics, skip={"pictures"})
@@ -248,12 +273,10 @@ def main():
         victims = sorted(p["file"] for k, p in lib["pictures"].items() if k.startswith(("logo_", "title_")))
         for i, file in enumerate(victims):
             damage(pics / file, ruins[i % len(ruins)])
-        touches = "until root.currentLabel = Title max 300\n" + "".join(
-            f"tap {x} {y}\ntick\n" for y in range(24, 768, 48) for x in range(32, 1024, 64)) + "wait 3\n"
         cases.append(("pictures", "logo and title pictures broken six ways (romp)",
                       Run([build / "romp", "--library", pics / "library.json", "--frames", "120"]), plays))
         cases.append(("pictures", "... touched all over the title (romp-sim)",
-                      Run([build / "romp-sim", "--library", pics / "library.json", "-"], stdin=touches),
+                      Run([build / "romp-sim", "--library", pics / "library.json", "-"], stdin=TOUCHES),
                       ran_to_end))
 
         # The toy's own files, for comparison (its memory above all).
