@@ -60,6 +60,16 @@ protected:
         if (plat::Stage* s = stage()) s->addTick(self, update);
     }
 
+    // The whole set-up of a scene with nothing else to set up yet: on its first frame it
+    // rests there and starts its tick.
+    template <class T>
+    void restAndTick(void (T::*update)()) {
+        addFrameScript(1, [this, update] {
+            stop();
+            registerTick(update);
+        });
+    }
+
 private:
     std::function<void(plat::Stage&)> unregister_;
 };
