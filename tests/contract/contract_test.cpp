@@ -49,7 +49,9 @@ TEST(Contract, EveryClassReadsItsFieldsFromTheTableItIsRegisteredWith) {
     // A class with a table of its own that forgot to return it would print none of its fields.
     for (auto& [symbol, entry] : toyClasses().all()) {
         auto made = entry.make();
-        EXPECT_EQ(&made->properties(), entry.properties) << symbol;
+        EXPECT_EQ(&made->properties(), entry.properties)
+            << symbol << ": register it with add<T> or addRows<T>, and give a class with a table of its own "
+            << "properties() returning it";
     }
 }
 
