@@ -2,12 +2,7 @@
 
 namespace romp {
 
-ACT3::ACT3() : SceneClip("ACT3") {
-    addFrameScript(1, [this] {
-        stop();
-        registerTick(&ACT3::ACT3_Update);
-    });
-}
+ACT3::ACT3() : SceneClip("ACT3") { restAndTick(&ACT3::ACT3_Update); }
 
 void ACT3::ACT3_Update() {}
 
