@@ -17,9 +17,11 @@
 #include "scenes/ACT3.h"
 #include "scenes/ACT4.h"
 #include "props/Balloons.h"
+#include "props/MatchingDials.h"
 #include "props/SteppedSequences.h"
 #include "props/TouchProps.h"
 #include "scenes/CrossingGate.h"
+#include "scenes/DayNight.h"
 #include "scenes/MecaBalle.h"
 #include "scenes/MecaBridge.h"
 #include "scenes/RevealBlocks.h"
@@ -48,7 +50,8 @@ void registerClasses(plat::ClassRegistry& r) {
     // Scenes
     r.add<ACT1>("ACT1", ACT1::contract());
     r.add<ACT2>("ACT2", ACT2::contract());
-    r.add<ACT3>("ACT3", ACT3::contract());
+    registerTown(r);
+    registerDayNight(r);
     r.add<ACT4>("ACT4", ACT4::contract());
     registerBlocks(r);
     r.add<CrossingGate>("CrossingGate", CrossingGate::contract());
@@ -58,6 +61,7 @@ void registerClasses(plat::ClassRegistry& r) {
     registerSequences(r);
     registerBalloons(r);
     registerTouchProps(r);
+    registerMatchingDials(r);
     // Effects and emitters
     registerEffects(r);
 }
