@@ -127,6 +127,7 @@ void registerSequences(plat::ClassRegistry& r) {
         for (auto n : w.stepped) c.children.push_back(std::string(n));
         r.add(std::string(w.symbol), [p] { return std::make_shared<SequenceWrapper>(*p); }, c);
     }
+    r.add<SequenceCompanion>("SequenceCompanion");
     r.add<LightHouse>("LightHouse", {{}, {"Tower", "Top"}, 0});
 }
 

@@ -49,6 +49,15 @@ public:
     void TopOnTouch(plat::TouchEvent& e);
 };
 
+// A companion stepped with its sequence (a tree's or a rainbow's lights): it rests on its
+// first frame until stepped.
+class SequenceCompanion : public plat::Clip {
+public:
+    SequenceCompanion() {
+        addFrameScript(1, [this] { stop(); });
+    }
+};
+
 const std::vector<SequenceRow>& sequenceRows();
 void registerSequences(plat::ClassRegistry& r);
 

@@ -1,5 +1,6 @@
 #include "props/TouchProps.h"
 
+#include <algorithm>
 #include <string>
 
 #include "platform/random.h"
@@ -13,6 +14,8 @@ namespace {
 
 using P = Playsound;
 
+void playStar() { P::PlayOneOf({&P::PlayStar_01, &P::PlayStar_02, &P::PlayStar_03}); }
+
 const std::vector<ReactionRow> kReactions = {
     {"Hill_A", {"Hill"}, {{"Hill", "Touch"}}, &P::PlayHill_A},
     {"Hill_B", {"Hill"}, {{"Hill", "Touch"}}, &P::PlayHill_B},
@@ -20,6 +23,7 @@ const std::vector<ReactionRow> kReactions = {
     {"Panneau_A", {"Panneau"}, {{"Panneau", "Touch"}}, &P::PlayPanneau_A},
     {"Panneau_B", {"Panneau", "Light"}, {{"Panneau", "Touch"}, {"Light", "Touch"}}, &P::PlayPanneau_A},
     {"Table", {""}, {}, &P::PlayBongos_2},
+    {"Etoile45", {""}, {{"Etoile", "ON"}, {"Light", "ON"}, {"Etoile/FX_Sparkles", "ON"}}, &playStar},
 };
 
 void (*const kTreeNotes[])() = {&P::PlayTree_Touch_1, &P::PlayTree_Touch_2, &P::PlayTree_Touch_3,
@@ -37,9 +41,25 @@ SimpleReaction::SimpleReaction(const ReactionRow& row) : row_(row) {
 }
 
 void SimpleReaction::Touch(plat::TouchEvent&) {
-    for (auto [child, label] : row_.plays)
-        if (plat::Clip* c = clip(child)) c->gotoAndPlay(label);
+    for (auto [path, label] : row_.plays) {
+        // "A/B": the child B of the child A.
+        plat::Clip* c = this;
+        for (size_t from = 0; c && from <= path.size();) {
+            size_t slash = std::min(path.find('/', from), path.size());
+            c = c->clip(path.substr(from, slash - from));
+            from = slash + 1;
+        }
+        if (c) c->gotoAndPlay(label);
+    }
     if (row_.sound) row_.sound();
+}
+
+Etoile45_Anim::Etoile45_Anim() {
+    // At rest the star stops its sparkles; its light, made of the same class, only rests.
+    addFrameScript(1, [this] {
+        if (plat::Clip* sparkles = clip("FX_Sparkles")) sparkles->gotoAndPlay("OFF");
+        stop();
+    });
 }
 
 Tree_A::Tree_A() {
@@ -83,10 +103,12 @@ void registerTouchProps(plat::ClassRegistry& r) {
     for (auto& row : kReactions) {
         const ReactionRow* p = &row;
         plat::Contract c;
-        for (auto& [child, label] : row.plays) c.children.push_back(std::string(child));
+        for (auto& [child, label] : row.plays)
+            if (child.find('/') == std::string_view::npos) c.children.push_back(std::string(child));
         r.add(std::string(row.symbol), [p] { return std::make_shared<SimpleReaction>(*p); }, c);
     }
     r.add<Tree_A>("Tree_A", Tree_A::contract());
+    r.add<Etoile45_Anim>("Etoile45_Anim", {{{"ON", 0}}, {}, 2});
     r.add<TouchAnim>("TouchAnim", TouchAnim::contract());
 }
 

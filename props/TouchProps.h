@@ -26,6 +26,12 @@ private:
     const ReactionRow& row_;
 };
 
+// The star's animation: from "ON" it spins and sparkles once, then rests on frame 1.
+class Etoile45_Anim : public plat::Clip {
+public:
+    Etoile45_Anim();
+};
+
 class Tree_A : public plat::Clip {
 public:
     Tree_A();

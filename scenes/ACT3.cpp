@@ -1,5 +1,6 @@
 #include "scenes/ACT3.h"
 
+#include <algorithm>
 #include <string>
 
 #include "characters/Perso.h"
@@ -56,7 +57,18 @@ plat::DisplayObject* byPath(plat::Clip& scene, std::string_view path) {
 
 }  // namespace
 
-plat::Contract ACT3::contract() { return sceneContract(); }
+plat::Contract ACT3::contract() {
+    plat::Contract c = sceneContract({"Locomotive_Light", "Wagon1_Light", "Wagon2_Light", "Car_C_Light", "Car_D_Light",
+                                      "Rocket_Light", "Rocket_Bld_Light", "Lune", "Sky", "Fond", "Light_Mini_Halo",
+                                      "Crossing_Poto_Top_Light", "Crossing_Poto_Mid1_Light",
+                                      "Crossing_Poto_Mid2_Light", "Crossing_Poto_Bottom_Light"});
+    // The night list names the rest, its props by their parts ("Lamp1/Lamp"), the characters again.
+    for (std::string_view n : kNight) {
+        std::string owner(n.substr(0, n.find('/')));
+        if (std::find(c.children.begin(), c.children.end(), owner) == c.children.end()) c.children.push_back(owner);
+    }
+    return c;
+}
 
 ACT3::ACT3() {
     expose("CrossingTopOpen", &CrossingTopOpen);
@@ -246,9 +258,7 @@ void registerTown(plat::ClassRegistry& r) {
     r.add<ACT3>("ACT3", ACT3::contract());
     r.add<Aiguillage>("Aiguillage", Aiguillage::contract());
     const plat::Contract circuit{{{"Aiguillage", 0}, {"Circuit_Mini", 0}, {"Circuit_Maxi", 0}}, {}, kRejoinFrame};
-    plat::Contract loco = circuit;
-    loco.children.push_back("Anim");
-    r.add<ACT3_Loco0>("ACT3_Loco0", loco);
+    r.add<ACT3_Loco0>("ACT3_Loco0", circuit);
     r.add<ACT3_Loco_Light>("ACT3_Loco_Light", circuit);
     r.add<ACT3_Wagon0>("ACT3_Wagon0", circuit);
 }

@@ -1,6 +1,7 @@
 #include "scenes/DayNight.h"
 
 #include "characters/Perso.h"
+#include "platform/library.h"
 #include "sound/Playsound.h"
 
 namespace romp {
@@ -96,21 +97,19 @@ void Lune_Anim::dusk() {
 void Lune_Anim::goToDay(plat::TouchEvent&) { gotoAndPlay("toDay"); }
 void Lune_Anim::goToNight(plat::TouchEvent&) { gotoAndPlay("toNight"); }
 
-DayNightBackdrop::DayNightBackdrop() {
+RestingChange::RestingChange() {
     // Each labelled change runs up to the frame before the next label (or the last frame)
     // and rests there.
-    std::vector<int> starts;
-    for (const char* l : {"toON", "toOFF", "toNight", "toDay", "Night", "Day"})
-        if (int f = frameOfLabel(l)) starts.push_back(f);
     auto rest = [this] { stop(); };
     addFrameScript(totalFrames(), rest);
-    for (int f : starts)
-        if (f > 1) addFrameScript(f - 1, rest);
+    if (const plat::SymbolDef* d = symbol())
+        for (auto& [frame, label] : d->labelsByFrame)
+            if (frame > 1) addFrameScript(frame - 1, rest);
 }
 
 void registerDayNight(plat::ClassRegistry& r) {
     r.add<Lune_Anim>("Lune_Anim", Lune_Anim::contract());
-    r.add<DayNightBackdrop>("DayNightBackdrop");
+    r.add<RestingChange>("RestingChange");
 }
 
 }  // namespace romp

@@ -38,10 +38,11 @@ private:
     void dawn();
 };
 
-// A backdrop (sky, background, the moon's glow) that plays each change and rests at its end.
-class DayNightBackdrop : public plat::Clip {
+// A clip that plays each labelled change and rests at its end: the sky, the background, the
+// moon's glow, and lights switched "ON" and "OFF".
+class RestingChange : public plat::Clip {
 public:
-    DayNightBackdrop();
+    RestingChange();
 };
 
 void registerDayNight(plat::ClassRegistry& r);
