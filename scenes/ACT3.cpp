@@ -176,6 +176,8 @@ void ACT3::ACT3_Update() {
         flame->setX(base->x() + plat::randomInt(-8, 7));
         flame->setY(base->y() + 90 + plat::randomInt(-10, 9));
         flame->setRotation(plat::randomInt(-15, 14));
+        // Flames stream over everything; they must not catch the touches meant for what lies beneath.
+        flame->touchable = false;
         addChild(flame);
     }
 }

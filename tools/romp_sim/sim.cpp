@@ -570,6 +570,15 @@ private:
         if (p == "alpha") return num(o.alpha());
         if (p == "name") return formatValue(plat::Value(o.name));
         if (p == "colorTransform") return formatColor(o.colorTransform());
+        if (p == "filters") {
+            if (o.filters().empty()) return std::string("none");
+            std::string s;
+            for (auto& fl : o.filters()) {
+                s += s.empty() ? "matrix" : "; matrix";
+                for (double m : fl.matrix) s += " " + num(m);
+            }
+            return s;
+        }
         if (c && c->hasField(p)) return formatValue(c->field(p));
         plat::Value v = o.field(p);
         if (!std::holds_alternative<std::monostate>(v)) return formatValue(v);
