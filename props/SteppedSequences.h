@@ -18,6 +18,7 @@ struct SequenceRow {
 class SteppedSequence : public plat::Clip {
 public:
     explicit SteppedSequence(const SequenceRow& row);
+    static plat::Contract contract(const SequenceRow& row) { return {.minFrames = int(row.steps.size()) + 1}; }
 };
 
 // A wrapper placed in a scene: a touch steps its children in order (and a sibling's, for
@@ -33,6 +34,9 @@ struct WrapperRow {
 class SequenceWrapper : public plat::Clip {
 public:
     explicit SequenceWrapper(const WrapperRow& row);
+    static plat::Contract contract(const WrapperRow& row) {
+        return {.children = std::vector<std::string>(row.stepped.begin(), row.stepped.end())};
+    }
     void OnTouch(plat::TouchEvent& e);
     // Steps this wrapper's own stepped children once.
     void stepOwn();
@@ -47,15 +51,6 @@ public:
     LightHouse();
     void TowerOnTouch(plat::TouchEvent& e) { OnTouch(e); }
     void TopOnTouch(plat::TouchEvent& e);
-};
-
-// A companion stepped with its sequence (a tree's or a rainbow's lights): it rests on its
-// first frame until stepped.
-class SequenceCompanion : public plat::Clip {
-public:
-    SequenceCompanion() {
-        addFrameScript(1, [this] { stop(); });
-    }
 };
 
 const std::vector<SequenceRow>& sequenceRows();

@@ -1,6 +1,5 @@
 #include "props/TouchProps.h"
 
-#include <algorithm>
 #include <string>
 
 #include "platform/random.h"
@@ -41,16 +40,8 @@ SimpleReaction::SimpleReaction(const ReactionRow& row) : row_(row) {
 }
 
 void SimpleReaction::Touch(plat::TouchEvent&) {
-    for (auto [path, label] : row_.plays) {
-        // "A/B": the child B of the child A.
-        plat::Clip* c = this;
-        for (size_t from = 0; c && from <= path.size();) {
-            size_t slash = std::min(path.find('/', from), path.size());
-            c = c->clip(path.substr(from, slash - from));
-            from = slash + 1;
-        }
-        if (c) c->gotoAndPlay(label);
-    }
+    for (auto [path, label] : row_.plays)
+        if (auto* c = dynamic_cast<plat::Clip*>(find(path))) c->gotoAndPlay(label);
     if (row_.sound) row_.sound();
 }
 
@@ -62,8 +53,14 @@ Etoile45_Anim::Etoile45_Anim() {
     });
 }
 
+const plat::PropertyTable& Tree_A::propertyTable() {
+    static const plat::PropertyTable table(&plat::Clip::propertyTable(), {
+        {"numGroseille", &Tree_A::numGroseille}
+    });
+    return table;
+}
+
 Tree_A::Tree_A() {
-    expose("numGroseille", &numGroseille);
     addFrameScript(1, [this] {
         numGroseille = 0;
         for (int n = 1; n <= 5; ++n)
@@ -100,16 +97,10 @@ void Tree_A::OnTouch(plat::TouchEvent&) {
 }
 
 void registerTouchProps(plat::ClassRegistry& r) {
-    for (auto& row : kReactions) {
-        const ReactionRow* p = &row;
-        plat::Contract c;
-        for (auto& [child, label] : row.plays)
-            if (child.find('/') == std::string_view::npos) c.children.push_back(std::string(child));
-        r.add(std::string(row.symbol), [p] { return std::make_shared<SimpleReaction>(*p); }, c);
-    }
-    r.add<Tree_A>("Tree_A", Tree_A::contract());
-    r.add<Etoile45_Anim>("Etoile45_Anim", {{{"ON", 0}}, {}, 2});
-    r.add<TouchAnim>("TouchAnim", TouchAnim::contract());
+    r.addRows<SimpleReaction>(kReactions);
+    r.add<Tree_A>("Tree_A");
+    r.add<Etoile45_Anim>("Etoile45_Anim");
+    r.add<TouchAnim>("TouchAnim");
 }
 
 }  // namespace romp

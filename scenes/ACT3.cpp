@@ -70,13 +70,23 @@ plat::Contract ACT3::contract() {
     return c;
 }
 
-ACT3::ACT3() {
-    expose("CrossingTopOpen", &CrossingTopOpen);
-    expose("CrossingMidOpen", &CrossingMidOpen);
-    expose("CrossingBottomOpen", &CrossingBottomOpen);
-    expose("isNight", &isNight);
-    expose("Aiguillage_On", &Aiguillage_On);
-    exposeOperation("ACT3_Remove", [this] { ACT3_Remove(); });
+const plat::PropertyTable& ACT3::propertyTable() {
+    static const plat::PropertyTable table(&plat::Clip::propertyTable(), {
+        {"CrossingTopOpen", &SceneClip::CrossingTopOpen}, {"CrossingMidOpen", &SceneClip::CrossingMidOpen},
+        {"CrossingBottomOpen", &SceneClip::CrossingBottomOpen},
+        {"FX_NuageColorTransform", &SceneClip::FX_NuageColorTransform},
+        {"FX_LightColorTransform", &ACT3::FX_LightColorTransform}, {"Aiguillage_On", &ACT3::Aiguillage_On},
+        {"listeMeca", &ACT3::listeMeca},
+        {"isNight", [](const plat::DisplayObject& o) { return plat::toValue(static_cast<const ACT3&>(o).isNight); }},
+        {"listeMecaNuit",
+         [](const plat::DisplayObject& o) { return plat::toValue(static_cast<const ACT3&>(o).listeMecaNuit); }},
+        {"listeMecaLight",
+         [](const plat::DisplayObject& o) { return plat::toValue(static_cast<const ACT3&>(o).listeMecaLight); }},
+    });
+    return table;
+}
+
+ACT3::ACT3() : SceneClip("ACT3") {
     addFrameScript(1, [this] { setUp(); });
 }
 
@@ -127,7 +137,7 @@ void ACT3::setUp() {
             h->addEventListener(plat::EventType::TouchEnd, this, &ACT3::ACT3_Rocket_Drop);
         }
     // 13. The tick; the scene rests on its frame.
-    if (plat::Stage* s = stage()) s->addTick(this, &ACT3::ACT3_Update);
+    registerTick(&ACT3::ACT3_Update);
     stop();
 }
 
@@ -180,11 +190,6 @@ void ACT3::ACT3_Update() {
         flame->touchable = false;
         addChild(flame);
     }
-}
-
-void ACT3::ACT3_Remove() {
-    plat::Stage* s = stage() ? stage() : plat::Stage::current();
-    if (s) s->removeTick(this, &ACT3::ACT3_Update);
 }
 
 void ACT3::ACT3_Rocket_Drag(plat::TouchEvent& e) {
@@ -257,8 +262,8 @@ void addCircuitActions(plat::Clip& c, RouteRule rule) {
 }
 
 void registerTown(plat::ClassRegistry& r) {
-    r.add<ACT3>("ACT3", ACT3::contract());
-    r.add<Aiguillage>("Aiguillage", Aiguillage::contract());
+    r.add<ACT3>("ACT3");
+    r.add<Aiguillage>("Aiguillage");
     const plat::Contract circuit{{{"Aiguillage", 0}, {"Circuit_Mini", 0}, {"Circuit_Maxi", 0}}, {}, kRejoinFrame};
     r.add<ACT3_Loco0>("ACT3_Loco0", circuit);
     r.add<ACT3_Loco_Light>("ACT3_Loco_Light", circuit);

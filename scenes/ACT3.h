@@ -18,6 +18,8 @@ namespace romp {
 class ACT3 : public SceneClip, public DayNightScene {
 public:
     ACT3();
+    static const plat::PropertyTable& propertyTable();
+    const plat::PropertyTable& properties() const override { return propertyTable(); }
     // The mini halo's colour, neutral until three lamps match.
     plat::ColorTransform FX_LightColorTransform;
     // The switch is set for the short circuit.
@@ -26,7 +28,6 @@ public:
     std::vector<std::weak_ptr<plat::Clip>> listeMeca;
 
     void ACT3_Update();
-    void ACT3_Remove();
     void ACT3_Rocket_Drag(plat::TouchEvent& e);
     void ACT3_Rocket_Drop(plat::TouchEvent& e);
 

@@ -1,7 +1,6 @@
 #include "scenes/DayNight.h"
 
 #include "characters/Perso.h"
-#include "platform/library.h"
 #include "sound/Playsound.h"
 
 namespace romp {
@@ -97,19 +96,8 @@ void Lune_Anim::dusk() {
 void Lune_Anim::goToDay(plat::TouchEvent&) { gotoAndPlay("toDay"); }
 void Lune_Anim::goToNight(plat::TouchEvent&) { gotoAndPlay("toNight"); }
 
-RestingChange::RestingChange() {
-    // Each labelled change runs up to the frame before the next label (or the last frame)
-    // and rests there.
-    auto rest = [this] { stop(); };
-    addFrameScript(totalFrames(), rest);
-    if (const plat::SymbolDef* d = symbol())
-        for (auto& [frame, label] : d->labelsByFrame)
-            if (frame > 1) addFrameScript(frame - 1, rest);
-}
-
 void registerDayNight(plat::ClassRegistry& r) {
-    r.add<Lune_Anim>("Lune_Anim", Lune_Anim::contract());
-    r.add<RestingChange>("RestingChange");
+    r.add<Lune_Anim>("Lune_Anim");
 }
 
 }  // namespace romp

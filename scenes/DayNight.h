@@ -38,13 +38,6 @@ private:
     void dawn();
 };
 
-// A clip that plays each labelled change and rests at its end: the sky, the background, the
-// moon's glow, and lights switched "ON" and "OFF".
-class RestingChange : public plat::Clip {
-public:
-    RestingChange();
-};
-
 void registerDayNight(plat::ClassRegistry& r);
 
 }  // namespace romp

@@ -56,11 +56,11 @@ std::string town() {
       "Plain":{"frames":1,"layers":[)" + square() + R"(]},
       "Lit":{"frames":700},
       "Wrap":{"frames":1,"layers":[)" + parts + R"(]},
-      "SkyClip":{"frames":31,"class":"RestingChange","labels":{"toON":2,"toOFF":17}},
-      "FondClip":{"frames":31,"class":"RestingChange","labels":{"toNight":2,"toDay":17}},
+      "SkyClip":{"frames":31,"class":"Sky_Anim","labels":{"Day":1,"toON":2,"toOFF":17}},
+      "FondClip":{"frames":31,"class":"Fond_Anim","labels":{"Day":1,"toNight":2,"toDay":17}},
       "Moon":{"frames":42,"class":"Lune_Anim","labels":{"Night":1,"toDay":3,"Day":15,"toNight":24},"layers":[)" +
            square("art", 42) + R"(,{"instance":"Light","symbol":"Glow"}]},
-      "Glow":{"frames":42,"class":"RestingChange","labels":{"Night":1,"toDay":3,"Day":15,"toNight":24}},
+      "Glow":{"frames":42,"class":"Lune_Glow","labels":{"Night":1,"toDay":3,"Day":15,"toNight":24}},
       "Loco":{"frames":700,"class":"ACT3_Loco0",)" + train + R"("layers":[)" + square("art", 700) + R"(]},
       "LocoLight":{"frames":700,"class":"ACT3_Loco_Light",)" + train + R"("layers":[]},
       "Wagon":{"frames":700,"class":"ACT3_Wagon0",)" + train + R"("layers":[)" + square("art", 700) +

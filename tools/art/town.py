@@ -317,13 +317,14 @@ def build_sky(lib):
     picture(lib, "act3_moon_glow", (-82, -82, 82, 82), draw_glow)
     # frame 1 the day rest; "toON"/"toNight" 2..16 into the night look; "toOFF"/"toDay" 17..31 back
     change = [(2, 16, 0, 1), (17, 31, 1, 0)]
-    fade_symbol(lib, "ACT3_Sky", 31, {"toON": 2, "toOFF": 17}, "RestingChange", "act3_sky_day", "act3_sky_night", change)
-    fade_symbol(lib, "ACT3_Fond", 31, {"toNight": 2, "toDay": 17}, "RestingChange", "act3_fond_day", "act3_fond_night",
+    fade_symbol(lib, "ACT3_Sky", 31, {"Day": 1, "toON": 2, "toOFF": 17}, "Sky_Anim", "act3_sky_day", "act3_sky_night",
                 change)
+    fade_symbol(lib, "ACT3_Fond", 31, {"Day": 1, "toNight": 2, "toDay": 17}, "Fond_Anim", "act3_fond_day",
+                "act3_fond_night", change)
     # the moon: night rest 1-2, to day 3-21, day rest 22-23, to night 24-41, 42 back to "Night"
     moon_runs = [(1, 2, 1, 1), (3, 21, 1, 0), (24, 41, 0, 1), (42, 42, 1, 1)]
     labels = {"Night": 1, "toDay": 3, "Day": 15, "toNight": 24}
-    glow = lib.add_symbol("Lune_Glow", frames=42, labels=labels, cls="RestingChange")
+    glow = lib.add_symbol("Lune_Glow", frames=42, labels=labels)
     def night_share(fr):
         for first, last, s0, s1 in moon_runs:
             if first <= fr <= last:
@@ -629,9 +630,9 @@ def build_rocket(lib):
     on_off(lib, "ACT3_Rocket_Bld_Light", "act3_building_lights")
 
 
-def on_off(lib, name, pid, frames=10, touchable=False):
+def on_off(lib, name, pid, frames=10, touchable=False, cls="Light_Anim"):
     """A light with "OFF" (out at once, shown still by the set-up) and "ON" (comes on and rests)."""
-    s = lib.add_symbol(name, frames=2 * frames, labels={"OFF": 1, "ON": frames + 1}, cls="RestingChange")
+    s = lib.add_symbol(name, frames=2 * frames, labels={"OFF": 1, "ON": frames + 1}, cls=cls)
     keyed_layers(s, [(frames + 1, 2 * frames)],
                  lambda fr: (pid, dict(alpha=round(rides.smooth((fr - frames) / frames), 3))), step=1,
                  touchable=touchable)
@@ -867,7 +868,7 @@ def draw_sapin_light(d, lit):
 
 def stepped_pair(lib, wrapper, seq, seq_symbol, light_symbol, counts, draw, draw_light, box):
     a = lib.add_symbol(seq_symbol, frames=len(counts))
-    b = lib.add_symbol(light_symbol, frames=len(counts), cls="SequenceCompanion")
+    b = lib.add_symbol(light_symbol, frames=len(counts), cls="Stepped_Anim")
     for i, n in enumerate(counts):
         pa, pb = "%s_%d" % (seq_symbol.lower(), i + 1), "%s_%d" % (light_symbol.lower(), i + 1)
         picture(lib, pa, box, lambda d, n=n: draw(d, n))
@@ -988,11 +989,11 @@ def build_dance_floor(lib):
                     lambda d, c=colour, on=look == "on": draw_tile(d, c, on))
         picture(lib, "act3_tile_%s_glow" % name.lower(), (-TILE * 0.8, -TILE * 0.8, TILE * 0.8, TILE * 0.8),
                 lambda d, c=colour: draw_tile_glow(d, c))
-        dalle = lib.add_symbol("Dancefloor_%s_Dalle" % name, frames=10, labels={"OFF": 1, "ON": 6}, cls="RestingChange")
+        dalle = lib.add_symbol("Dancefloor_%s_Dalle" % name, frames=10, labels={"OFF": 1, "ON": 6}, cls="Dancefloor_Anim")
         dalle.layer(picture="act3_tile_%s_off" % name.lower(), frm=1, to=5)
         dalle.layer(picture="act3_tile_%s_on" % name.lower(), frm=6, to=10,
                     keys=[key(6, scaleX=0.9, scaleY=0.9, tween="easeOut"), key(10, scaleX=1, scaleY=1)])
-        on_off(lib, "Dancefloor_%s_Light" % name, "act3_tile_%s_glow" % name.lower(), frames=5)
+        on_off(lib, "Dancefloor_%s_Light" % name, "act3_tile_%s_glow" % name.lower(), frames=5, cls="Dancefloor_Anim")
         w = lib.add_symbol("Dancefloor_" + name, frames=1)
         w.layer(instance="Dalle", symbol="Dancefloor_%s_Dalle" % name)
         w.layer(instance="Light", symbol="Dancefloor_%s_Light" % name)
@@ -1016,12 +1017,12 @@ def build_bumpers(lib):
         for look, up in (("up", True), ("down", False)):
             picture(lib, "act3_bumper_%s_%s" % (name.lower(), look), (-36, -70, 36, 10),
                     lambda d, c=colour, up=up: draw_bumper(d, c, up))
-        s = lib.add_symbol("ACT3_Bumber_" + name, frames=10, labels={"ON": 1, "OFF": 6}, cls="RestingChange")
-        s.layer(picture="act3_bumper_%s_down" % name.lower(), frm=1, to=2)
-        s.layer(picture="act3_bumper_%s_up" % name.lower(), frm=3, to=5,
-                keys=[key(3, scaleY=1.15, tween="easeOut"), key(5, scaleY=1)])
-        s.layer(picture="act3_bumper_%s_up" % name.lower(), frm=6, to=7, keys=[key(6, scaleY=0.8)])
-        s.layer(picture="act3_bumper_%s_down" % name.lower(), frm=8, to=10)
+        # each run starts in its new look and settles with a little bounce
+        s = lib.add_symbol("ACT3_Bumber_" + name, frames=10, labels={"ON": 1, "OFF": 6}, cls="Bumber_Anim")
+        s.layer(picture="act3_bumper_%s_up" % name.lower(), frm=1, to=5,
+                keys=[key(1, scaleY=1.15, tween="easeOut"), key(3, scaleY=0.95, tween="easeOut"), key(5, scaleY=1)])
+        s.layer(picture="act3_bumper_%s_down" % name.lower(), frm=6, to=10,
+                keys=[key(6, scaleY=0.7, tween="easeOut"), key(8, scaleY=1.1, tween="easeOut"), key(10, scaleY=1)])
         w.layer(instance=name, symbol=s.name, x=(i - 1) * 64, y=0)
 
 

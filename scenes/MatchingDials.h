@@ -14,7 +14,7 @@ namespace romp {
 
 // One member of the letter-and-number design.
 struct DialRow {
-    std::string_view wrapper;                    // class of the wrapper, e.g. "Letters"
+    std::string_view symbol;                     // class of the wrapper, e.g. "Letters"
     std::string_view face;                       // class of its child, e.g. "Letters_Anim"
     std::string_view child;                      // the child's instance name
     std::array<std::string_view, 3> siblings;    // the three wrappers, the first two with their own note
@@ -27,16 +27,26 @@ long smokeColour(std::string_view colourName);
 // Light colour of a lamp frame, or -1 outside 1..6.
 long lampColour(int frame);
 
+// The faces' class of a member of the design.
+struct FaceRow {
+    std::string_view symbol;
+    const DialRow* dial;
+};
+
 // The faces: each face frame stores its colour name in the wrapper's LetterColor.
 class DialFace : public plat::Clip {
 public:
-    explicit DialFace(const DialRow& row);
+    explicit DialFace(const FaceRow& row);
+    static plat::Contract contract(const FaceRow& row) { return {.minFrames = int(row.dial->colours.size()) + 1}; }
 };
 
 // Letters and Numbers.
 class DialWrapper : public plat::Clip {
 public:
     explicit DialWrapper(const DialRow& row);
+    static plat::Contract contract(const DialRow& row) { return {.children = {std::string(row.child)}}; }
+    static const plat::PropertyTable& propertyTable();
+    const plat::PropertyTable& properties() const override { return propertyTable(); }
     std::string LetterColor;
     void OnTouch(plat::TouchEvent& e);
 

@@ -2,7 +2,7 @@
 // town's mini halo.
 #include <gtest/gtest.h>
 
-#include "props/MatchingDials.h"
+#include "scenes/MatchingDials.h"
 #include "scenes/ACT3.h"
 #include "scenes/SceneClip.h"
 #include "world.h"

@@ -1,4 +1,4 @@
-#include "props/MatchingDials.h"
+#include "scenes/MatchingDials.h"
 
 #include "platform/random.h"
 #include "scenes/ACT3.h"
@@ -38,7 +38,8 @@ long smokeColour(std::string_view name) {
 
 long lampColour(int frame) { return frame >= 1 && frame <= 6 ? kLampColours[frame - 1] : -1; }
 
-DialFace::DialFace(const DialRow& row) {
+DialFace::DialFace(const FaceRow& face) {
+    const DialRow& row = *face.dial;
     const int faces = int(row.colours.size());
     for (int f = 1; f <= faces; ++f) {
         std::string_view colour = row.colours[size_t(f - 1)];
@@ -49,8 +50,12 @@ DialFace::DialFace(const DialRow& row) {
     addFrameScript(faces + 1, [this] { gotoAndStop(1); });
 }
 
+const plat::PropertyTable& DialWrapper::propertyTable() {
+    static const plat::PropertyTable table(&plat::Clip::propertyTable(), {{"LetterColor", &DialWrapper::LetterColor}});
+    return table;
+}
+
 DialWrapper::DialWrapper(const DialRow& row) : row_(row) {
-    expose("LetterColor", &LetterColor);
     addFrameScript(1, [this] {
         if (plat::Clip* face = clip(row_.child)) face->gotoAndStop(plat::randomInt(1, int(row_.colours.size())));
         addEventListener(plat::EventType::TouchBegin, this, &DialWrapper::OnTouch);
@@ -118,14 +123,14 @@ void Lamp::LampOnTouch(plat::TouchEvent&) {
 }
 
 void registerMatchingDials(plat::ClassRegistry& r) {
-    for (auto& row : kDials) {
-        const DialRow* p = &row;
-        const int faces = int(row.colours.size());
-        r.add(std::string(row.wrapper), [p] { return std::make_shared<DialWrapper>(*p); },
-              {{}, {std::string(row.child)}, 0});
-        r.add(std::string(row.face), [p] { return std::make_shared<DialFace>(*p); }, {{}, {}, faces + 1});
-    }
-    r.add<Lamp>("Lamp", Lamp::contract());
+    r.addRows<DialWrapper>(kDials);
+    static const std::vector<FaceRow> faces = [] {
+        std::vector<FaceRow> v;
+        for (auto& d : kDials) v.push_back({d.face, &d});
+        return v;
+    }();
+    r.addRows<DialFace>(faces);
+    r.add<Lamp>("Lamp");
 }
 
 }  // namespace romp
