@@ -1087,7 +1087,7 @@ ROCKET_BLD = (370, BACK)
 ROCKET_AT = (370, BACK - 120 * 0.9 - 72)
 SWITCH = (205, 604)
 DANCE_CENTRE = (361, 577)
-BRICKS_AT = [("Brick_Big_Anim", 585), ("Brick_Small_Anim", 735), ("Brick_Tiny_Anim", 810)]
+BRICKS_AT = [("Brick_Big", 585), ("Brick_Small", 735), ("Brick_Tiny", 810)]
 BLOCKS = [  # block, x, y, scale
     ("Block_House_1", 80, BACK + 4, 0.8), ("Block_House_2", 225, BACK + 4, 0.8),
     ("Block_Panneau_1", 452, BACK + 4, 0.6), ("Block_Elevator", 575, BACK + 4, 0.8),
@@ -1167,8 +1167,8 @@ def build(lib):
     s.layer(instance="Light_Mini_Halo", symbol="ACT3_Light_Mini_Halo", x=DANCE_CENTRE[0], y=DANCE_CENTRE[1])
     for inst, x in FIREWORKS:
         s.layer(instance=inst, symbol="FireWorks", x=x, y=FIREWORK_Y)
-    for sym, x in BRICKS_AT:
-        s.layer(symbol=sym, x=x, y=BOT_Y - 12)
+    for inst, x in BRICKS_AT:
+        s.layer(instance=inst, symbol=inst + "_Anim", x=x, y=BOT_Y - 12)
     # the train and the lights that travel with the vehicles
     s.layer(instance="Wagon2", symbol="ACT3_Wagon")
     s.layer(instance="Wagon1", symbol="ACT3_Wagon")
