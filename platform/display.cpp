@@ -4,6 +4,7 @@
 #include <deque>
 #include <atomic>
 #include <cstdio>
+#include <sstream>
 
 #include "library.h"
 #include "stage.h"
@@ -225,6 +226,16 @@ const PropertyTable& DisplayObject::propertyTable() {
         {"alpha", [](const DisplayObject& o) -> Value { return o.alpha(); }},
         {"name", [](const DisplayObject& o) -> Value { return o.name; }},
         {"colorTransform", [](const DisplayObject& o) -> Value { return o.colorTransform(); }},
+        // Each colour-matrix filter as "matrix" and its 20 entries, row by row; "none" without.
+        {"filters", [](const DisplayObject& o) -> Value {
+             if (o.filters().empty()) return std::string("none");
+             std::ostringstream s;
+             for (size_t i = 0; i < o.filters().size(); ++i) {
+                 s << (i ? "; matrix" : "matrix");
+                 for (double m : o.filters()[i].matrix) s << ' ' << (m == 0 ? 0.0 : m);
+             }
+             return s.str();
+         }},
     });
     return table;
 }
