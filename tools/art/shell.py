@@ -144,7 +144,8 @@ def transition_pictures(lib):
 
 def build_transition(lib):
     s = lib.add_symbol("Transition", frames=30)
-    s.layer(instance="Iris", picture="transition_iris", frm=1, to=30, touchable=False, keys=[
+    # the iris takes the touches that land on it, so that what it hides cannot be touched
+    s.layer(instance="Iris", picture="transition_iris", frm=1, to=30, keys=[
         key(1, scaleX=0, scaleY=0, visible=False),
         key(2, scaleX=0.05, scaleY=0.05, visible=True, tween="easeIn"),
         key(14, scaleX=IRIS_FULL, scaleY=IRIS_FULL),
