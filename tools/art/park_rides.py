@@ -910,6 +910,11 @@ def draw_gate_arm(d):
     bolt(d, 0, 0, 4.5)
 
 
+# the first frame of "Closing" already shows the arm half down: a gate held there (the train
+# standing on a closing frame restarts it) must read as closing, not as open
+GATE_CLOSING_START = GATE_UP * 0.5
+
+
 def gate_angle(fr):
     if fr == 1:
         return GATE_UP
@@ -917,7 +922,7 @@ def gate_angle(fr):
         t = (fr - 2) / 13
         # comes down, knocks on its rest and bounces a little
         if t < 0.8:
-            return GATE_UP * (1 - ease_in(t / 0.8))
+            return GATE_CLOSING_START * (1 - ease_in(t / 0.8))
         return -5 * math.sin((t - 0.8) / 0.2 * math.pi)
     if fr == 16:
         return 0

@@ -54,6 +54,24 @@ class CommittedLibrary(unittest.TestCase):
             self.assertEqual(shown, set(range(1, end + 1)) - set(range(10, 20)), name)
 
 
+    def test_a_gate_held_on_the_first_closing_frame_reads_as_closing(self):
+        # arm at least half way down with its lamp lit, where "Open" shows it raised
+        sym = self.lib.symbols["ACT1_Crossing"].json()
+        closing = sym["labels"]["Closing"]
+
+        def arm_rotation(fr):
+            for L in sym["layers"]:
+                if L.get("picture") == "act1_gate_arm":
+                    return [k for k in L["keys"] if k["frame"] <= fr][-1]["rotation"]
+
+        def lit(fr):
+            return any(L.get("picture") == "act1_gate_light" and L["from"] <= fr <= L["to"] for L in sym["layers"])
+
+        self.assertLess(arm_rotation(1), -70)
+        self.assertFalse(lit(1))
+        self.assertGreaterEqual(arm_rotation(closing), -41)
+        self.assertTrue(lit(closing))
+
 class ContractChecker(unittest.TestCase):
     """The checker must notice the faults that would break the code's lookups."""
 
