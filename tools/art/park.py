@@ -279,6 +279,7 @@ STATION = (250, BACK_Y - 18)
 CLOCK = (368, BACK_Y - 14)
 BALL_X = 214
 MONTGOLFIERE = (566, 250)
+BIRDS = (-60, -80)
 
 
 def picture_box(lib, pid, x, y, sx, sy):
@@ -357,6 +358,9 @@ def build(lib):
     for name, x, y, sc in BLOCKS:
         if name in lib.symbols:
             s.layer(instance=name, symbol=name, **at(x, y, sc))
+    # the flock: birds enter from the left, over the rides and blocks, under the things a child
+    # drags; their heights (100..599 below the flock's origin) start in the sky
+    s.layer(instance="Birds", symbol="Birds", x=BIRDS[0], y=BIRDS[1])
     s.layer(instance="Balle_Shadow", symbol="ACT1_Balle_Shadow", x=BALL_X, y=BALL_FLOOR + 30)
     s.layer(instance="Balle", symbol="MecaBalle", x=BALL_X, y=BALL_FLOOR)
     # the hot-air balloon last, up in the sky: its basket under its envelope
