@@ -1,7 +1,6 @@
 #include "app/TitleToys.h"
 
 #include <array>
-#include <utility>
 
 #include "platform/random.h"
 #include "sound/Playsound.h"
@@ -16,7 +15,7 @@ using P = Playsound;
 constexpr int kRideFrames = 300;
 
 // Block class, and the drum it plays.
-constexpr std::array<std::pair<const char*, void (*)()>, 6> kBlocks = {{
+constexpr std::array<TitleBlockRow, 6> kBlocks = {{
     {"Block_ACT0_1", &P::PlayBongos_1},
     {"Block_ACT0_2", &P::PlayBongos_2},
     {"Block_ACT0_3", &P::PlayBongos_3},
@@ -44,10 +43,7 @@ void registerTitleToys(plat::ClassRegistry& r) {
     r.add<ACT0_Montgolfiere>("ACT0_Montgolfiere");
     r.add<ACT0_Bush_A>("ACT0_Bush_A", ACT0_Bush_A::contract());
     r.add<ACT0_Bush_A_Anim>("ACT0_Bush_A_Anim", ACT0_Bush_A_Anim::contract());
-    for (auto& [symbol, sound] : kBlocks) {
-        auto* s = sound;
-        r.add(symbol, [s] { return std::make_shared<Block_ACT0>(s); }, Block_ACT0::contract());
-    }
+    r.addRows<Block_ACT0>(kBlocks);
 }
 
 ACT0_Train::ACT0_Train() {
@@ -106,7 +102,7 @@ ACT0_Bush_A_Anim::ACT0_Bush_A_Anim() {
     addFrameScript(6, [] { P::PlayBongos_4(); });
 }
 
-Block_ACT0::Block_ACT0(void (*sound)()) : sound_(sound) {
+Block_ACT0::Block_ACT0(const TitleBlockRow& row) : sound_(row.sound) {
     addFrameScript(1, [this] {
         if (plat::DisplayObject* block = getChildByName("Block"))
             block->addEventListener(plat::EventType::TouchBegin, this, &Block_ACT0::Touch);

@@ -10,7 +10,7 @@ public:
     MecaLoco();
     bool isMoving = true;
     void MoveLocomotive(plat::TouchEvent& e);
-    static plat::Contract contract() { return {{}, {"Anim"}, 0}; }
+    static plat::Contract contract() { return {.children = {"Anim"}}; }
 };
 
 void registerLocos(plat::ClassRegistry& r);

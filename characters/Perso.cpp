@@ -41,16 +41,14 @@ plat::Contract Perso::contract(const PersoTraits& t) {
     plat::Contract c;
     c.labels = {{"Normal", kNormal},   {"NoVisible", kNoVisible}, {"Waiting", kWaiting}, {"Draging", kDraging},
                 {"Dropped", kDropped}, {"Wet", kWet},             {"Swimming", kSwimming}, {"Sleeping", kSleeping}};
+    c.actions = {kNormal,      kNoVisible, kWaiting,   kWaitingEnd,  kDraging,  kDragingEnd, kDroppedEnd,
+                 kWet,         kWetSplash, kWetEnd,    kSwimming,    kSwimSplash, kSwimmingEnd, kSleeping,
+                 t.sleepingEndFrame};
     c.minFrames = t.sleepingEndFrame;
     return c;
 }
 
-void registerPersos(plat::ClassRegistry& r) {
-    for (auto& t : kTraits) {
-        const PersoTraits* tp = &t;
-        r.add(t.symbol, [tp] { return std::make_shared<Perso>(*tp); }, Perso::contract(t));
-    }
-}
+void registerPersos(plat::ClassRegistry& r) { r.addRows<Perso>(kTraits); }
 
 Perso::Perso(const PersoTraits& traits) : traits_(traits) {
     addEventListener(plat::EventType::TouchBegin, this, &Perso::PersoDrag);

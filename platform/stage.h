@@ -35,6 +35,10 @@ public:
     double frameRate() const { return fps_; }
     Perspective perspective;
     uint32_t backgroundColor = 0xFFFFFF;
+    // Whether a frame waits for background loads started before it, so that they complete in
+    // that frame: the same input then always gives the same output (the runner, tests). The
+    // application's frames never wait; a load completes with the first frame after it ends.
+    bool waitForLoads = false;
 
     // Runs one frame (steps 1 to 4 above) and advances the clock by one frame.
     void frame();

@@ -80,14 +80,9 @@ void Tree_A::OnTouch(plat::TouchEvent&) {
 }
 
 void registerTouchProps(plat::ClassRegistry& r) {
-    for (auto& row : kReactions) {
-        const ReactionRow* p = &row;
-        plat::Contract c;
-        for (auto& [child, label] : row.plays) c.children.push_back(std::string(child));
-        r.add(std::string(row.symbol), [p] { return std::make_shared<SimpleReaction>(*p); }, c);
-    }
-    r.add<Tree_A>("Tree_A", Tree_A::contract());
-    r.add<TouchAnim>("TouchAnim", TouchAnim::contract());
+    r.addRows<SimpleReaction>(kReactions);
+    r.add<Tree_A>("Tree_A");
+    r.add<TouchAnim>("TouchAnim");
 }
 
 }  // namespace romp

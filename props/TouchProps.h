@@ -20,6 +20,11 @@ struct ReactionRow {
 class SimpleReaction : public plat::Clip {
 public:
     explicit SimpleReaction(const ReactionRow& row);
+    static plat::Contract contract(const ReactionRow& row) {
+        plat::Contract c;
+        for (auto& [child, label] : row.plays) c.children.emplace_back(child);
+        return c;
+    }
     void Touch(plat::TouchEvent& e);
 
 private:
@@ -31,7 +36,7 @@ public:
     Tree_A();
     int numGroseille = 0;
     void OnTouch(plat::TouchEvent& e);
-    static plat::Contract contract() { return {{}, {"TheTree"}, 0}; }
+    static plat::Contract contract() { return {.children = {"TheTree"}}; }
 
 private:
     plat::DisplayObject* bunch(int n) const;

@@ -18,7 +18,6 @@ public:
     std::vector<std::weak_ptr<plat::Clip>> listeMeca;
 
     void ACT1_Update();
-    void ACT1_Remove();
     void ACT1_Montgolfiere_Drag(plat::TouchEvent& e);
     void ACT1_Montgolfiere_Drop(plat::TouchEvent& e);
 
