@@ -277,6 +277,8 @@ BLOCKS = [
 BALL_FLOOR = 572
 STATION = (250, BACK_Y - 18)
 CLOCK = (368, BACK_Y - 14)
+# a tall station clock: at its depth's scale the face would be smaller than a finger (64 px)
+CLOCK_SCALE = 1.1
 BALL_X = 214
 MONTGOLFIERE = (566, 250)
 BIRDS = (-60, -80)
@@ -342,7 +344,7 @@ def build(lib):
     for inst, (gx, gy) in (("CrossingTop", GATE_TOP), ("CrossingBottom", GATE_BOTTOM)):
         s.layer(instance=inst, symbol="ACT1_Crossing", **at(gx - ROAD_W * depth(gy) / 2 - 6, gy))
     s.layer(instance="Train_Station", symbol="Train_Station0", **at(*STATION))
-    s.layer(instance="Clock", symbol="Train_Station_Clock", **at(*CLOCK))
+    s.layer(instance="Clock", symbol="Train_Station_Clock", **at(*CLOCK, scale=CLOCK_SCALE))
     for i, (x, y) in enumerate(BALLOONS):
         s.layer(instance="Baloon%d" % (i + 1), symbol="ACT1_Baloon_%d" % (i + 1), **at(x, y, 0.9))
     # the train runs between the two halves of each bridge

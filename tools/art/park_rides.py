@@ -987,7 +987,9 @@ BALLOON_LEAN = (-4, 3, -11, 10)
 
 
 def draw_balloon(d, colour):
-    # origin at the knot under the balloon
+    # origin at the knot under the balloon; a faint halo round the body widens what takes the
+    # touch to the 64 px a finger needs
+    d.ellipse(0, -42, 37, 46, WHITE, opacity=0.07)
     d.path("M0,-4 L-5,4 H5Z", colour, OUTLINE, 2.5)
     body = svg.smooth_closed([(0, -4), (22, -22), (28, -50), (18, -72), (0, -78), (-18, -72), (-28, -50), (-22, -22)])
     d.shaded(body, colour, svg.shade_of(colour, 0.2), off=(-3, -3), light_spot=(-11, -56, 6, 10, 20))
@@ -1022,7 +1024,7 @@ def build_balloons(lib):
     picture(lib, "act1_balloon_post", (-16, -60, 16, 6), draw_balloon_post)
     for cname, col in (("Blue", BLUE), ("Red", RED), ("Yellow", YELLOW)):
         low = cname.lower()
-        picture(lib, "act1_balloon_" + low, (-32, -82, 32, 8), lambda d, col=col: draw_balloon(d, col))
+        picture(lib, "act1_balloon_" + low, (-38, -90, 38, 8), lambda d, col=col: draw_balloon(d, col))
         picture(lib, "act1_balloon_pop_" + low, (-50, -90, 50, 10), lambda d, col=col: draw_pop(d, col))
         s = lib.add_symbol("Baloon_%s_Anim" % cname, frames=28, labels={"Normal": 1, "Inflate": 10, "Pop": 26})
         runs = [(1, 9), (10, 25), (26, 28)]

@@ -75,6 +75,27 @@ class CommittedLibrary(unittest.TestCase):
         self.assertGreaterEqual(arm_rotation(closing), -41)
         self.assertTrue(lit(closing))
 
+    def test_small_touch_targets_take_a_whole_finger(self):
+        # the art direction's minimum, 64 x 64 px on the stage: the station clock, the park's
+        # balloons (at their placement's scale) and the title's car (at the back of its loop)
+        syms = {n: s.json() for n, s in self.lib.symbols.items()}
+
+        def scales(owner, **match):
+            for L in syms[owner]["layers"]:
+                if all(L.get(k) == v for k, v in match.items()):
+                    yield min(abs(k.get("scaleY", 1)) for k in L["keys"])
+
+        def size(pid, scale):
+            p = self.lib.pictures[pid]
+            return p["width"] * scale, p["height"] * scale
+        targets = [("act1_clock", next(scales("ACT1", instance="Clock")))]
+        targets += [("act1_balloon_" + c, sc) for c in ("blue", "red", "yellow")
+                    for sc in scales("ACT1", symbol="ACT1_Baloon_1")]
+        targets += [("title_car", next(scales("ACT0_Car_Ride", picture="title_car")))]
+        for pid, sc in targets:
+            w, h = size(pid, sc)
+            self.assertGreaterEqual(min(w, h), 64, "%s is %.0f x %.0f px" % (pid, w, h))
+
 class ContractChecker(unittest.TestCase):
     """The checker must notice the faults that would break the code's lookups."""
 
