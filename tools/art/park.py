@@ -34,11 +34,14 @@ LOCO_NOSE, WAGON_HALF = 52, 56
 
 # the road loop: the far road behind the track, the inner road between the stretches, the
 # near road in front, and a bend up the right-hand side round the track's end
-FAR_Y, INNER_Y, NEAR_Y, ROAD_RIGHT_X = 366, 448, 532, 872
+FAR_Y, INNER_Y, NEAR_Y, ROAD_RIGHT_X = 316, 448, 532, 872
 ROAD_W = 46
 CAR_FRAMES = 240
 CAR_STOP_TOP, CAR_STOP_BOTTOM = 80, 172
 GATE_BEFORE = 14  # the gate's foot stands this far before the rails, on the car's side
+# behind the track the car waits further back, clear of the wagons' tops: closer, it would
+# look as if it sat on a wagon standing on the crossing
+GATE_BEFORE_TOP = 64
 
 
 def depth(y):
@@ -156,7 +159,7 @@ def rounded_loop(corners, r, step=4.0):
 
 
 ROAD = Loop(rounded_loop(road_corners(), 18))
-GATE_TOP = (CROSS_TOP_X, BACK_Y - GATE_BEFORE)
+GATE_TOP = (CROSS_TOP_X, BACK_Y - GATE_BEFORE_TOP)
 GATE_BOTTOM = (CROSS_BOTTOM_X, FRONT_Y - GATE_BEFORE)
 # the car's wheels stop just short of the barrier's line on the road
 _STOP_TOP = ROAD.where(lambda x, y: x == CROSS_TOP_X and y >= GATE_TOP[1] - 5)
@@ -261,7 +264,8 @@ LAWN = [
 ]
 # the balloons are tied to posts behind the track, so they float over it
 BALLOONS = [(118, 398), (414, 400), (788, 404), (836, 400)]
-BRIDGES = [(466, FRONT_Y + 6), (596, FRONT_Y + 6), (722, FRONT_Y + 2)]
+# right of the inner road, so that the car is seen there (it starts on it, at its frame 130)
+BRIDGES = [(558, FRONT_Y + 6), (644, FRONT_Y + 6), (728, FRONT_Y + 2)]
 # each block stands in front of what it covers: block, x, y, scale
 BLOCKS = [
     ("Block_Train_Station", 292, BACK_Y - 4, 1.0),
@@ -274,12 +278,13 @@ BLOCKS = [
     ("Block_TapeCul", 832, 632, 0.85), ("Block_Marelle", 600, 744, 0.75),
     ("Block_Panneau_1", 246, 750, 0.7), ("Block_Bush_1", 50, 754, 0.75), ("Block_Bush_2", 976, 756, 0.75),
 ]
-BALL_FLOOR = 572
+# the ball rests in the front, clear of the slide's foot where riders land
+BALL_FLOOR = 690
 STATION = (250, BACK_Y - 18)
 CLOCK = (368, BACK_Y - 14)
 # a tall station clock: at its depth's scale the face would be smaller than a finger (64 px)
 CLOCK_SCALE = 1.1
-BALL_X = 214
+BALL_X = 420
 MONTGOLFIERE = (566, 250)
 BIRDS = (-60, -80)
 

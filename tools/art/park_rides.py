@@ -195,18 +195,23 @@ def draw_swing_frame(d):
 
 
 def draw_swing_seat(d):
-    # ropes from the pivot to a red seat; origin at the pivot
+    # a red seat; origin at the pivot
+    seat = svg.rounded_rect_d(-30, SWING_ROPE - 4, 60, 13, 6)
+    d.shaded(seat, RED, svg.shade_of(RED), off=(-2, -3))
+
+
+def draw_swing_ropes(d):
+    # ropes from the pivot to the seat, drawn over a rider so that it sits between them
     for dx in (-3, 3):
         d.stroke("M%s,0 L%s,%s" % (f(dx), f(dx * 6), f(SWING_ROPE)), OUTLINE, 6)
         d.stroke("M%s,0 L%s,%s" % (f(dx), f(dx * 6), f(SWING_ROPE)), "#E8D9B0", 3)
-    seat = svg.rounded_rect_d(-30, SWING_ROPE - 4, 60, 13, 6)
-    d.shaded(seat, RED, svg.shade_of(RED), off=(-2, -3))
     bolt(d, SWING_PIVOT[0], 0, 6)
 
 
 def build_swing(lib):
     picture(lib, "act1_swing_frame", (-116, -192, 116, 14), draw_swing_frame)
-    picture(lib, "act1_swing_seat", (-40, -14, 40, SWING_ROPE + 16), draw_swing_seat)
+    picture(lib, "act1_swing_seat", (-40, SWING_ROPE - 14, 40, SWING_ROPE + 16), draw_swing_seat)
+    picture(lib, "act1_swing_ropes", (-30, -14, 30, SWING_ROPE + 8), draw_swing_ropes)
     s = lib.add_symbol("Balancoire_A", frames=95, labels={"OFF": 1, "ON": 6, "Touch": 48})
     runs = [(1, 5), (6, 47), (48, 95)]
     s.layer(picture="act1_swing_frame")
@@ -217,6 +222,7 @@ def build_swing(lib):
         sx, sy = rotate_about(SWING_PIVOT[0], SWING_PIVOT[1], 0, SWING_ROPE - 2, a)
         return "seated", seated(sx, sy, a, 0.9)
     place_copies(s, copy_symbols(lib, "Balancoire", 95, runs, copy))
+    keyed_layers(s, runs, lambda fr: ("act1_swing_ropes", state(SWING_PIVOT[0], SWING_PIVOT[1], -swing_angle(fr))))
 
 
 # ---------------------------------------------------------------- the spring horse

@@ -12,6 +12,8 @@ sys.path.insert(0, HERE)
 import build  # noqa: E402
 import characters  # noqa: E402
 import check  # noqa: E402
+import park  # noqa: E402
+import park_rides  # noqa: E402
 import contract  # noqa: E402
 
 
@@ -95,6 +97,34 @@ class CommittedLibrary(unittest.TestCase):
         for pid, sc in targets:
             w, h = size(pid, sc)
             self.assertGreaterEqual(min(w, h), 64, "%s is %.0f x %.0f px" % (pid, w, h))
+
+    def test_the_park_leaves_in_view_what_a_child_looks_for(self):
+        lib = self.lib
+        box = park.picture_box
+
+        def apart(a, b, what):
+            self.assertFalse(park.overlap(a, b), "%s: %s and %s overlap" % (what, a, b))
+        # the ball at rest is clear of the rider the slide drops at its foot
+        _, st = park_rides.slide_copy_state(50)
+        (_, (sx, sy), sc) = next(r[1:] for r in park.LAWN if r[0] == "Toboggan")
+        rider = box(lib, "cochon_seated", sx + st["x"] * sc, sy + st["y"] * sc, st["scaleX"] * sc, st["scaleY"] * sc)
+        apart(box(lib, "act1_ball", park.BALL_X, park.BALL_FLOOR, 1, 1), rider, "ball and landed rider")
+        # the car is seen on its start frame, not behind a bridge
+        x, y, sc, _ = park.car_at(130)
+        car = box(lib, "act1_car_side_back", x, y, sc, sc)
+        for bx, by in park.BRIDGES:
+            d = park.depth(by)
+            apart(car, box(lib, "act1_bridge_top_1", bx, by, d, d), "car at its start and a bridge")
+        # waiting at the top crossing, the car stands clear above a wagon on the crossing
+        x, y, sc, _ = park.car_at(park.CAR_STOP_TOP)
+        d = park.depth(park.BACK_Y)
+        wagon_top = box(lib, "act1_wagon_back", x, park.BACK_Y, d, d)[1]
+        self.assertLess(box(lib, "act1_car_rear", x, y, sc, sc)[3] + 12, wagon_top)
+        # the swing's ropes are drawn over its riders, who sit between them
+        layers = self.lib.symbols["Balancoire_A"].json()["layers"]
+        ropes = min(i for i, L in enumerate(layers) if L.get("picture") == "act1_swing_ropes")
+        copies = max(i for i, L in enumerate(layers) if L.get("instance") in ("Mirou", "Cochon", "Lapin"))
+        self.assertGreater(ropes, copies)
 
 class ContractChecker(unittest.TestCase):
     """The checker must notice the faults that would break the code's lookups."""
