@@ -1,5 +1,5 @@
 // Audio playback of short sound files: open once, play on a fresh channel,
-// stop everything. Backends: SDL_mixer (the app) and a recorder (tests).
+// stop everything. Backends: SDL with the toy's own mix (the app) and a recorder (tests).
 #pragma once
 #include <memory>
 #include <string>

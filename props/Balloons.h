@@ -17,6 +17,8 @@ struct BalloonRow {
 class BaloonAnim : public plat::Clip {
 public:
     explicit BaloonAnim(const BalloonRow& row);
+    static const plat::PropertyTable& propertyTable();
+    const plat::PropertyTable& properties() const override { return propertyTable(); }
     std::shared_ptr<plat::Timer> myTimer;
     void Timer_Complete();
     // Goes to a start frame, stopped, silently; a start beyond the last frame shows it afloat.

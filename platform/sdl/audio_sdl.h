@@ -50,6 +50,8 @@ public:
     // Number of channels currently sounding, and channels allocated.
     int playingCount() const;
     int channelCount() const { return mix_.voices(); }
+    // Frames of the mix the device has taken so far: the output's own clock.
+    std::uint64_t framesPlayed() const { return mix_.framesRendered(); }
     // Decoder threads for openAll; 0 restores the default.
     void setDecodeThreads(unsigned n) { threads_ = n; }
     static unsigned defaultDecodeThreads();
