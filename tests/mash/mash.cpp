@@ -103,7 +103,8 @@ private:
         if (chance(0.6)) {
             std::vector<plat::Point> aims;
             each(&stage(), [&](plat::DisplayObject* o) {
-                bool person = dynamic_cast<romp::Perso*>(o) != nullptr;
+                bool person = dynamic_cast<romp::Perso*>(o) != nullptr || o->name == "Balle" ||
+                              o->name == "Montgolfiere_Balloon";
                 bool button = o->name.rfind("BT_", 0) == 0 || o->name == "Musique" || o->name.rfind("AC", 0) == 0;
                 if ((person || button || o->name.rfind("Block", 0) == 0) && o->isShown()) {
                     plat::Rect b = o->getBounds();
@@ -169,6 +170,10 @@ private:
             if (p && p->currentLabel() == "Draging")
                 fault_ = p->name + " is left \"Draging\" with every finger up (in " +
                          (p->parent() ? p->parent()->name : std::string("nothing")) + ")";
+            // The ball keeps its own flag: left set, it would hang in the air.
+            plat::Value dragging = o->field("dragging");
+            if (auto* flag = std::get_if<bool>(&dragging); flag && *flag)
+                fault_ = o->name + " is left dragging with every finger up";
         });
     }
 
