@@ -20,6 +20,8 @@
 #include "props/ComeBackProps.h"
 #include "props/RainClouds.h"
 #include "props/SteppedSequences.h"
+#include "props/SwitchProps.h"
+#include "props/Tresor.h"
 #include "props/TouchProps.h"
 #include "scenes/CrossingGate.h"
 #include "scenes/MecaBalle.h"
@@ -62,6 +64,8 @@ void registerClasses(plat::ClassRegistry& r) {
     registerComeBackProps(r);
     registerRainClouds(r);
     registerTouchProps(r);
+    registerSwitchProps(r);
+    registerTresor(r);
     // Effects and emitters
     registerEffects(r);
 }

@@ -199,8 +199,7 @@ void DisplayObject::stopTouchDrag(int id) {
 
 DisplayObject* DisplayObject::dropTarget() const {
     Stage* s = stage();
-    if (!s || !hasDragPoint_) return nullptr;
-    return s->hitTest(lastDragPoint_, this);
+    return s ? s->dropTargetOf(this) : nullptr;
 }
 
 Value DisplayObject::field(std::string_view) const { return {}; }
@@ -466,7 +465,18 @@ int Clip::getChildIndex(const DisplayObject* c) const {
     return -1;
 }
 
-DisplayObject* Clip::addChild(std::shared_ptr<DisplayObject> c) { return addChildAt(std::move(c), numChildren()); }
+DisplayObject* Clip::addChild(std::shared_ptr<DisplayObject> c) {
+    int index = numChildren();
+    if (c && !c->staysOnTop)
+        for (int i = 0; i < numChildren(); ++i)
+            if (children_[size_t(i)]->staysOnTop && children_[size_t(i)] != c) {
+                index = i;
+                break;
+            }
+    // Taken out of its old place first, a child that lay below the index ends one lower.
+    if (c && c->parent_ == this && getChildIndex(c.get()) < index) --index;
+    return addChildAt(std::move(c), index);
+}
 
 DisplayObject* Clip::addChildAt(std::shared_ptr<DisplayObject> c, int index) {
     if (!c || c.get() == this) return nullptr;

@@ -71,6 +71,9 @@ public:
     // targets; touchChildren=false makes a clip take touches as one block.
     bool touchable = true;
     bool touchChildren = true;
+    // Kept above what code brings to the front: Clip::addChild puts other children below the
+    // lowest such sibling, so that a dragged thing never covers a button like the way home.
+    bool staysOnTop = false;
 
     // Transform from this object's space to its parent's (2D part only).
     Matrix localMatrix() const;
@@ -109,7 +112,7 @@ public:
     void startTouchDrag(int touchPointID, bool lockCenter = false);
     void stopTouchDrag(int touchPointID);
     // The topmost touchable object under the point where this object was last dragged,
-    // excluding this object and its children; null if none.
+    // excluding this object and its children; null if none (the stage keeps that point).
     DisplayObject* dropTarget() const;
 
     // Fields exposed by name to the runner (`print X.IsEmpty`).
@@ -122,8 +125,6 @@ public:
     enum : unsigned { kX = 1, kY = 2, kRot = 4, kScaleX = 8, kScaleY = 16, kAlpha = 32, kVisible = 64, kColor = 128, kP3D = 256 };
     void applyTimelineState(double x, double y, double rot, double sx, double sy, double alpha, bool visible,
                             const std::optional<Placement3D>& p3d);
-    Point lastDragPoint_{};
-    bool hasDragPoint_ = false;
     // Innermost-first mapping of one point through the parent chain into stage space.
     Point mapToParent(Point p) const;
     Point mapFromParent(Point p) const;
@@ -227,7 +228,8 @@ public:
     }
     Clip* clip(std::string_view n) const { return child<Clip>(n); }
     int getChildIndex(const DisplayObject* c) const;
-    // Adding a child that is already a child brings it to the front.
+    // Adding a child that is already a child brings it to the front, though below any sibling
+    // that staysOnTop (unless it stays on top itself).
     DisplayObject* addChild(std::shared_ptr<DisplayObject> c);
     DisplayObject* addChildAt(std::shared_ptr<DisplayObject> c, int index);
     // Returns the removed child (kept alive for the caller), or null if not a child.

@@ -1,11 +1,11 @@
 #include "library.h"
 #include "library_reader.h"
 
+#include "files.h"
+
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -158,18 +158,16 @@ Keyframe PlacementDef::stateAt(int f, const std::vector<MotionPath>& paths) cons
 // ---------------------------------------------------------------- loading
 
 std::shared_ptr<Library> Library::load(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw std::runtime_error(file + ": cannot be read");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) throw std::runtime_error(file + ": cannot be read");
+    std::string text, why;
+    if (!readDataFile(file, kLibraryFileLimit, text, &why)) throw std::runtime_error(file + ": " + why);
     std::string dir = file.substr(0, file.find_last_of('/') + 1);
-    return parse(std::move(ss).str(), dir, file);
+    return parse(text, dir, file);
 }
 
 std::shared_ptr<Library> Library::parse(const std::string& text, const std::string& baseDir,
                                         const std::string& file) {
     auto lib = std::make_shared<Library>();
+    lib->file_ = file;
     LibraryReader reader(*lib, baseDir);
     try {
         json::sax_parse(text, &reader);

@@ -188,7 +188,8 @@ struct StageInfo {
 
 class Library : public std::enable_shared_from_this<Library> {
 public:
-    // Loads a library file; throws std::runtime_error naming the file on a missing or invalid file.
+    // Loads a library file; throws std::runtime_error, one line naming the file, on a missing,
+    // oversized, not regular or invalid file (a cycle of symbols placing each other included).
     static std::shared_ptr<Library> load(const std::string& file);
     // Parses library text; `baseDir` resolves picture files.
     static std::shared_ptr<Library> parse(const std::string& text, const std::string& baseDir,
@@ -199,6 +200,8 @@ public:
     std::shared_ptr<const PictureAsset> picture(std::string_view id) const;
     const std::vector<MotionPath>& paths() const { return paths_; }
     const std::string& rootSymbol() const { return root_; }
+    // The file it was read from (or the name given to parse), for messages.
+    const std::string& file() const { return file_; }
     const StageInfo& stageInfo() const { return stage_; }
     const std::map<std::string, std::shared_ptr<SymbolDef>, std::less<>>& symbols() const { return symbols_; }
     const std::map<std::string, std::shared_ptr<PictureAsset>, std::less<>>& pictures() const {
@@ -225,6 +228,7 @@ private:
     std::shared_ptr<Clip> constructIn(std::string_view symbol, const std::string& instanceName, Clip* parent) const;
 
     std::string root_;
+    std::string file_;
     StageInfo stage_;
     std::map<std::string, std::shared_ptr<SymbolDef>, std::less<>> symbols_;
     std::map<std::string, std::shared_ptr<PictureAsset>, std::less<>> pictures_;

@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <system_error>
 #include <thread>
 
+#include "platform/files.h"
 #include "platform/sdl/sdl_libs.h"
 
 namespace plat {
@@ -38,6 +40,9 @@ public:
         mpg123_rates(&rates, &nRates);
         const int layout = channels == 1 ? MPG123_MONO : MPG123_STEREO;
         for (std::size_t i = 0; i < nRates; ++i) mpg123_format(mh_, rates[i], layout, MPG123_ENC_SIGNED_16);
+        // Files are read whole by readDataFile (regular files of a bounded size only) and
+        // decoded from memory.
+        mpg123_replace_reader_handle(mh_, &Mp3Decoder::readMemory, &Mp3Decoder::seekMemory, nullptr);
     }
     ~Mp3Decoder() {
         if (mh_) mpg123_delete(mh_);
@@ -47,14 +52,42 @@ public:
     int channels() const { return channels_; }
 
     bool decode(const std::string& file, std::vector<std::uint8_t>& pcm, long& rate) {
-        if (!mh_ || mpg123_open(mh_, file.c_str()) != MPG123_OK) return false;
-        bool ok = read(pcm, rate);
+        Memory in;
+        if (!mh_ || !readDataFile(file, kSoundFileLimit, in.bytes)) return false;
+        if (mpg123_open_handle(mh_, &in) != MPG123_OK) return false;
+        bool ok = read(pcm, rate, in.bytes.size());
         mpg123_close(mh_);
         return ok;
     }
 
 private:
-    bool read(std::vector<std::uint8_t>& pcm, long& rate) {
+    // The file's bytes and the read position, for mpg123's reader callbacks.
+    struct Memory {
+        std::string bytes;
+        std::size_t pos = 0;
+    };
+    static mpg123_ssize_t readMemory(void* handle, void* buf, std::size_t n) {
+        auto& m = *static_cast<Memory*>(handle);
+        n = std::min(n, m.bytes.size() - m.pos);
+        std::memcpy(buf, m.bytes.data() + m.pos, n);
+        m.pos += n;
+        return static_cast<mpg123_ssize_t>(n);
+    }
+    static off_t seekMemory(void* handle, off_t offset, int whence) {
+        auto& m = *static_cast<Memory*>(handle);
+        off_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? off_t(m.pos) : off_t(m.bytes.size());
+        if (offset < -base || offset > off_t(m.bytes.size()) - base) return -1;
+        m.pos = std::size_t(base + offset);
+        return off_t(m.pos);
+    }
+
+    // MP3's lowest bitrate is 8 kbit/s: a file of B bytes holds at most B * rate / 1000 samples
+    // per channel. The header's own count is only believed up to that.
+    static std::size_t mostSamples(std::size_t fileBytes, long rate) {
+        return fileBytes * static_cast<std::size_t>(std::max(rate, 1L)) / 1000 + 1152;
+    }
+
+    bool read(std::vector<std::uint8_t>& pcm, long& rate, std::size_t fileBytes) {
         int got = 0, encoding = 0;
         if (mpg123_getformat(mh_, &rate, &got, &encoding) != MPG123_OK) return false;
         if (got != channels_ || encoding != MPG123_ENC_SIGNED_16) return false;
@@ -62,8 +95,9 @@ private:
         const std::size_t kFrame = 2 * static_cast<std::size_t>(channels_);
         // With the encoder's info frame the length is exact, so one allocation usually suffices.
         off_t frames = mpg123_length(mh_);
+        const std::size_t most = mostSamples(fileBytes, rate);
         pcm.clear();
-        pcm.resize(frames > 0 ? static_cast<std::size_t>(frames) * kFrame : std::size_t{1} << 16);
+        pcm.resize(frames > 0 ? std::min(static_cast<std::size_t>(frames), most) * kFrame : std::size_t{1} << 16);
         std::size_t used = 0;
         for (;;) {
             if (used == pcm.size()) pcm.resize(pcm.size() * 2);
@@ -188,8 +222,15 @@ std::vector<SoundId> SdlMixerAudio::openAll(const std::vector<std::string>& path
     std::atomic<std::size_t> next{0};
     auto work = [&] {
         Mp3Decoder dec(decoderChannels(format_));
-        for (std::size_t i; (i = next.fetch_add(1)) < paths.size();)
-            decodeWith(dec, root_ + paths[i], format_, decoded[i]);
+        for (std::size_t i; (i = next.fetch_add(1)) < paths.size();) {
+            // Nothing may leave a worker thread (the process would end): a sound that cannot
+            // be decoded, for memory or any other reason, is silent and the others play.
+            try {
+                decodeWith(dec, root_ + paths[i], format_, decoded[i]);
+            } catch (...) {
+                decoded[i] = {};
+            }
+        }
     };
     unsigned n = threads_ ? threads_ : defaultDecodeThreads();
     n = static_cast<unsigned>(std::min<std::size_t>(n, paths.size()));
@@ -198,7 +239,11 @@ std::vector<SoundId> SdlMixerAudio::openAll(const std::vector<std::string>& path
     } else {
         std::vector<std::thread> pool;
         pool.reserve(n - 1);
-        for (unsigned t = 1; t < n; ++t) pool.emplace_back(work);
+        try {
+            for (unsigned t = 1; t < n; ++t) pool.emplace_back(work);
+        } catch (const std::system_error&) {
+            // Fewer threads than asked for: the ones that started, and this one, do the work.
+        }
         work();
         for (auto& t : pool) t.join();
     }

@@ -39,8 +39,9 @@ public:
         saved_ = old ? old : "";
         setenv("SDL_AUDIODRIVER", "disk", 1);
         setenv("SDL_DISKAUDIOFILE", file_.c_str(), 1);
-        // 4 ms per 1024-frame buffer: about 6 times faster than real time.
-        setenv("SDL_DISKAUDIODELAY", "4", 1);
+        // 8 ms per 1024-frame buffer: about three times real time, slow enough that the
+        // test's thread keeps up with the driver on a loaded machine.
+        setenv("SDL_DISKAUDIODELAY", "8", 1);
         audio_ = std::make_shared<plat::SdlMixerAudio>(ROMP_ASSETS_DIR);
         plat::setAudio(audio_);
         Playsound::resetForTests();

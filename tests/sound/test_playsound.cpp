@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "sound/Playsound.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -127,12 +128,10 @@ TEST_F(PlaysoundTest, StopAllAfterTitleThenPlaysGoOn) {
 
 TEST_F(PlaysoundTest, MissingFilesStaySilentAndTheOthersPlay) {
     // Only two files exist under the root.
-    const fs::path root = fs::temp_directory_path() / "romp_playsound_missing";
-    fs::remove_all(root);
-    fs::create_directories(root / "son/vegetal");
-    std::ofstream(root / "son/vegetal/Bush.mp3") << "x";
-    std::ofstream(root / "son/vegetal/Leave.mp3") << "x";
-    audio->setRoot(root.string() + "/", true);
+    romp::testing::TempDir root("romp-playsound-missing");
+    root.write("son/vegetal/Bush.mp3", "x");
+    root.write("son/vegetal/Leave.mp3", "x");
+    audio->setRoot(root.dir(), true);
 
     Playsound::PlayBongos_1();
     Playsound::PlayBush();
@@ -145,7 +144,6 @@ TEST_F(PlaysoundTest, MissingFilesStaySilentAndTheOthersPlay) {
     ASSERT_EQ(audio->log().size(), 2u);
     EXPECT_EQ(audio->log()[0].path, "son/vegetal/Bush.mp3");
     EXPECT_EQ(audio->log()[1].path, "son/vegetal/Leave.mp3");
-    fs::remove_all(root);
 }
 
 TEST_F(PlaysoundTest, ResetReopensOnTheNewBackend) {

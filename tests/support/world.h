@@ -38,6 +38,7 @@ public:
         Playsound::resetForTests();
         plat::rng().seed(1);
         stage = std::make_shared<plat::Stage>();
+        stage->waitForLoads = true;  // loads complete in the next frame, as in the runner
         plat::Stage::setCurrent(stage.get());
         std::string json = R"({"format":"romp-library/1","pictures":{"sq":{"file":"square.svg","width":100,"height":100,"originX":50,"originY":50}},"symbols":)" +
                            symbols + "}";

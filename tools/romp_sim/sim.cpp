@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -177,6 +178,8 @@ public:
         plat::rng().seed(opt.seed);
         plat::setAppFilesDir(opt.assetsDir);
         runtime_ = std::make_unique<plat::Runtime>(opt.assetsDir, opt.libraryFile);
+        // Frames are simulated: one may wait for a load, so that every run gives the same output.
+        runtime_->stage().waitForLoads = true;
     }
 
     ~Interpreter() {
@@ -199,7 +202,15 @@ public:
             ensureStarted();
         } catch (const Left&) {
             say("exit");
-            return kOk;
+            // Only a script that ends with the leaving passes: lines it never ran checked nothing.
+            const int at = line_;
+            long left = 0;
+            while (std::getline(script, text))
+                if (!trim(stripComment(text)).empty()) ++left;
+            if (left == 0) return kOk;
+            say("line " + std::to_string(at) + ": the application left; " + std::to_string(left) +
+                (left == 1 ? " line" : " lines") + " not run");
+            return kFailed;
         } catch (const Stop& s) {
             say("line " + std::to_string(line_) + ": " + s.message);
             return s.status;
@@ -237,10 +248,17 @@ private:
         }
     }
 
-    static long count(const std::string& tok, const char* what, long min) {
+    static long long count(const std::string& tok, const char* what, long min) {
         auto v = parseInteger(tok);
         if (!v || *v < min) bad(std::string("bad ") + what + " '" + tok + "'");
-        return long(*v);
+        return *v;
+    }
+
+    // Touch points are the stage's ints: a larger one would wrap onto another point.
+    static int touchPoint(const std::string& tok) {
+        long long v = count(tok, "touch point", 0);
+        if (v > INT_MAX) bad("bad touch point '" + tok + "'");
+        return int(v);
     }
 
     static void arity(const std::vector<std::string>& t, size_t min, size_t max, const char* usage) {
@@ -296,13 +314,15 @@ private:
         } else if (cmd == "wait") {
             arity(t, 2, 2, "wait S");
             auto s = parseNumber(t[1]);
-            if (!s || *s < 0) bad("bad duration '" + t[1] + "'");
-            frames(std::lround(*s * stage().frameRate()));
+            // Checked as a double: a frame count past long's range does not convert.
+            double n = s ? std::round(*s * stage().frameRate()) : -1;
+            if (!(n >= 0 && n < 0x1p62)) bad("bad duration '" + t[1] + "'");
+            frames(long(n));
         } else if (cmd == "until") {
             doUntil(body.substr(body.find("until") + 5));
         } else if (cmd == "down" || cmd == "move" || cmd == "up") {
             if (t.size() < 3) bad("usage: " + cmd + " ID TARGET");
-            int id = int(count(t[1], "touch point", 0));
+            int id = touchPoint(t[1]);
             size_t next = 2;
             Target target = parseTarget(t, next);
             if (next != t.size()) bad("usage: " + cmd + " ID TARGET");
@@ -409,7 +429,7 @@ private:
     void doDrag(const std::vector<std::string>& t) {
         const char* usage = "usage: drag ID TARGET1 TARGET2 [STEPS]";
         if (t.size() < 4) bad(usage);
-        int id = int(count(t[1], "touch point", 0));
+        int id = touchPoint(t[1]);
         size_t next = 2;
         Target a = parseTarget(t, next);
         if (next >= t.size()) bad(usage);
@@ -642,6 +662,11 @@ int main(int argc, char** argv, const std::string& defaultLibrary) {
     opt.assetsDir = lib.has_parent_path() ? lib.parent_path().string() + "/" : std::string("./");
     opt.libraryFile = lib.filename().string();
     if (script == "-") return run(opt, std::cin, std::cout);
+    std::error_code ec;
+    if (std::filesystem::is_directory(script, ec)) {
+        std::cout << "romp-sim: cannot read " << script << " (a folder)\n" << std::flush;
+        return kBadScript;
+    }
     std::ifstream in(script);
     if (!in) {
         std::cout << "romp-sim: cannot read " << script << '\n' << std::flush;
