@@ -46,8 +46,14 @@ void registerTitleToys(plat::ClassRegistry& r) {
     r.addRows<Block_ACT0>(kBlocks);
 }
 
+const plat::PropertyTable& ACT0_Train::propertyTable() {
+    static const plat::PropertyTable table(&plat::Clip::propertyTable(), {
+        {"IsMoving", &ACT0_Train::IsMoving}
+    });
+    return table;
+}
+
 ACT0_Train::ACT0_Train() {
-    expose("IsMoving", &IsMoving);
     addFrameScript(1, [this] {
         IsMoving = true;
         if (plat::Clip* loco = clip("Locomotive")) loco->gotoAndPlay(plat::randomInt(1, kRideFrames));
@@ -63,8 +69,14 @@ void ACT0_Train::Touch(plat::TouchEvent&) {
         P::PlayTrain_Stop();
 }
 
+const plat::PropertyTable& ACT0_Car::propertyTable() {
+    static const plat::PropertyTable table(&plat::Clip::propertyTable(), {
+        {"IsMoving", &ACT0_Car::IsMoving}
+    });
+    return table;
+}
+
 ACT0_Car::ACT0_Car() {
-    expose("IsMoving", &IsMoving);
     addFrameScript(1, [this] {
         IsMoving = true;
         if (plat::Clip* car = clip("Car_0")) car->gotoAndPlay(plat::randomInt(1, kRideFrames));

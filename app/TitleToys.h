@@ -10,6 +10,8 @@ namespace romp {
 class ACT0_Train : public plat::Clip {
 public:
     ACT0_Train();
+    static const plat::PropertyTable& propertyTable();
+    const plat::PropertyTable& properties() const override { return propertyTable(); }
     bool IsMoving = true;
     void Touch(plat::TouchEvent& e);
     static plat::Contract contract() { return {.children = {"Locomotive", "Locomotive.Anim"}}; }
@@ -19,6 +21,8 @@ public:
 class ACT0_Car : public plat::Clip {
 public:
     ACT0_Car();
+    static const plat::PropertyTable& propertyTable();
+    const plat::PropertyTable& properties() const override { return propertyTable(); }
     bool IsMoving = true;
     void Touch(plat::TouchEvent& e);
     static plat::Contract contract() { return {.children = {"Car_0"}}; }

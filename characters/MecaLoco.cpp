@@ -10,8 +10,14 @@ void registerLocos(plat::ClassRegistry& r) {
     r.addRows<MecaLoco>(kLocos);
 }
 
+const plat::PropertyTable& MecaLoco::propertyTable() {
+    static const plat::PropertyTable table(&plat::Clip::propertyTable(), {
+        plat::childProperty("Anim"), {"isMoving", &MecaLoco::isMoving}
+    });
+    return table;
+}
+
 MecaLoco::MecaLoco() {
-    expose("isMoving", &isMoving);
     addEventListener(plat::EventType::TouchBegin, this, &MecaLoco::MoveLocomotive);
 }
 

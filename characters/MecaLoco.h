@@ -8,6 +8,8 @@ namespace romp {
 class MecaLoco : public plat::Clip {
 public:
     MecaLoco();
+    static const plat::PropertyTable& propertyTable();
+    const plat::PropertyTable& properties() const override { return propertyTable(); }
     bool isMoving = true;
     void MoveLocomotive(plat::TouchEvent& e);
     static plat::Contract contract() { return {.children = {"Anim"}}; }

@@ -36,7 +36,7 @@ int Contract::framesNeeded() const {
 }
 
 void ClassRegistry::add(const std::string& symbol, Factory f, Contract contract) {
-    entries_[symbol] = {std::move(f), std::move(contract)};
+    entries_[symbol] = {std::move(f), std::move(contract), nullptr};
 }
 
 const ClassRegistry::Factory* ClassRegistry::find(std::string_view symbol) const {
@@ -59,8 +59,16 @@ std::string ClassRegistry::contractsJson() const {
         std::vector<int> actions = c.actions;
         std::sort(actions.begin(), actions.end());
         actions.erase(std::unique(actions.begin(), actions.end()), actions.end());
-        nlohmann::ordered_json entry = {
-            {"labels", labels}, {"children", c.children}, {"actions", actions}, {"minFrames", c.framesNeeded()}};
+        // Base classes' fields first, as the class sees them.
+        std::vector<std::string> fields;
+        for (const PropertyTable* t = e.properties; t && t != &DisplayObject::propertyTable(); t = t->base()) {
+            std::vector<std::string> own;
+            for (auto& p : t->own()) own.push_back(p.name);
+            fields.insert(fields.begin(), own.begin(), own.end());
+        }
+        nlohmann::ordered_json entry = {{"labels", labels},   {"children", c.children},
+                                        {"actions", actions}, {"minFrames", c.framesNeeded()},
+                                        {"fields", fields}};
         if (out.back() != '\n') out += ",\n";
         out += " " + nlohmann::json(symbol).dump() + ": " + entry.dump();
     }

@@ -127,15 +127,16 @@ public:
     struct Entry {
         Factory make;
         Contract contract;
+        const PropertyTable* properties = nullptr;  // the class's table; null if not known
     };
     // A class made with its default constructor, with T::contract() if it declares one.
     template <class T>
     void add(const std::string& symbol) {
-        add(symbol, [] { return std::make_shared<T>(); }, contractOf<T>());
+        add<T>(symbol, contractOf<T>());
     }
     template <class T>
     void add(const std::string& symbol, Contract contract) {
-        add(symbol, [] { return std::make_shared<T>(); }, std::move(contract));
+        entries_[symbol] = {[] { return std::make_shared<T>(); }, std::move(contract), &T::propertyTable()};
     }
     void add(const std::string& symbol, Factory f, Contract contract = {});
     // A family from its table: one class per row, named by the row's `symbol` (or the row
@@ -154,7 +155,8 @@ public:
                     c = T::contract(row);
                 else
                     c = contractOf<T>();
-                add(std::string(row.symbol), [p] { return std::make_shared<T>(*p); }, std::move(c));
+                entries_[std::string(row.symbol)] = {[p] { return std::make_shared<T>(*p); }, std::move(c),
+                                                     &T::propertyTable()};
             }
         }
     }
@@ -163,7 +165,8 @@ public:
     const std::map<std::string, Entry, std::less<>>& all() const { return entries_; }
     // Every class's contract as one JSON document (format "romp-contract/1"):
     // {"classes": {"Symbol": {"labels": {"L": frame, ...}, "children": [...], "actions": [...],
-    //  "minFrames": N}}}, frames 0 where any frame will do.
+    //  "minFrames": N, "fields": [...]}}}, frames 0 where any frame will do; "fields" are the
+    //  class's own properties beyond the built-in ones of every display object.
     std::string contractsJson() const;
 
 private:

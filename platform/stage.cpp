@@ -261,4 +261,17 @@ void Stage::touchEnd(int id, double x, double y) {
     drags_.erase(id);
 }
 
+DisplayObject* Stage::find(std::string_view path) const {
+    size_t slash = path.find('/');
+    std::string_view first = path.substr(0, slash);
+    std::string_view rest = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    if (path.empty() || path.back() == '/') return nullptr;
+    if (path.rfind("//", 0) == 0) return Clip::find(path);
+    auto* root = numChildren() ? dynamic_cast<Clip*>(getChildAt(0)) : nullptr;
+    const Clip* from = first == "stage" ? this : root;
+    if (!from) return nullptr;
+    if (first == "stage" || first == "root") return from->Clip::find(rest);
+    return from->Clip::find(path);
+}
+
 }  // namespace plat

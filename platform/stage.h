@@ -118,6 +118,11 @@ public:
     // simulated clock (frame count / frame rate).
     void setClock(std::function<int64_t()> nowUs) { clock_ = std::move(nowUs); }
 
+    // The object at a path as the runner and the tests write it: "stage", "root" (the main
+    // timeline, the stage's first child), "A/B" from the main timeline ("root/A/B" and
+    // "stage/root/A/B" say the same), "//A/B" with A anywhere on the stage. Null if absent.
+    DisplayObject* find(std::string_view path) const;
+
     // The stage in use by the application (set by whoever creates it).
     static Stage* current();
     static void setCurrent(Stage* s);

@@ -16,6 +16,13 @@ constexpr std::array<BalloonRow, 3> kBalloons = {{
 }};
 }  // namespace
 
+const plat::PropertyTable& BaloonAnim::propertyTable() {
+    static const plat::PropertyTable table(&plat::Clip::propertyTable(), {
+        {"myTimer", &BaloonAnim::myTimer}
+    });
+    return table;
+}
+
 BaloonAnim::BaloonAnim(const BalloonRow& row) : pause_(row.pauseSeconds) {
     addFrameScript(9, [this] { gotoAndPlay("Normal"); });
     addFrameScript(10, [] { Playsound::PlayBaloon_A_inflate(); });

@@ -17,6 +17,8 @@ struct BalloonRow {
 class BaloonAnim : public plat::Clip {
 public:
     explicit BaloonAnim(const BalloonRow& row);
+    static const plat::PropertyTable& propertyTable();
+    const plat::PropertyTable& properties() const override { return propertyTable(); }
     std::shared_ptr<plat::Timer> myTimer;
     void Timer_Complete();
     static plat::Contract contract() { return {.labels = {{"Normal", 1}, {"Inflate", 10}, {"Pop", 26}}, .minFrames = 28}; }

@@ -189,6 +189,13 @@ void FX_Bird::OnTouch(plat::TouchEvent&) {
     }
 }
 
+const plat::PropertyTable& Birds::propertyTable() {
+    static const plat::PropertyTable table(&plat::Clip::propertyTable(), {
+        {"myTimer", &Birds::myTimer}
+    });
+    return table;
+}
+
 Birds::Birds() {
     addFrameScript(1, [this] {
         myTimer = plat::Timer::create(1000, 7);
@@ -208,8 +215,14 @@ void Birds::Timer_Complete() {
     myTimer->start();
 }
 
+const plat::PropertyTable& FX_Bubble::propertyTable() {
+    static const plat::PropertyTable table(&plat::Clip::propertyTable(), {
+        {"LeTemps", &FX_Bubble::LeTemps}, {"myTimer", &FX_Bubble::myTimer}
+    });
+    return table;
+}
+
 FX_Bubble::FX_Bubble() {
-    expose("LeTemps", &LeTemps);
     addFrameScript(1, [this] {
         LeTemps = plat::randomInt(2, 6);
         myTimer = plat::Timer::create(1000, LeTemps);
@@ -239,6 +252,13 @@ void FX_Bubble::ExplodeTimer() {
 
 void FX_Bubble::BubblePopSound() {
     P::PlayOneOf({&P::PlayBubble_Pop_1, &P::PlayBubble_Pop_2, &P::PlayBubble_Pop_3});
+}
+
+const plat::PropertyTable& FX_Coconut::propertyTable() {
+    static const plat::PropertyTable table(&plat::Clip::propertyTable(), {
+        {"myTimer", &FX_Coconut::myTimer}
+    });
+    return table;
 }
 
 FX_Coconut::FX_Coconut() {

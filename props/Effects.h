@@ -57,6 +57,8 @@ private:
 class Birds : public plat::Clip {
 public:
     Birds();
+    static const plat::PropertyTable& propertyTable();
+    const plat::PropertyTable& properties() const override { return propertyTable(); }
     std::shared_ptr<plat::Timer> myTimer;
     void Timer_Complete();
 };
@@ -65,6 +67,8 @@ public:
 class FX_Bubble : public plat::Clip {
 public:
     FX_Bubble();
+    static const plat::PropertyTable& propertyTable();
+    const plat::PropertyTable& properties() const override { return propertyTable(); }
     int LeTemps = 0;
     std::shared_ptr<plat::Timer> myTimer;
     void ExplodeTouch(plat::TouchEvent& e);
@@ -79,6 +83,8 @@ private:
 class FX_Coconut : public plat::Clip {
 public:
     FX_Coconut();
+    static const plat::PropertyTable& propertyTable();
+    const plat::PropertyTable& properties() const override { return propertyTable(); }
     std::shared_ptr<plat::Timer> myTimer;
     void Timer_Complete();
     static plat::Contract contract() { return {.labels = {{"End", 15}}, .actions = {14, 15, 29}}; }

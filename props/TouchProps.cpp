@@ -42,8 +42,14 @@ void SimpleReaction::Touch(plat::TouchEvent&) {
     if (row_.sound) row_.sound();
 }
 
+const plat::PropertyTable& Tree_A::propertyTable() {
+    static const plat::PropertyTable table(&plat::Clip::propertyTable(), {
+        {"numGroseille", &Tree_A::numGroseille}
+    });
+    return table;
+}
+
 Tree_A::Tree_A() {
-    expose("numGroseille", &numGroseille);
     addFrameScript(1, [this] {
         numGroseille = 0;
         for (int n = 1; n <= 5; ++n)

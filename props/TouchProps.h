@@ -34,6 +34,8 @@ private:
 class Tree_A : public plat::Clip {
 public:
     Tree_A();
+    static const plat::PropertyTable& propertyTable();
+    const plat::PropertyTable& properties() const override { return propertyTable(); }
     int numGroseille = 0;
     void OnTouch(plat::TouchEvent& e);
     static plat::Contract contract() { return {.children = {"TheTree"}}; }

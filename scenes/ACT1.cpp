@@ -34,9 +34,16 @@ plat::Contract ACT1::contract() {
     return c;
 }
 
+const plat::PropertyTable& ACT1::propertyTable() {
+    static const plat::PropertyTable table(&plat::Clip::propertyTable(), {
+        {"listeMeca", &ACT1::listeMeca}, {"CrossingTopOpen", &SceneClip::CrossingTopOpen},
+        {"CrossingBottomOpen", &SceneClip::CrossingBottomOpen},
+        {"FX_NuageColorTransform", &SceneClip::FX_NuageColorTransform}
+    });
+    return table;
+}
+
 ACT1::ACT1() : SceneClip("ACT1") {
-    expose("CrossingTopOpen", &CrossingTopOpen);
-    expose("CrossingBottomOpen", &CrossingBottomOpen);
     // The bridges are drawn through the root's projection, at their place.
     for (const char* b : kBridges)
         if (plat::DisplayObject* half = getChildByName(b)) half->setPlacement3D(plat::Placement3D{0, 0, 0});

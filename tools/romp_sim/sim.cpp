@@ -54,6 +54,16 @@ std::string formatValue(const plat::Value& v) {
     if (auto* b = std::get_if<bool>(&v)) return *b ? "true" : "false";
     if (auto* d = std::get_if<double>(&v)) return formatNumber(*d);
     if (auto* s = std::get_if<std::string>(&v)) return s->empty() ? "null" : *s;
+    if (auto* c = std::get_if<plat::ColorTransform>(&v)) return formatColor(*c);
+    if (auto* r = std::get_if<plat::ObjectRef>(&v)) {
+        auto o = r->object.lock();
+        return o ? plat::pathOf(*o) : "null";
+    }
+    if (auto* list = std::get_if<plat::ObjectList>(&v)) {
+        std::string s = "[";
+        for (auto& r : *list) s += (s.size() > 1 ? " " : "") + formatValue(plat::Value(r));
+        return s + "]";
+    }
     return "null";
 }
 
@@ -479,48 +489,7 @@ private:
         return r;
     }
 
-    static plat::DisplayObject* findAnywhere(const plat::Clip* c, std::string_view name) {
-        for (int i = 0; i < c->numChildren(); ++i) {
-            plat::DisplayObject* o = c->getChildAt(i);
-            if (o->name == name) return o;
-            if (auto* cl = dynamic_cast<const plat::Clip*>(o))
-                if (auto* r = findAnywhere(cl, name)) return r;
-        }
-        return nullptr;
-    }
-
-    plat::DisplayObject* find(const std::string& path) {
-        if (path.empty() || path.back() == '/') return nullptr;
-        std::string_view rest = path;
-        plat::DisplayObject* o = nullptr;
-        auto take = [&rest] {
-            size_t s = rest.find('/');
-            std::string_view part = rest.substr(0, s);
-            rest = s == std::string_view::npos ? std::string_view{} : rest.substr(s + 1);
-            return part;
-        };
-        if (rest.rfind("//", 0) == 0) {
-            rest.remove_prefix(2);
-            std::string_view first = take();
-            if (first.empty()) return nullptr;
-            o = findAnywhere(&stage(), first);
-        } else {
-            std::string_view first = take();
-            if (first == "stage")
-                o = &stage();
-            else if (first == "root")
-                o = runtime_->root();
-            else if (auto* root = runtime_->root())
-                o = root->getChildByName(first);
-        }
-        while (o && !rest.empty()) {
-            auto* c = dynamic_cast<plat::Clip*>(o);
-            std::string_view part = take();
-            if (!c || part.empty()) return nullptr;
-            o = c->getChildByName(part);
-        }
-        return o;
-    }
+    plat::DisplayObject* find(const std::string& path) { return stage().find(path); }
 
     bool reaches(plat::DisplayObject* o, plat::Point p) {
         // What a touch would find there, dragged objects aside.
@@ -570,30 +539,9 @@ private:
     }
 
     static std::optional<std::string> property(const plat::DisplayObject& o, const std::string& p) {
-        auto* c = dynamic_cast<const plat::Clip*>(&o);
-        auto num = [](double v) { return formatNumber(v); };
-        auto flag = [](bool b) { return std::string(b ? "true" : "false"); };
-        // Timeline properties of an object without a timeline are absent.
-        auto ofClip = [c](auto get) -> std::string { return c ? get(*c) : "null"; };
-        if (p == "currentFrame") return ofClip([&](const plat::Clip& k) { return num(k.currentFrame()); });
-        if (p == "currentLabel")
-            return ofClip([&](const plat::Clip& k) { return formatValue(plat::Value(k.currentLabel())); });
-        if (p == "totalFrames") return ofClip([&](const plat::Clip& k) { return num(k.totalFrames()); });
-        if (p == "isPlaying") return ofClip([&](const plat::Clip& k) { return flag(k.isPlaying()); });
-        if (p == "numChildren") return ofClip([&](const plat::Clip& k) { return num(k.numChildren()); });
-        if (p == "visible") return flag(o.visible());
-        if (p == "x") return num(o.x());
-        if (p == "y") return num(o.y());
-        if (p == "rotation") return num(o.rotation());
-        if (p == "scaleX") return num(o.scaleX());
-        if (p == "scaleY") return num(o.scaleY());
-        if (p == "alpha") return num(o.alpha());
-        if (p == "name") return formatValue(plat::Value(o.name));
-        if (p == "colorTransform") return formatColor(o.colorTransform());
-        if (c && c->hasField(p)) return formatValue(c->field(p));
-        plat::Value v = o.field(p);
-        if (!std::holds_alternative<std::monostate>(v)) return formatValue(v);
-        return std::nullopt;
+        auto v = o.property(p);
+        if (!v) return std::nullopt;
+        return formatValue(*v);
     }
 
     std::ostream& out_;
