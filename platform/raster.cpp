@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "dynlib.h"
 #include "files.h"
@@ -89,6 +90,7 @@ void rasterise(const PictureAsset& a, PictureAsset::Raster& r) {
     }
     r.w = std::max(1, int(std::ceil(a.width * r.scale)));
     r.h = std::max(1, int(std::ceil(a.height * r.scale)));
+    r.rgba.reserve(size_t(r.w) * size_t(r.h));  // the one allocation that can fail, before cairo's
     cairo_surface_t* surf = f.cairo_image_surface_create(CAIRO_FORMAT_ARGB32, r.w, r.h);
     cairo_t* cr = f.cairo_create(surf);
     bool ok = false;
@@ -131,7 +133,14 @@ const PictureAsset::Raster& PictureAsset::raster(double scale) const {
     lock.unlock();
     auto r = std::make_unique<Raster>();
     r->scale = scale;
-    rasterise(*this, *r);
+    // Rasters are made on worker threads, which nothing may leave: a picture there is no
+    // memory for stays empty.
+    try {
+        rasterise(*this, *r);
+    } catch (const std::bad_alloc&) {
+        r->w = r->h = 0;
+        r->rgba = {};
+    }
     lock.lock();
     auto& again = rasters_[scale];
     if (!again) again = std::move(r);
