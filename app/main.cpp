@@ -1,7 +1,9 @@
 // The application: the toy's library on an SDL window with SDL_mixer sound.
 //
 // Options (for checks, not for players): --frames N leaves after N presented frames,
-// --shot FILE.png saves the window's last frame, --library FILE plays another library.
+// --shot FILE.png saves the window's last frame, --library FILE plays another library,
+// --size WxH opens the window at that many points, --tour N goes N times from the title into
+// every scene and back, printing the process's resident memory (for tools/memory_bench).
 // ROMP_STARTUP_PROBE=1 prints to stderr the time from process start to the first presented
 // frame, and to every picture being ready, then leaves; =2 also prints each start-up step
 // (platform/sdl/startup_probe.h). ROMP_LAUNCH_NS (wall clock in ns) marks the start when a
@@ -16,6 +18,7 @@
 #include <string>
 #include <thread>
 
+#include "app/SceneTour.h"
 #include "app/registry.h"
 #include "platform/audio.h"
 #include "platform/runtime.h"
@@ -31,6 +34,8 @@ namespace {
 
 struct Args {
     long frames = 0;
+    int width = 0, height = 0;
+    int tour = 0;
     std::string shot, library;
 };
 
@@ -44,6 +49,11 @@ bool parse(int argc, char** argv, Args& a) {
             a.shot = argv[++i];
         else if (k == "--library")
             a.library = argv[++i];
+        else if (k == "--size") {
+            if (std::sscanf(argv[++i], "%dx%d", &a.width, &a.height) != 2 || a.width <= 0 || a.height <= 0)
+                return false;
+        } else if (k == "--tour")
+            a.tour = std::atoi(argv[++i]);
         else
             return false;
     }
@@ -56,7 +66,7 @@ int main(int argc, char** argv) {
     plat::startup::mark("main");
     Args args;
     if (!parse(argc, argv, args)) {
-        std::fprintf(stderr, "usage: romp [--frames N] [--shot FILE.png] [--library FILE]\n");
+        std::fprintf(stderr, "usage: romp [--frames N] [--shot FILE.png] [--library FILE] [--size WxH] [--tour N]\n");
         return 2;
     }
     const bool probe = plat::startup::probeLevel() > 0;
@@ -119,7 +129,7 @@ int main(int argc, char** argv) {
 
     std::string error;
     plat::startup::mark("window opening");
-    std::unique_ptr<plat::AppWindow> window = plat::AppWindow::open(&error);
+    std::unique_ptr<plat::AppWindow> window = plat::AppWindow::open(&error, args.width, args.height);
     driver.wait();
     sounds.join();
     library.join();
@@ -145,7 +155,15 @@ int main(int argc, char** argv) {
     opt.shotFile = args.shot;
     opt.exitRequested = [system] { return system->exitRequested(); };
     long skipped = 0;
+    // Three seconds in each scene, as a child would at least stay.
+    romp::SceneTour tour(args.tour, 90);
     opt.onPresent = [&, driver = window->driver()](long n) {
+        if (args.tour > 0) {
+            if (n == 1) pictures->startRest();
+            if (tour.step(*rt)) return true;
+            std::fprintf(stderr, "tour: peak rss %.1f MB\n", romp::peakResidentMB());
+            return false;
+        }
         // The rest of the pictures wait until the first frame is out, then fill the idle time
         // of the logo, which shows only what the first frame has.
         if (probe && n == 1)

@@ -17,7 +17,7 @@ bool isPhoneOrTablet() {
     return std::strcmp(p, "Android") == 0 || std::strcmp(p, "iOS") == 0;
 }
 
-std::unique_ptr<AppWindow> AppWindow::open(std::string* error) {
+std::unique_ptr<AppWindow> AppWindow::open(std::string* error, int askedW, int askedH) {
     auto fail = [&](const char* what) -> std::unique_ptr<AppWindow> {
         if (error) *error = std::string(what) + ": " + SDL_GetError();
         return nullptr;
@@ -44,6 +44,9 @@ std::unique_ptr<AppWindow> AppWindow::open(std::string* error) {
     int width = 1024, height = 768;
     if (isPhoneOrTablet()) {
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    } else if (askedW > 0 && askedH > 0) {
+        flags |= SDL_WINDOW_RESIZABLE;
+        width = askedW, height = askedH;
     } else {
         flags |= SDL_WINDOW_RESIZABLE;
         // The stage at 1x, or smaller on a small desktop, keeping its shape.
