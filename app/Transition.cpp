@@ -5,6 +5,7 @@
 
 #include "app/MainTimeline.h"
 #include "characters/Perso.h"
+#include "platform/stage.h"
 
 namespace romp {
 
@@ -62,7 +63,14 @@ Transition::Transition() {
     touchable = false;
     // Frame 1 is the resting state; the run wraps back to it.
     addFrameScript(1, [this] { stop(); });
+    addFrameScript(2, [this] { announceNext(); });
     addFrameScript(kCoveringFrame, [this] { cover(); });
+}
+
+void Transition::announceNext() {
+    MainTimeline* main = mainTimeline(*this);
+    if (!main || !main->stage()) return;
+    if (int f = main->frameOfLabel(main->SelectedLevel)) main->stage()->announceRootFrame(f);
 }
 
 void Transition::cover() {

@@ -10,6 +10,10 @@
 // harness sets it.
 #include <SDL.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +26,7 @@
 #include "app/registry.h"
 #include "platform/audio.h"
 #include "platform/runtime.h"
+#include "platform/screen_pictures.h"
 #include "platform/sdl/app_sdl.h"
 #include "platform/sdl/audio_sdl.h"
 #include "platform/sdl/driver_preload.h"
@@ -64,6 +69,12 @@ bool parse(int argc, char** argv, Args& a) {
 
 int main(int argc, char** argv) {
     plat::startup::mark("main");
+#if defined(__GLIBC__)
+    // Rasters and their transient surfaces are large and short-lived, made on several
+    // threads: served by their own mappings, they go back to the system when freed instead
+    // of staying in the heaps (where glibc's growing threshold would otherwise put them).
+    mallopt(M_MMAP_THRESHOLD, 64 * 1024);
+#endif
     Args args;
     if (!parse(argc, argv, args)) {
         std::fprintf(stderr, "usage: romp [--frames N] [--shot FILE.png] [--library FILE] [--size WxH] [--tour N]\n");
@@ -92,6 +103,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<plat::Runtime> rt;
     std::unique_ptr<plat::PictureLoader> pictures;
     std::string libraryError;
+    int titleFrame = 1;
     std::thread library([&] {
         plat::lowerThreadPriority(kWorkerNice);
         try {
@@ -109,11 +121,20 @@ int main(int argc, char** argv) {
         std::shared_ptr<const plat::Library> lib = rt->library();
         int threads = int(std::max(2u, std::thread::hardware_concurrency()));
         // A desktop window shows the stage at 1x at first: the first frame's pictures are made
-        // at 1x (four times less work), and at 2x with the rest, for a larger window later.
+        // at 1x, and again at the window's own scale with the rest if that is larger.
         double firstScale = plat::isPhoneOrTablet() ? 2.0 : 1.0;
+        if (args.width > 0)
+            firstScale = plat::SdlRenderer::rasterScaleFor(std::min(args.width / 1024.0, args.height / 768.0));
+        // Start-up makes what the screens up to the title show; each scene's pictures are made
+        // when its sign is touched.
+        std::vector<int> startFrames;
+        const plat::SymbolDef* root = lib->symbol(lib->rootSymbol());
+        int title = root ? std::max(1, root->labels.count("Title") ? root->labels.at("Title") : 1) : 1;
+        for (int f = 1; f <= title; ++f) startFrames.push_back(f);
         pictures = std::make_unique<plat::PictureLoader>(
-            lib, 2.0, threads, plat::firstFramePictures(*lib, lib->rootSymbol()), firstScale,
-            plat::firstScreenPictures(*lib, lib->rootSymbol()));
+            lib, firstScale, threads, plat::firstFramePictures(*lib, lib->rootSymbol()), firstScale,
+            plat::firstScreenPictures(*lib, lib->rootSymbol()), plat::ScreenPictures(*lib).at(startFrames));
+        titleFrame = title;
     });
     // The sounds decode now and the device opens after the window: SDL's subsystems start one
     // at a time on this thread, and the device's opening never waits for the driver's loading.
@@ -155,11 +176,23 @@ int main(int argc, char** argv) {
     opt.shotFile = args.shot;
     opt.exitRequested = [system] { return system->exitRequested(); };
     long skipped = 0;
+    // Once start-up's pictures are all made, the renderer keeps only what the screens shown
+    // and announced need; the transition announces the screen it leads to.
+    plat::SdlRenderer& drawer = window->drawer();
+    bool managed = false;
+    auto manage = [&] {
+        if (managed || !pictures->allDone()) return;
+        managed = true;
+        drawer.keepScreensOf(rt->library());
+        drawer.announce(titleFrame);
+        rt->stage().setRootFrameAnnouncer([&drawer](int f) { drawer.announce(f); });
+    };
     // Three seconds in each scene, as a child would at least stay.
     romp::SceneTour tour(args.tour, 90);
     opt.onPresent = [&, driver = window->driver()](long n) {
+        if (n == 1) pictures->startRest(drawer.rasterScale());
+        manage();
         if (args.tour > 0) {
-            if (n == 1) pictures->startRest();
             if (tour.step(*rt)) return true;
             std::fprintf(stderr, "tour: peak rss %.1f MB\n", romp::peakResidentMB());
             return false;
@@ -169,7 +202,6 @@ int main(int argc, char** argv) {
         if (probe && n == 1)
             std::fprintf(stderr, "romp first frame: %.1f ms (%s)\n", plat::startup::msSinceLaunch(),
                          driver.c_str());
-        if (n == 1) pictures->startRest();
         if (!probe) return true;
         skipped += window->drawer().stats().skipped;
         if (!pictures->allDone()) return true;

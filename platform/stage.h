@@ -108,6 +108,13 @@ public:
     // simulated clock (frame count / frame rate).
     void setClock(std::function<int64_t()> nowUs) { clock_ = std::move(nowUs); }
 
+    // The main timeline will show `rootFrame` soon (a transition has begun): whoever keeps
+    // pictures in memory (the window's renderer) makes that frame's now.
+    void announceRootFrame(int rootFrame) const {
+        if (announcer_) announcer_(rootFrame);
+    }
+    void setRootFrameAnnouncer(std::function<void(int)> fn) { announcer_ = std::move(fn); }
+
     // The stage in use by the application (set by whoever creates it).
     static Stage* current();
     static void setCurrent(Stage* s);
@@ -137,6 +144,7 @@ private:
     Point pointer_;
     TimerService timers_;
     std::function<int64_t()> clock_;
+    std::function<void(int)> announcer_;
     std::mutex postMutex_;
     std::deque<std::function<void()>> posted_;
 };

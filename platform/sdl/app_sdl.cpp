@@ -70,7 +70,7 @@ std::unique_ptr<AppWindow> AppWindow::open(std::string* error, int askedW, int a
     if (!w->renderer_) return fail("cannot create an accelerated renderer");
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(w->renderer_, &info) == 0) w->driver_ = info.name;
-    w->drawer_ = std::make_unique<SdlRenderer>(w->renderer_, 2.0, SdlRenderer::Pending::Skip);
+    w->drawer_ = std::make_unique<SdlRenderer>(w->renderer_, SdlRenderer::kFollowOutput, SdlRenderer::Pending::Skip);
     startup::mark("renderer created");
     return w;
 }
@@ -221,7 +221,6 @@ int runApp(Runtime& rt, AppWindow& win, const AppOptions& opt) {
     int status = 0;
     long presented = 0;
     auto next = clock::now();
-    bool uploadsLeft = true;
 
     for (;;) {
         // The first present shows frame 1 as start-up left it; each later one follows a frame.
@@ -243,8 +242,7 @@ int runApp(Runtime& rt, AppWindow& win, const AppOptions& opt) {
         // After a long stall (a debugger, a slow machine) resume from now instead of racing.
         if (now > next + period) next = now;
         // Idle time goes to uploading the pictures that are not on the screen yet.
-        if (uploadsLeft && rt.library())
-            uploadsLeft = drawer.uploadReady(*rt.library(), next - std::chrono::milliseconds(2)) > 0;
+        if (rt.library()) drawer.uploadReady(*rt.library(), next - std::chrono::milliseconds(2));
 
         SDL_Event ev;
         for (;;) {
