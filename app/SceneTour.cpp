@@ -90,6 +90,9 @@ bool SceneTour::step(plat::Runtime& rt) {
             return true;
         case Phase::InScene:
             if (frames_ < stay_) return true;
+            if (round_ == 0)
+                std::fprintf(stderr, "tour: in %s, rss %.1f MB, peak %.1f MB\n", scenes_[scene_].c_str(), residentMB(),
+                             peakResidentMB());
             // A scene without a home button is entered but cannot be left: the tour ends there.
             if (!touch(rt, scenes_[scene_] + "/BT_Home")) return false;
             next(Phase::Leaving);

@@ -70,10 +70,10 @@ bool parse(int argc, char** argv, Args& a) {
 int main(int argc, char** argv) {
     plat::startup::mark("main");
 #if defined(__GLIBC__)
-    // Rasters and their transient surfaces are large and short-lived, made on several
+    // Rasters and their transient surfaces (the large blocks) are short-lived, made on several
     // threads: served by their own mappings, they go back to the system when freed instead
-    // of staying in the heaps (where glibc's growing threshold would otherwise put them).
-    mallopt(M_MMAP_THRESHOLD, 64 * 1024);
+    // of staying in the heaps (where glibc's growing threshold would otherwise keep them).
+    mallopt(M_MMAP_THRESHOLD, 512 * 1024);
 #endif
     Args args;
     if (!parse(argc, argv, args)) {
@@ -171,6 +171,7 @@ int main(int argc, char** argv) {
     // The first frame waits for exactly what it shows (frame actions may have changed it).
     window->drawer().prepareShown(rt->stage());
 
+
     plat::AppOptions opt;
     opt.frames = args.frames;
     opt.shotFile = args.shot;
@@ -190,6 +191,8 @@ int main(int argc, char** argv) {
     // Three seconds in each scene, as a child would at least stay.
     romp::SceneTour tour(args.tour, 90);
     opt.onPresent = [&, driver = window->driver()](long n) {
+        // The rest of start-up's pictures wait until the first frame is out, then fill the idle
+        // time of the logo, which shows only what the first frame has.
         if (n == 1) pictures->startRest(drawer.rasterScale());
         manage();
         if (args.tour > 0) {
@@ -197,8 +200,6 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "tour: peak rss %.1f MB\n", romp::peakResidentMB());
             return false;
         }
-        // The rest of the pictures wait until the first frame is out, then fill the idle time
-        // of the logo, which shows only what the first frame has.
         if (probe && n == 1)
             std::fprintf(stderr, "romp first frame: %.1f ms (%s)\n", plat::startup::msSinceLaunch(),
                          driver.c_str());

@@ -92,6 +92,51 @@ void unpremultiply(const RasterApi& f, cairo_surface_t* s, PictureAsset::Raster&
     }
 }
 
+// Linear filtering mixes the colour of fully transparent pixels into the edges; cairo leaves
+// them black, which would draw a dark fringe round every picture. Give each transparent pixel
+// next to drawn ones the average colour of those (two rings, enough for a 2x raster at 1x).
+// Done here, on the rasterising thread, so that the texture is made from the raster as it is.
+void bleedEdges(std::vector<uint32_t>& px, int w, int h) {
+    const size_t n = size_t(w) * size_t(h);
+    // 0: transparent and uncoloured, 1: has a colour (drawn, or filled by an earlier ring).
+    std::vector<uint8_t> coloured(n);
+    bool any = false;
+    for (size_t i = 0; i < n; ++i) {
+        coloured[i] = (px[i] >> 24) != 0;
+        any |= !coloured[i];
+    }
+    if (!any) return;
+    std::vector<size_t> ring;
+    for (int pass = 0; pass < 2; ++pass) {
+        ring.clear();
+        for (int y = 0; y < h; ++y) {
+            const size_t row = size_t(y) * size_t(w);
+            for (int x = 0; x < w; ++x) {
+                if (coloured[row + size_t(x)]) continue;
+                unsigned r = 0, g = 0, b = 0, k = 0;
+                for (int dy = -1; dy <= 1; ++dy) {
+                    int ny = y + dy;
+                    if (ny < 0 || ny >= h) continue;
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        int nx = x + dx;
+                        if (nx < 0 || nx >= w) continue;
+                        size_t j = size_t(ny) * size_t(w) + size_t(nx);
+                        if (coloured[j] != 1) continue;
+                        uint32_t q = px[j];
+                        r += q & 0xFF, g += (q >> 8) & 0xFF, b += (q >> 16) & 0xFF, ++k;
+                    }
+                }
+                if (!k) continue;
+                px[row + size_t(x)] = (r / k) | ((g / k) << 8) | ((b / k) << 16);  // alpha stays 0
+                ring.push_back(row + size_t(x));
+            }
+        }
+        if (ring.empty()) break;
+        // Filled pixels feed the next ring only.
+        for (size_t i : ring) coloured[i] = 1;
+    }
+}
+
 bool endsWith(const std::string& s, const char* suf) {
     size_t n = std::char_traits<char>::length(suf);
     return s.size() >= n && s.compare(s.size() - n, n, suf) == 0;
@@ -130,6 +175,7 @@ void rasterise(const PictureAsset& a, PictureAsset::Raster& r) {
     // A missing or unreadable picture stays empty.
     if (ok) unpremultiply(f, surf, r);
     f.cairo_surface_destroy(surf);
+    if (r.ok()) bleedEdges(r.rgba, r.w, r.h);
 }
 }  // namespace
 

@@ -55,50 +55,6 @@ Point along(const Point c[4], double u, double v) {
     return {top.x + (bottom.x - top.x) * v, top.y + (bottom.y - top.y) * v};
 }
 
-// Linear filtering mixes the colour of fully transparent pixels into the edges; cairo leaves
-// them black, which would draw a dark fringe round every picture. Give each transparent pixel
-// next to drawn ones the average colour of those (two rings, enough for a 2x raster at 1x).
-void bleedEdges(std::vector<uint32_t>& px, int w, int h) {
-    const size_t n = size_t(w) * size_t(h);
-    // 0: transparent and uncoloured, 1: has a colour (drawn, or filled by an earlier ring).
-    std::vector<uint8_t> coloured(n);
-    bool any = false;
-    for (size_t i = 0; i < n; ++i) {
-        coloured[i] = (px[i] >> 24) != 0;
-        any |= !coloured[i];
-    }
-    if (!any) return;
-    std::vector<size_t> ring;
-    for (int pass = 0; pass < 2; ++pass) {
-        ring.clear();
-        for (int y = 0; y < h; ++y) {
-            const size_t row = size_t(y) * size_t(w);
-            for (int x = 0; x < w; ++x) {
-                if (coloured[row + size_t(x)]) continue;
-                unsigned r = 0, g = 0, b = 0, k = 0;
-                for (int dy = -1; dy <= 1; ++dy) {
-                    int ny = y + dy;
-                    if (ny < 0 || ny >= h) continue;
-                    for (int dx = -1; dx <= 1; ++dx) {
-                        int nx = x + dx;
-                        if (nx < 0 || nx >= w) continue;
-                        size_t j = size_t(ny) * size_t(w) + size_t(nx);
-                        if (coloured[j] != 1) continue;
-                        uint32_t q = px[j];
-                        r += q & 0xFF, g += (q >> 8) & 0xFF, b += (q >> 16) & 0xFF, ++k;
-                    }
-                }
-                if (!k) continue;
-                px[row + size_t(x)] = (r / k) | ((g / k) << 8) | ((b / k) << 16);  // alpha stays 0
-                ring.push_back(row + size_t(x));
-            }
-        }
-        if (ring.empty()) break;
-        // Filled pixels feed the next ring only.
-        for (size_t i : ring) coloured[i] = 1;
-    }
-}
-
 SDL_Texture* makeTexture(SDL_Renderer* r, int w, int h, const uint32_t* pixels) {
     SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, w, h);
     if (!t) return nullptr;
@@ -168,20 +124,7 @@ bool SdlRenderer::upload(const PictureAsset& a, Entry& e, bool coarser) {
         Rect whole = a.localRect();
         e.whole = r->x0 == 0 && r->y0 == 0 && r->w == r->fullW && r->h == r->fullH;
         if (e.whole) e.box = whole;
-        bool transparent = false;
-        for (uint32_t p : r->rgba)
-            if ((p >> 24) == 0) {
-                transparent = true;
-                break;
-            }
-        if (transparent) {
-            std::vector<uint32_t> px = r->rgba;
-            bleedEdges(px, r->w, r->h);
-            e.tex = makeTexture(renderer_, r->w, r->h, px.data());
-        } else {
-            // Opaque pictures (backgrounds) have no edge to bleed: no copy.
-            e.tex = makeTexture(renderer_, r->w, r->h, r->rgba.data());
-        }
+        e.tex = makeTexture(renderer_, r->w, r->h, r->rgba.data());
         e.failed = e.tex == nullptr;
     }
     // In play the texture is the one copy of the pixels kept.
