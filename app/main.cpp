@@ -6,7 +6,7 @@
 // every scene and back, printing the process's resident memory (for tools/memory_bench).
 // ROMP_STARTUP_PROBE=1 prints to stderr the time from process start to the first presented
 // frame, and to every picture being ready, then leaves; =2 also prints each start-up step
-// (platform/sdl/startup_probe.h). ROMP_LAUNCH_NS (wall clock in ns) marks the start when a
+// (platform/startup_probe.h). ROMP_LAUNCH_NS (wall clock in ns) marks the start when a
 // harness sets it.
 #include <SDL.h>
 
@@ -31,7 +31,7 @@
 #include "platform/sdl/audio_sdl.h"
 #include "platform/sdl/driver_preload.h"
 #include "platform/sdl/net_curl.h"
-#include "platform/sdl/startup_probe.h"
+#include "platform/startup_probe.h"
 #include "platform/sdl/system_sdl.h"
 #include "sound/Playsound.h"
 
@@ -75,6 +75,7 @@ int main(int argc, char** argv) {
     // of staying in the heaps (where glibc's growing threshold would otherwise keep them).
     mallopt(M_MMAP_THRESHOLD, 512 * 1024);
 #endif
+    plat::handleTermination();
     Args args;
     if (!parse(argc, argv, args)) {
         std::fprintf(stderr, "usage: romp [--frames N] [--shot FILE.png] [--library FILE] [--size WxH] [--tour N]\n");

@@ -39,9 +39,9 @@ struct RideClass {
 class AnimatedRide : public MecaDropable {
 public:
     explicit AnimatedRide(const RideClass& rc);
+    static plat::Contract contract(const RideClass& rc);
 };
 
-const std::vector<RideClass>& rideClasses();
 void registerRides(plat::ClassRegistry& r);
 
 }  // namespace romp

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "dynlib.h"
+#include "files.h"
 #include "library.h"
 
 namespace plat {
@@ -146,8 +147,13 @@ void rasterise(const PictureAsset& a, PictureAsset::Raster& r) {
     const RasterApi& f = api();
     r.w = r.h = 0;
     if (!f.ok) return;
-    r.fullW = std::max(1, int(std::ceil(a.width * r.scale)));
-    r.fullH = std::max(1, int(std::ceil(a.height * r.scale)));
+    // A raster past these sizes is a mistake, not a picture: it stays empty. A FIFO or a
+    // device in place of the file would block the rasteriser: only regular files are read.
+    constexpr double kMaxSide = 16384, kMaxPixels = 32.0 * 1024 * 1024;
+    double w = std::ceil(a.width * r.scale), h = std::ceil(a.height * r.scale);
+    if (!(w <= kMaxSide && h <= kMaxSide && w * h <= kMaxPixels) || !isDataFile(a.file, kPictureFileLimit)) return;
+    r.fullW = std::max(1, int(w));
+    r.fullH = std::max(1, int(h));
     cairo_surface_t* surf = f.cairo_image_surface_create(CAIRO_FORMAT_ARGB32, r.fullW, r.fullH);
     cairo_t* cr = f.cairo_create(surf);
     bool ok = false;
@@ -232,7 +238,8 @@ void PictureAsset::forgetAll() const {
 void PictureAsset::buildMask(const Raster& r) const {
     maskW_ = maskH_ = 0;
     mask_.clear();
-    if (!r.ok()) return;
+    // A picture made without a size has no mask (nothing to divide by).
+    if (!r.ok() || !(width > 0 && height > 0)) return;
     // The 1x pixels whose centres fall inside the kept box.
     double sx = r.fullW / width, sy = r.fullH / height;
     maskX_ = std::max(0, int(std::floor(r.x0 / sx)));

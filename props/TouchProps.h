@@ -20,18 +20,33 @@ struct ReactionRow {
 class SimpleReaction : public plat::Clip {
 public:
     explicit SimpleReaction(const ReactionRow& row);
+    static plat::Contract contract(const ReactionRow& row) {
+        plat::Contract c;
+        for (auto& [child, label] : row.plays)
+            if (child.find('/') == std::string_view::npos) c.children.emplace_back(child);
+        return c;
+    }
     void Touch(plat::TouchEvent& e);
 
 private:
     const ReactionRow& row_;
 };
 
+// The star's animation: from "ON" it spins and sparkles once, then rests on frame 1.
+class Etoile45_Anim : public plat::Clip {
+public:
+    Etoile45_Anim();
+    static plat::Contract contract() { return {{{"ON", 0}}, {}, 2}; }
+};
+
 class Tree_A : public plat::Clip {
 public:
     Tree_A();
+    static const plat::PropertyTable& propertyTable();
+    const plat::PropertyTable& properties() const override { return propertyTable(); }
     int numGroseille = 0;
     void OnTouch(plat::TouchEvent& e);
-    static plat::Contract contract() { return {{}, {"TheTree"}, 0}; }
+    static plat::Contract contract() { return {.children = {"TheTree"}}; }
 
 private:
     plat::DisplayObject* bunch(int n) const;

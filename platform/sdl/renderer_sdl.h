@@ -19,6 +19,7 @@
 
 #include "platform/geom.h"
 #include "platform/library.h"
+#include "platform/picture_loader.h"
 #include "platform/render.h"
 #include "platform/screen_pictures.h"
 
@@ -161,69 +162,6 @@ private:
     std::unordered_set<const PictureAsset*> unwanted_;  // released while queued or being made
     std::atomic<double> workScale_{1};
     bool stopping_ = false;
-    std::vector<std::thread> workers_;
-};
-
-// Lowers the calling thread's scheduling priority (nice 0..19, where the system has one), for
-// background work that must not slow down the frame thread.
-void lowerThreadPriority(int nice);
-
-// The pictures a symbol shows on its first frame, nested symbols included, as its timeline
-// places them (code in frame actions may change that; this is for ordering work).
-std::vector<const PictureAsset*> firstFramePictures(const Library& lib, const std::string& symbol);
-
-// The pictures of the clips a symbol's first frame places, on all their frames: what the
-// first screen (the logo) can show before the symbol moves on.
-std::vector<const PictureAsset*> firstScreenPictures(const Library& lib, const std::string& symbol);
-
-// Rasterises the pictures of a library (`all` of them, or every one when `all` is empty) on
-// worker threads in two groups: the `first` ones (what the first frame shows) at once, at
-// `firstScale`, and the rest when startRest() is called, on workers of lower priority so that
-// the frames drawn meanwhile go first: the `soon` ones in their order, then the others
-// largest first (the biggest pictures bound the total time), then the first ones again at
-// `scale` if that differs (a renderer shows the coarser ones until then). startRest(scale)
-// sets `scale` then, for a window whose size was not known before.
-class PictureLoader {
-public:
-    PictureLoader(std::shared_ptr<const Library> lib, double scale, int threads,
-                  const std::vector<const PictureAsset*>& first, double firstScale,
-                  const std::vector<const PictureAsset*>& soon = {},
-                  const std::vector<const PictureAsset*>& all = {});
-    // Stops handing out pictures and waits for the workers.
-    ~PictureLoader();
-    PictureLoader(const PictureLoader&) = delete;
-    PictureLoader& operator=(const PictureLoader&) = delete;
-
-    void startRest();
-    void startRest(double scale);
-    void waitFirst();
-    // Starts the rest if needed and waits for every picture.
-    void waitAll();
-    bool allDone() const;
-    // Stops handing out pictures (the ones being rasterised are finished).
-    void cancel();
-
-private:
-    void work(size_t end, bool background);
-    std::shared_ptr<const Library> lib_;
-    std::atomic<double> scale_;
-    double firstScale_;
-    int threads_;
-    // A job's scale: its own (the first group's) or, when 0, the rest's scale; `again` jobs
-    // redo a first picture at the rest's scale, unless that is the first group's.
-    struct Job {
-        const PictureAsset* asset;
-        double scale;
-        bool again = false;
-    };
-    std::vector<Job> order_;
-    size_t firstCount_ = 0;
-    std::atomic<size_t> next_{0};
-    std::atomic<bool> cancelled_{false};
-    mutable std::mutex m_;
-    std::condition_variable cv_;
-    size_t firstDone_ = 0, allDone_ = 0;
-    bool restStarted_ = false;
     std::vector<std::thread> workers_;
 };
 

@@ -29,6 +29,32 @@ TEST(Contract, EveryClassFindsWhatItNeedsInTheLibrary) {
     EXPECT_TRUE(problems.empty()) << all;
 }
 
+TEST(Contract, AClassThatMovesALabelNoLongerFindsItsSymbol) {
+    // A scratch registry in which one class's label has moved, as after an edit of the class.
+    plat::ClassRegistry moved;
+    romp::registerClasses(moved);
+    plat::Contract c = *moved.contract("PersoMirou");
+    const int drawn = c.frameOf("Draging");
+    for (auto& [label, frame] : c.labels)
+        if (label == "Draging") frame += 1;
+    moved.add("PersoMirou", *moved.find("PersoMirou"), c);
+    auto problems = mainLibrary()->checkContracts(moved);
+    ASSERT_EQ(problems.size(), 1u);
+    const std::string expected = "\"Draging\" is on frame " + std::to_string(drawn) + ", expected on frame " +
+                                 std::to_string(drawn + 1);
+    EXPECT_NE(problems[0].find(expected), std::string::npos) << problems[0];
+}
+
+TEST(Contract, EveryClassReadsItsFieldsFromTheTableItIsRegisteredWith) {
+    // A class with a table of its own that forgot to return it would print none of its fields.
+    for (auto& [symbol, entry] : toyClasses().all()) {
+        auto made = entry.make();
+        EXPECT_EQ(&made->properties(), entry.properties)
+            << symbol << ": register it with add<T> or addRows<T>, and give a class with a table of its own "
+            << "properties() returning it";
+    }
+}
+
 TEST(Contract, TheShellAndTheCharactersAreDrawn) {
     for (const char* name : {"MainTimeline", "LogoClip", "Transition", "Panneau_ACT1", "Panneau_ACT2", "Panneau_ACT3",
                              "Panneau_ACT4", "BT_Home", "BT_Musique", "Note", "Titre", "ACT0_Title", "ACT1", "ACT2",

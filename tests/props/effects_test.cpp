@@ -24,6 +24,8 @@ TEST(Effects, EachRemovesItselfAtExactlyItsEndFrameWithItsSounds) {
         {"FX_Fish_A", {"29:Water_Splash_2"}},
         {"FX_Moulin_Leave", {"1:Leave"}},
         {"Tree_A_Groseille", {"11:Groseille_Impact", "16:Groseille_Impact"}},
+        // the raindrop lands on 25 with one of four drop sounds (the seeded draw picks the first)
+        {"Cloud_Drop_FX", {"25:Water_Drop_1"}},
     };
     World w("{" + effectSymbols() + R"("Scene":{"frames":1}})");
     for (auto& row : romp::effectRows()) {
@@ -151,7 +153,7 @@ TEST(Bubble, PopsOnceOnAPressOrGoesSilentlyAfterItsLifetime) {
 }
 
 TEST(Coconut, LandsLiesFiveSecondsThenLeaves) {
-    World w(R"({"FX_Coconut":{"frames":30,"labels":{"End":15},"layers":[)" + square("art", 30) + R"(]},"Scene":{"frames":1}})");
+    World w("{" + romp::testing::declared("FX_Coconut", "", 30) + R"("Scene":{"frames":1}})");
     auto c = w.lib->create("FX_Coconut");
     w.scene->addChild(c);
     w.frames(13);

@@ -22,6 +22,7 @@ import lib as library  # noqa: E402
 import park  # noqa: E402
 import scenes  # noqa: E402
 import shell  # noqa: E402
+import town  # noqa: E402
 
 ASSETS = os.path.normpath(os.path.join(HERE, "..", "..", "assets"))
 
@@ -35,6 +36,7 @@ def make():
     scenes.build(lib)
     # rides, props and blocks add their layers to the scene clips here
     park.build(lib)
+    town.build(lib)
     scenes.finish(lib)
     return lib
 
