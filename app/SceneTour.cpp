@@ -1,5 +1,6 @@
 #include "app/SceneTour.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -55,8 +56,14 @@ bool SceneTour::touch(plat::Runtime& rt, const std::string& path) {
     return true;
 }
 
-bool SceneTour::step(plat::Runtime& rt) {
+bool SceneTour::step(plat::Runtime& rt, int skipped) {
     ++frames_;
+    auto now = std::chrono::steady_clock::now();
+    if (phase_ == Phase::Entering || phase_ == Phase::Leaving) {
+        longestMs_ = std::max(longestMs_, std::chrono::duration<double, std::milli>(now - last_).count());
+        holes_ += skipped;
+    }
+    last_ = now;
     if (frames_ > kPatience) {
         std::fprintf(stderr, "tour: stuck (round %d, scene %zu)\n", round_ + 1, scene_);
         return false;
@@ -102,8 +109,11 @@ bool SceneTour::step(plat::Runtime& rt) {
             if (++scene_ == scenes_.size()) {
                 scene_ = 0;
                 ++round_;
-                std::fprintf(stderr, "tour: round %d, rss %.1f MB, peak %.1f MB\n", round_, residentMB(),
-                             peakResidentMB());
+                std::fprintf(stderr,
+                             "tour: round %d, rss %.1f MB, peak %.1f MB; transitions: longest frame %.1f ms, "
+                             "%ld pictures left out\n",
+                             round_, residentMB(), peakResidentMB(), longestMs_, holes_);
+                longestMs_ = 0, holes_ = 0;
                 if (round_ >= rounds_) return false;
             }
             next(Phase::AtTitle);

@@ -2,8 +2,9 @@
 //
 // Options (for checks, not for players): --frames N leaves after N presented frames,
 // --shot FILE.png saves the window's last frame, --library FILE plays another library,
-// --size WxH opens the window at that many points, --tour N goes N times from the title into
-// every scene and back, printing the process's resident memory (for tools/memory_bench).
+// --size WxH opens the window at that many points, --tour N[:F] goes N times from the title
+// into every scene and back (staying F frames, 90 unless given), printing the process's
+// resident memory (for tools/memory_bench).
 // ROMP_STARTUP_PROBE=1 prints to stderr the time from process start to the first presented
 // frame, and to every picture being ready, then leaves; =2 also prints each start-up step
 // (platform/startup_probe.h). ROMP_LAUNCH_NS (wall clock in ns) marks the start when a
@@ -40,7 +41,7 @@ namespace {
 struct Args {
     long frames = 0;
     int width = 0, height = 0;
-    int tour = 0;
+    int tour = 0, stay = 90;
     std::string shot, library;
 };
 
@@ -57,8 +58,10 @@ bool parse(int argc, char** argv, Args& a) {
         else if (k == "--size") {
             if (std::sscanf(argv[++i], "%dx%d", &a.width, &a.height) != 2 || a.width <= 0 || a.height <= 0)
                 return false;
-        } else if (k == "--tour")
-            a.tour = std::atoi(argv[++i]);
+        } else if (k == "--tour") {
+            // N, or N:F to stay F frames in each scene.
+            if (std::sscanf(argv[++i], "%d:%d", &a.tour, &a.stay) < 1 || a.tour < 0 || a.stay < 1) return false;
+        }
         else
             return false;
     }
@@ -78,7 +81,7 @@ int main(int argc, char** argv) {
     plat::handleTermination();
     Args args;
     if (!parse(argc, argv, args)) {
-        std::fprintf(stderr, "usage: romp [--frames N] [--shot FILE.png] [--library FILE] [--size WxH] [--tour N]\n");
+        std::fprintf(stderr, "usage: romp [--frames N] [--shot FILE.png] [--library FILE] [--size WxH] [--tour N[:F]]\n");
         return 2;
     }
     const bool probe = plat::startup::probeLevel() > 0;
@@ -189,15 +192,15 @@ int main(int argc, char** argv) {
         drawer.announce(titleFrame);
         rt->stage().setRootFrameAnnouncer([&drawer](int f) { drawer.announce(f); });
     };
-    // Three seconds in each scene, as a child would at least stay.
-    romp::SceneTour tour(args.tour, 90);
+    // Three seconds in each scene by default, as a child would at least stay.
+    romp::SceneTour tour(args.tour, args.stay);
     opt.onPresent = [&, driver = window->driver()](long n) {
         // The rest of start-up's pictures wait until the first frame is out, then fill the idle
         // time of the logo, which shows only what the first frame has.
         if (n == 1) pictures->startRest(drawer.rasterScale());
         manage();
         if (args.tour > 0) {
-            if (tour.step(*rt)) return true;
+            if (tour.step(*rt, drawer.stats().skipped)) return true;
             std::fprintf(stderr, "tour: peak rss %.1f MB\n", romp::peakResidentMB());
             return false;
         }

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Peak resident memory, side by side: a bare SDL window (bare_window) and the toy (romp) going
 # from the title into every scene it has and back, ROUNDS times, each at two window sizes:
-# one whose pixels are twice the stage's (2048 x 1536) and the stage's own (1024 x 768).
-# The toy prints its resident memory after each round, which shows whether it stays flat.
+# one whose pixels are twice the stage's (2048 x 1536) and the stage's own (1024 x 768),
+# three seconds in each scene. Then FLAT_ROUNDS quick round trips (a third of a second in
+# each scene) at 1024 x 768, whose first and last rounds' resident memory show whether it
+# stays flat. The toy also reports, for the transitions, its longest frame and how many
+# pictures were left out of a frame because they were not made in time.
 #
-#   tools/memory_bench/run.sh [BUILD_DIR] [ROUNDS]
+#   tools/memory_bench/run.sh [BUILD_DIR] [ROUNDS] [FLAT_ROUNDS]
 #
 # BUILD_DIR holds romp and bare_window (default: build). Without a display the script runs
 # itself under xvfb-run on a screen large enough for both windows, with the OpenGL renderer.
@@ -12,6 +15,7 @@ set -euo pipefail
 
 build=${1:-build}
 rounds=${2:-3}
+flat=${3:-50}
 for exe in romp bare_window; do
   if [[ ! -x "$build/$exe" ]]; then
     echo "no $build/$exe: build it first (cmake --build $build --target romp bare_window)" >&2
@@ -19,7 +23,7 @@ for exe in romp bare_window; do
   fi
 done
 if [[ -z "${DISPLAY:-}" && -z "${ROMP_BENCH_UNDER_XVFB:-}" ]]; then
-  exec env ROMP_BENCH_UNDER_XVFB=1 xvfb-run -a -s "-screen 0 2560x1920x24" "$0" "$build" "$rounds"
+  exec env ROMP_BENCH_UNDER_XVFB=1 xvfb-run -a -s "-screen 0 2560x1920x24" "$0" "$build" "$rounds" "$flat"
 fi
 if [[ -z "${SDL_AUDIODRIVER:-}" && ! -e /dev/snd/controlC0 ]]; then
   export SDL_AUDIODRIVER=dummy
@@ -44,10 +48,15 @@ for size in 2048x1536 1024x768; do
   last=$(sed -n "s/^tour: round $rounds, rss \\([0-9.]*\\) MB.*/\\1/p" "$tmp/romp")
   echo "  bare SDL window, peak:  $b MB"
   echo "  romp, peak:             $a MB  ($(awk -v a="$a" -v b="$b" 'BEGIN {printf "%.2f", a / b}') x bare)"
-  if [[ -n "$first" && -n "$last" ]]; then
-    echo "  romp, after round 1 / $rounds: $first / $last MB"
-  else
+  if [[ -z "$first" || -z "$last" ]]; then
     echo "  romp did not finish its tour:"
     tail -5 "$tmp/romp" | sed 's/^/    /'
   fi
 done
+if ((flat > 0)); then
+  a=$(peak "$tmp/flat" "$build/romp" --size 1024x768 --tour "$flat:10")
+  first=$(sed -n 's/^tour: round 1, rss \([0-9.]*\) MB.*/\1/p' "$tmp/flat")
+  last=$(sed -n "s/^tour: round $flat, rss \\([0-9.]*\\) MB.*/\\1/p" "$tmp/flat")
+  echo "$flat round trips through every scene at 1024x768: rss after round 1 ${first:-?} MB, after round $flat ${last:-?} MB (peak $a MB)"
+  [[ -n "$last" ]] || tail -5 "$tmp/flat" | sed 's/^/    /'
+fi
