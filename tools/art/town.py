@@ -69,7 +69,7 @@ class Line:
 MAIN = Line([A, (XR, BOT_Y)] + arc(XR, BOT_Y - CORNER, CORNER, 90, 0) + arc(XR, TOP_Y + CORNER, CORNER, 0, -90) + [B])
 LONG = Line([B, (90, TOP_Y)] + arc(90, TOP_Y + 50, 50, -90, -180, 8) + [(40, BOT_Y - 40)]
             + arc(90, BOT_Y - 40, 50, 180, 90, 8) + [(200, BOT_Y + 10), A])
-SHORT = Line([B, (150, TOP_Y + 8)] + arc(175, 580, 120, -102, -258, 20)[1:-1] + [(230, BOT_Y - 2), A])
+SHORT = Line([B] + arc(205, 578, 104, -104, -256, 20) + [(240, BOT_Y - 2), A])
 ROUTES = [(1, 400, MAIN), (MAXI, 597, LONG), (MINI, LAST, SHORT)]
 
 
@@ -861,7 +861,8 @@ def draw_sapin(d, lit):
 
 def draw_sapin_light(d, lit):
     for i, (x, y) in enumerate(BAUBLES[:min(lit, 7)]):
-        d.circle(x, y, 15, "#FFF1A8", opacity=0.55)
+        d.circle(x, y, 11, "#FFE27A", opacity=0.45)
+        d.circle(x, y, 4, "#FFF8D6")
     if lit >= 8:
         d.circle(0, -176, 30, "#FFF1A8", opacity=0.5)
 
