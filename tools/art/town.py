@@ -665,7 +665,7 @@ def draw_house(d, wall, roof, curtain, lit):
 
 def build_houses(lib):
     for n, (wall, roof) in ((1, ("#F4D58D", RED)), (2, ("#BFE3F2", VIOLET))):
-        s = lib.add_symbol("ACT3_House_%d" % n, frames=len(HOUSE_LOOKS), cls="MecaDropable")
+        s = lib.add_symbol("ACT3_House_%d" % n, frames=len(HOUSE_LOOKS), cls="House_A0")
         for i, c in enumerate(HOUSE_LOOKS):
             pid = "act3_house_%d_%d" % (n, i + 1)
             picture(lib, pid, (-80, -182, 80, 12), lambda d, c=c, i=i, wall=wall, roof=roof: draw_house(d, wall, roof, c, i % 2))
@@ -1037,6 +1037,7 @@ def draw_brick(d, w, h, colour, broken):
             with d.group(transform="translate(%s,0) rotate(%s)" % (f(dx), f(rot))):
                 d.path(svg.rounded_rect_d(-w / 4, -h / 2, w / 2 - 2, h / 2, 5), colour, OUTLINE, 4)
         return
+    pad(d, svg.rounded_rect_d(-34, -66, 68, 68, 10), "#CFE3B8")
     d.shaded(svg.rounded_rect_d(-w / 2, -h, w, h, 7), colour, svg.shade_of(colour), off=(-2, -3))
     for x in (-w / 4, w / 4):
         d.circle(x, -h - 2, 7, svg.light_of(colour, 0.2), OUTLINE, 3)
@@ -1077,8 +1078,8 @@ BACK = 372     # feet of the things along the back street
 KERB = 444     # feet of the street lamps, between the street and the rails
 LAYOUT_BACK = [  # instance, symbol, x, scale
     ("House_1", "ACT3_House_1", 80, 0.85), ("House_2", "ACT3_House_2", 225, 0.8),
-    ("Panneau_1", "Panneau_B", 452, 0.7), ("Elevator", "ACT3_Elevator", 575, 0.85),
-    ("Sapin", "Sapin", 690, 0.85), ("Panneau_2", "Panneau_B", 772, 0.7), ("Bumbers", "Bumbers", 905, 1.0),
+    ("Panneau_1", "Panneau_B", 456, 0.85), ("Elevator", "ACT3_Elevator", 575, 0.85),
+    ("Sapin", "Sapin", 690, 0.85), ("Panneau_2", "Panneau_B", 772, 0.85), ("Bumbers", "Bumbers", 905, 1.0),
 ]
 # the fireworks stand inside the loop, so that their bursts, 450 above them, light the sky
 FIREWORKS = [("FireWork_1", 578), ("FireWork_2", 662), ("FireWork_3", 746)]
@@ -1091,7 +1092,7 @@ DANCE_CENTRE = (361, 577)
 BRICKS_AT = [("Brick_Big", 585), ("Brick_Small", 735), ("Brick_Tiny", 810)]
 BLOCKS = [  # block, x, y, scale
     ("Block_House_1", 80, BACK + 4, 0.8), ("Block_House_2", 225, BACK + 4, 0.8),
-    ("Block_Panneau_1", 452, BACK + 4, 0.6), ("Block_Elevator", 575, BACK + 4, 0.8),
+    ("Block_Panneau_1", 456, BACK + 4, 0.6), ("Block_Elevator", 575, BACK + 4, 0.8),
     ("Block_Sapin", 690, BACK + 4, 0.8), ("Block_Panneau_2", 772, BACK + 4, 0.6),
     ("Block_FireWork_1", 578, FIREWORK_Y + 4, 0.6), ("Block_FireWork_2", 662, FIREWORK_Y + 4, 0.6),
     ("Block_FireWork_3", 746, FIREWORK_Y + 4, 0.6), ("Block_Rainbow", 215, 200, 0.7),
