@@ -832,7 +832,7 @@ def draw_rainbow(d, n):
         d.stroke("M%s,0 A%s,%s 0 0,1 %s,0" % (f(-r), f(r), f(r), f(r)), BANDS[i], 11)
     for x in (-78, 78):
         svg.cloud(d, x, -6, 30, 16)
-    pad(d, "M-110,8 V-100 H110 V8Z", WHITE)
+    pad(d, "M-110,8 A110,110 0 0,1 110,8Z", WHITE)
 
 
 def draw_rainbow_light(d, n):
