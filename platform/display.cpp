@@ -465,19 +465,17 @@ void Clip::syncTimelineChildren(int f, std::vector<std::shared_ptr<Clip>>& made)
 }
 
 void Clip::insertTimelineChild(std::shared_ptr<DisplayObject> c) {
+    // Above the timeline children of lower layers, below those of higher ones.
     size_t pos = 0;
-    bool placed = false;
     for (size_t i = 0; i < children_.size(); ++i) {
         const auto& o = children_[i];
         if (o->placementIndex_ < 0) continue;
         if (o->placementDepth_ > c->placementDepth_) {
             pos = i;
-            placed = true;
             break;
         }
         pos = i + 1;
     }
-    if (!placed && pos == 0) pos = 0;
     c->parent_ = this;
     children_.insert(children_.begin() + long(pos), std::move(c));
 }

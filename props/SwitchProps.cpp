@@ -50,7 +50,6 @@ constexpr const char* kBalls[] = {"Ball1", "Ball2", "Ball3", "Ball4", "Ball5"};
 
 }  // namespace
 
-const std::vector<TwoStateRow>& twoStateRows() { return kTwoState; }
 
 RestingClip::RestingClip(const RestingRow& row) {
     const plat::SymbolDef* def = symbol();
