@@ -298,7 +298,8 @@ def fade_symbol(lib, name, frames, labels, cls, a, b, runs):
                 t = (fr - first) / max(1, last - first)
                 return s0 + (s1 - s0) * rides.smooth(t)
         return 0
-    s.layer(picture=a, touchable=False)
+    # where b covers it fully, a is not drawn at all
+    keyed_layers(s, [(1, frames)], lambda fr: (a, {}) if share(fr) < 1 else None, step=frames, touchable=False)
     keyed_layers(s, [(1, frames)], lambda fr: (b, dict(alpha=round(share(fr), 3))) if share(fr) > 0 else None, step=1,
                  touchable=False)
     return s
@@ -1132,9 +1133,8 @@ def build(lib):
     build_dance_floor(lib)
     build_bumpers(lib)
     build_bricks(lib)
-    d = svg.Doc(W, H, "act3_track")
-    draw_track(d)
-    lib.add_picture("act3_track", d)
+    # only the rails' own box, not a whole transparent stage to blend every frame
+    picture(lib, "act3_track", (10, TOP_Y - 40, SIDE_X + 40, BOT_Y + 40), draw_track)
     circuit = lib.add_symbol("ACT3_Circuit", frames=1)
     circuit.layer(picture="act3_track", touchable=False)
 
