@@ -1,5 +1,6 @@
 // Frames of the toy itself, with its own library and classes: the night town's flames
-// (21 live, one new per frame), a firework burst of twenty sparks, and a busy park.
+// (21 live, one new per frame), a firework burst of twenty sparks, a busy park and the busy
+// night town.
 // Each frame: advance, ticks, and a render to an offscreen software target. Also reading the
 // toy's library, the largest file of the start-up.
 //
@@ -210,6 +211,39 @@ void BM_BusyParkAdvanceAndTicks(benchmark::State& state) {
     busyPark(state, false, out);
 }
 BENCHMARK(BM_BusyParkAdvanceAndTicks)->Unit(benchmark::kMicrosecond);
+
+// The night town at its busiest: every block open, night fallen (the whole town under its
+// colour-matrix filter, every light on), the train and both cars running, the tick's flame
+// under the rocket, and a firework bursting every 40 frames.
+void busyTown(benchmark::State& state, bool render) {
+    Scene s("ACT3");
+    Offscreen out;
+    plat::Clip& town = *s.clip;
+    plat::TouchEvent e;
+    for (int i = town.numChildren() - 1; i >= 0; --i)
+        if (auto* block = dynamic_cast<romp::RevealBlock*>(town.getChildAt(i))) block->Touch(e);
+    if (plat::Clip* moon = town.clip("Lune")) moon->gotoAndPlay("toNight");
+    if (auto* loco = town.child<romp::MecaLoco>("Locomotive")) loco->MoveLocomotive(e);
+    for (const char* car : {"Car_C", "Car_D"})
+        if (auto* c = town.child<romp::MecaDropable>(car)) c->onTouch(e);
+    for (int i = 0; i < 90; ++i) s.stage->frame();
+    plat::Clip* burst = nullptr;
+    if (plat::Clip* fw = town.clip("FireWork_2")) burst = fw->clip("FX_FireWorks");
+    out.render(*s.stage);
+    int frame = 0;
+    for (auto _ : state) {
+        if (burst && frame++ % 40 == 0) burst->gotoAndPlay("ON");
+        s.stage->frame();
+        if (render) out.render(*s.stage);
+    }
+    state.counters["quads"] = out.renderer.stats().quads;
+    state.counters["children"] = town.numChildren();
+}
+void BM_BusyTownAtNight(benchmark::State& state) { busyTown(state, true); }
+BENCHMARK(BM_BusyTownAtNight)->Unit(benchmark::kMillisecond);
+// The same frames without drawing: what the town's own behaviour costs.
+void BM_BusyTownAtNightAdvanceAndTicks(benchmark::State& state) { busyTown(state, false); }
+BENCHMARK(BM_BusyTownAtNightAdvanceAndTicks)->Unit(benchmark::kMicrosecond);
 
 // The file is in memory already: this is the reading of its text into symbols.
 void BM_ReadLibrary(benchmark::State& state) {
