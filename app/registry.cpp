@@ -22,6 +22,7 @@
 #include "props/SteppedSequences.h"
 #include "props/TouchProps.h"
 #include "scenes/CrossingGate.h"
+#include "scenes/Factory.h"
 #include "scenes/MecaBalle.h"
 #include "scenes/MecaBridge.h"
 #include "scenes/RevealBlocks.h"
@@ -53,6 +54,7 @@ void registerClasses(plat::ClassRegistry& r) {
     r.add<ACT3>("ACT3", ACT3::contract());
     r.add<ACT4>("ACT4", ACT4::contract());
     registerBlocks(r);
+    registerFactory(r);
     r.add<CrossingGate>("CrossingGate", CrossingGate::contract());
     r.add<MecaBalle>("MecaBalle");
     r.add<MecaBridge>("MecaBridge", MecaBridge::contract());

@@ -19,7 +19,7 @@ const std::vector<ReactionRow> kReactions = {
     {"Hill_C", {"Hill"}, {{"Hill", "Touch"}}, &P::PlayHill_C},
     {"Panneau_A", {"Panneau"}, {{"Panneau", "Touch"}}, &P::PlayPanneau_A},
     {"Panneau_B", {"Panneau", "Light"}, {{"Panneau", "Touch"}, {"Light", "Touch"}}, &P::PlayPanneau_A},
-    {"Table", {""}, {}, &P::PlayBongos_2},
+    {"Table", {""}, {}, &P::PlayBongos_2, {{"OFF", 2}, {"ON", 3}}},
 };
 
 void (*const kTreeNotes[])() = {&P::PlayTree_Touch_1, &P::PlayTree_Touch_2, &P::PlayTree_Touch_3,
@@ -28,6 +28,7 @@ void (*const kTreeNotes[])() = {&P::PlayTree_Touch_1, &P::PlayTree_Touch_2, &P::
 }  // namespace
 
 SimpleReaction::SimpleReaction(const ReactionRow& row) : row_(row) {
+    for (auto [label, frame] : row_.rests) addFrameScript(frame, [this] { stop(); });
     addFrameScript(1, [this] {
         for (auto n : row_.touchedOn) {
             plat::DisplayObject* on = n.empty() ? this : getChildByName(n);
@@ -40,6 +41,18 @@ void SimpleReaction::Touch(plat::TouchEvent&) {
     for (auto [child, label] : row_.plays)
         if (plat::Clip* c = clip(child)) c->gotoAndPlay(label);
     if (row_.sound) row_.sound();
+}
+
+DosDane::DosDane() {
+    addFrameScript(1, [this] {
+        if (plat::Clip* hump = clip("DosDane")) hump->gotoAndStop(plat::randomInt(1, kDrawings));
+        addEventListener(plat::EventType::TouchBegin, this, &DosDane::OnTouch);
+    });
+}
+
+void DosDane::OnTouch(plat::TouchEvent&) {
+    if (plat::Clip* hump = clip("DosDane")) hump->nextFrame();
+    P::PlayBongos_5();
 }
 
 Tree_A::Tree_A() {
@@ -84,10 +97,13 @@ void registerTouchProps(plat::ClassRegistry& r) {
         const ReactionRow* p = &row;
         plat::Contract c;
         for (auto& [child, label] : row.plays) c.children.push_back(std::string(child));
+        for (auto [label, frame] : row.rests) c.labels.push_back({std::string(label), frame});
         r.add(std::string(row.symbol), [p] { return std::make_shared<SimpleReaction>(*p); }, c);
     }
     r.add<Tree_A>("Tree_A", Tree_A::contract());
+    r.add<DosDane>("DosDane", DosDane::contract());
     r.add<TouchAnim>("TouchAnim", TouchAnim::contract());
+    r.add<RunToRest>("RunToRest");
 }
 
 }  // namespace romp

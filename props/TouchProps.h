@@ -15,6 +15,8 @@ struct ReactionRow {
     std::vector<std::string_view> touchedOn;  // children that take the touch ("" = the wrapper)
     std::vector<std::pair<std::string_view, std::string_view>> plays;  // child, label
     void (*sound)();
+    // Labelled frames the prop rests on, set by others (the table's two looks).
+    std::vector<std::pair<std::string_view, int>> rests = {};
 };
 
 class SimpleReaction : public plat::Clip {
@@ -24,6 +26,15 @@ public:
 
 private:
     const ReactionRow& row_;
+};
+
+// The hump: each touch shows its next drawing, up to the last.
+class DosDane : public plat::Clip {
+public:
+    DosDane();
+    void OnTouch(plat::TouchEvent& e);
+    static constexpr int kDrawings = 6;
+    static plat::Contract contract() { return {{}, {"DosDane"}, 0}; }
 };
 
 class Tree_A : public plat::Clip {

@@ -1,5 +1,10 @@
-// Scene clip ACT4: set-up on its first frame, a tick while it is shown, and its tear-down.
+// The countryside: its set-up, its tick (the train's drawing, copies in step, the table, smoke,
+// crossings and the truck) and its tear-down.
 #pragma once
+#include <memory>
+#include <vector>
+
+#include "scenes/Crossings.h"
 #include "scenes/SceneClip.h"
 
 namespace romp {
@@ -7,14 +12,16 @@ namespace romp {
 class ACT4 : public SceneClip {
 public:
     ACT4();
-    // The per-frame tick, registered by the set-up.
+    // The rides whose character copies the set-up hides, in the set-up's order.
+    std::vector<std::weak_ptr<plat::Clip>> listeMeca;
+
     void ACT4_Update();
-    // Stops the tick; the transition calls it when the scene is left.
     void ACT4_Remove();
-    static plat::Contract contract() { return sceneContract(); }
+    static plat::Contract contract();
 
 private:
     void setUp();
+    Crossings rules_{"ACT4"};
 };
 
 }  // namespace romp
