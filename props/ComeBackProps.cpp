@@ -67,8 +67,14 @@ Clou_1_Anim::Clou_1_Anim() {
     }
 }
 
+const plat::PropertyTable& Clou_1::propertyTable() {
+    static const plat::PropertyTable table(&plat::Clip::propertyTable(), {
+        {"StartFrame", &Clou_1::StartFrame}, {"myTimer", &Clou_1::myTimer}
+    });
+    return table;
+}
+
 Clou_1::Clou_1() {
-    expose("StartFrame", &StartFrame);
     addFrameScript(1, [this] {
         StartFrame = plat::randomInt(1, 3);
         if (plat::Clip* nail = clip("Clou")) nail->gotoAndPlay(kDepths[StartFrame - 1].label);
@@ -111,6 +117,13 @@ Tree_B_Anim::Tree_B_Anim() {
     addFrameScript(27, [] { P::PlayWood_Drop(); });
 }
 
+const plat::PropertyTable& Tree_B::propertyTable() {
+    static const plat::PropertyTable table(&plat::Clip::propertyTable(), {
+        {"myTimer", &Tree_B::myTimer}
+    });
+    return table;
+}
+
 Tree_B::Tree_B() {
     addFrameScript(1, [this] {
         myTimer = pauseTimer("Tree_B");
@@ -136,6 +149,13 @@ void Tree_B::Timer_Complete() {
 }
 
 // ---------------------------------------------------------------- sand heap
+
+const plat::PropertyTable& Sand_A::propertyTable() {
+    static const plat::PropertyTable table(&plat::Clip::propertyTable(), {
+        {"myTimer", &Sand_A::myTimer}
+    });
+    return table;
+}
 
 Sand_A::Sand_A() {
     addFrameScript(1, [this] {
@@ -175,6 +195,13 @@ FireWorks::FireWorks() {
 void FireWorks::Touch(plat::TouchEvent&) {
     plat::Clip* fire = clip("Fire");
     if (fire && fire->currentLabel() == "OFF") fire->gotoAndPlay("ON");
+}
+
+const plat::PropertyTable& FireWorks_Anim::propertyTable() {
+    static const plat::PropertyTable table(&plat::Clip::propertyTable(), {
+        {"myTimer", &FireWorks_Anim::myTimer}
+    });
+    return table;
 }
 
 FireWorks_Anim::FireWorks_Anim() {

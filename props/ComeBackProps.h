@@ -18,6 +18,8 @@ int comeBackPause(std::string_view prop);
 class Clou_1 : public plat::Clip {
 public:
     Clou_1();
+    static const plat::PropertyTable& propertyTable();
+    const plat::PropertyTable& properties() const override { return propertyTable(); }
     int StartFrame = 1;
     std::shared_ptr<plat::Timer> myTimer;
     void Touch(plat::TouchEvent& e);
@@ -35,6 +37,8 @@ public:
 class Tree_B : public plat::Clip {
 public:
     Tree_B();
+    static const plat::PropertyTable& propertyTable();
+    const plat::PropertyTable& properties() const override { return propertyTable(); }
     std::shared_ptr<plat::Timer> myTimer;
     void Touch(plat::TouchEvent& e);
     void Timer_Complete();
@@ -51,6 +55,8 @@ public:
 class Sand_A : public plat::Clip {
 public:
     Sand_A();
+    static const plat::PropertyTable& propertyTable();
+    const plat::PropertyTable& properties() const override { return propertyTable(); }
     std::shared_ptr<plat::Timer> myTimer;
     void OnTouch(plat::TouchEvent& e);
     void Timer_Complete();
@@ -70,6 +76,8 @@ public:
 class FireWorks_Anim : public plat::Clip {
 public:
     FireWorks_Anim();
+    static const plat::PropertyTable& propertyTable();
+    const plat::PropertyTable& properties() const override { return propertyTable(); }
     std::shared_ptr<plat::Timer> myTimer;
     void Timer_Complete();
     static plat::Contract contract() { return {{{"OFF", 1}, {"ON", 5}, {"Reborn", 22}}, {}, 22}; }

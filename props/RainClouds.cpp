@@ -19,7 +19,7 @@ constexpr const char* kFruits[] = {"Fruit_1", "Fruit_2", "Fruit_3"};
 constexpr const char* kWetOrder[] = {"Renard", "Cochon", "Ecureuil", "Lapin", "Mirou"};
 
 // Fruit clip class, and the countryside fruit it resizes.
-constexpr std::pair<const char*, const char*> kFruitAnims[] = {
+constexpr FruitRow kFruitAnims[] = {
     {"Fruit_A_Anim", "Fruit_1"}, {"Fruit_B_Anim", "Fruit_2"}, {"Fruit_C_Anim", "Fruit_3"}};
 
 // A fruit grows by tenths from a half; sizes are kept on the tenth so that five steps make 1.
@@ -34,8 +34,14 @@ plat::Clip* countryside(const plat::Clip& from) {
     return nullptr;
 }
 
+const plat::PropertyTable& Cloud::propertyTable() {
+    static const plat::PropertyTable table(&plat::Clip::propertyTable(), {
+        {"CloudIsRaining", &Cloud::CloudIsRaining}
+    });
+    return table;
+}
+
 Cloud::Cloud() {
-    expose("CloudIsRaining", &CloudIsRaining);
     addFrameScript(1, [this] {
         CloudIsRaining = false;
         // The three clouds drift out of step.
@@ -140,7 +146,14 @@ void Fruit_A::Touch(plat::TouchEvent&) {
     if (fruit && fruit->currentLabel() == "ON") P::PlayFruit_Touch();
 }
 
-FruitAnim::FruitAnim(std::string_view wrapper) : wrapper_(wrapper) {
+const plat::PropertyTable& FruitAnim::propertyTable() {
+    static const plat::PropertyTable table(&plat::Clip::propertyTable(), {
+        {"myTimer", &FruitAnim::myTimer}
+    });
+    return table;
+}
+
+FruitAnim::FruitAnim(const FruitRow& row) : wrapper_(row.wrapper) {
     for (int rest : {1, 3, 5}) addFrameScript(rest, [this] { stop(); });
     addFrameScript(kEaten, [this] {
         myTimer = plat::Timer::create(1000, 10);
@@ -170,10 +183,7 @@ void registerRainClouds(plat::ClassRegistry& r) {
     r.add<Flower_A>("Flower_A", Flower_A::contract());
     r.add<Flower_A_Anim>("Flower_A_Anim", Flower_A_Anim::contract());
     r.add<Fruit_A>("Fruit_A", Fruit_A::contract());
-    for (auto [symbol, wrapper] : kFruitAnims) {
-        std::string_view w = wrapper;
-        r.add(symbol, [w] { return std::make_shared<FruitAnim>(w); }, FruitAnim::contract());
-    }
+    r.addRows<FruitAnim>(kFruitAnims);
 }
 
 }  // namespace romp

@@ -18,6 +18,8 @@ plat::Clip* countryside(const plat::Clip& from);
 class Cloud : public plat::Clip {
 public:
     Cloud();
+    static const plat::PropertyTable& propertyTable();
+    const plat::PropertyTable& properties() const override { return propertyTable(); }
     bool CloudIsRaining = false;
     void OnTouch(plat::TouchEvent& e);
     static plat::Contract contract() { return {{}, {"Cloud", "Cloud.Anim", "Cloud.Drop", "Cloud.Anim.Bolt"}, 0}; }
@@ -65,9 +67,16 @@ public:
 
 // The fruit: whole, bitten once and twice, eaten; it grows back at half size on its wrapper,
 // the countryside's fruit of the name it was made for.
+struct FruitRow {
+    const char* symbol;
+    const char* wrapper;  // the countryside's fruit it grows back on
+};
+
 class FruitAnim : public plat::Clip {
 public:
-    explicit FruitAnim(std::string_view wrapper);
+    explicit FruitAnim(const FruitRow& row);
+    static const plat::PropertyTable& propertyTable();
+    const plat::PropertyTable& properties() const override { return propertyTable(); }
     std::shared_ptr<plat::Timer> myTimer;
     void Timer_Complete();
     static constexpr int kEaten = 7, kRegrowth = 8;

@@ -55,8 +55,14 @@ void DosDane::OnTouch(plat::TouchEvent&) {
     P::PlayBongos_5();
 }
 
+const plat::PropertyTable& Tree_A::propertyTable() {
+    static const plat::PropertyTable table(&plat::Clip::propertyTable(), {
+        {"numGroseille", &Tree_A::numGroseille}
+    });
+    return table;
+}
+
 Tree_A::Tree_A() {
-    expose("numGroseille", &numGroseille);
     addFrameScript(1, [this] {
         numGroseille = 0;
         for (int n = 1; n <= 5; ++n)
@@ -93,16 +99,10 @@ void Tree_A::OnTouch(plat::TouchEvent&) {
 }
 
 void registerTouchProps(plat::ClassRegistry& r) {
-    for (auto& row : kReactions) {
-        const ReactionRow* p = &row;
-        plat::Contract c;
-        for (auto& [child, label] : row.plays) c.children.push_back(std::string(child));
-        for (auto [label, frame] : row.rests) c.labels.push_back({std::string(label), frame});
-        r.add(std::string(row.symbol), [p] { return std::make_shared<SimpleReaction>(*p); }, c);
-    }
-    r.add<Tree_A>("Tree_A", Tree_A::contract());
-    r.add<DosDane>("DosDane", DosDane::contract());
-    r.add<TouchAnim>("TouchAnim", TouchAnim::contract());
+    r.addRows<SimpleReaction>(kReactions);
+    r.add<Tree_A>("Tree_A");
+    r.add<DosDane>("DosDane");
+    r.add<TouchAnim>("TouchAnim");
     r.add<RunToRest>("RunToRest");
 }
 

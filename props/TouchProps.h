@@ -22,6 +22,12 @@ struct ReactionRow {
 class SimpleReaction : public plat::Clip {
 public:
     explicit SimpleReaction(const ReactionRow& row);
+    static plat::Contract contract(const ReactionRow& row) {
+        plat::Contract c;
+        for (auto& [child, label] : row.plays) c.children.emplace_back(child);
+        for (auto [label, frame] : row.rests) c.labels.emplace_back(std::string(label), frame);
+        return c;
+    }
     void Touch(plat::TouchEvent& e);
 
 private:
@@ -40,9 +46,11 @@ public:
 class Tree_A : public plat::Clip {
 public:
     Tree_A();
+    static const plat::PropertyTable& propertyTable();
+    const plat::PropertyTable& properties() const override { return propertyTable(); }
     int numGroseille = 0;
     void OnTouch(plat::TouchEvent& e);
-    static plat::Contract contract() { return {{}, {"TheTree"}, 0}; }
+    static plat::Contract contract() { return {.children = {"TheTree"}}; }
 
 private:
     plat::DisplayObject* bunch(int n) const;

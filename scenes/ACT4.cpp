@@ -25,10 +25,16 @@ plat::Contract ACT4::contract() {
                           "Arche_Bottom", "Pyramide", "Panneau_1"});
 }
 
-ACT4::ACT4() {
-    expose("CrossingTopOpen", &CrossingTopOpen);
-    expose("CrossingBottomOpen", &CrossingBottomOpen);
-    exposeOperation("ACT4_Remove", [this] { ACT4_Remove(); });
+const plat::PropertyTable& ACT4::propertyTable() {
+    static const plat::PropertyTable table(&plat::Clip::propertyTable(), {
+        {"listeMeca", &ACT4::listeMeca}, {"CrossingTopOpen", &SceneClip::CrossingTopOpen},
+        {"CrossingBottomOpen", &SceneClip::CrossingBottomOpen},
+        {"FX_NuageColorTransform", &SceneClip::FX_NuageColorTransform}
+    });
+    return table;
+}
+
+ACT4::ACT4() : SceneClip("ACT4") {
     addFrameScript(1, [this] { setUp(); });
 }
 
@@ -49,7 +55,7 @@ void ACT4::setUp() {
     if (plat::DisplayObject* g = getChildByName("Gear3")) g->setVisible(false);
     // 7. Every ride is empty; 8. the tick.
     hideCopies(kListeMeca, listeMeca);
-    if (plat::Stage* s = stage()) s->addTick(this, &ACT4::ACT4_Update);
+    registerTick(&ACT4::ACT4_Update);
     stop();
 }
 
@@ -62,11 +68,6 @@ void ACT4::ACT4_Update() {
     if (plat::Clip* table = clip("Table")) table->gotoAndStop(c1 && c2 && !c1->IsEmpty && !c2->IsEmpty ? "ON" : "OFF");
     rules_.smoke(*this);
     rules_.crossingsAndVehicles(*this);
-}
-
-void ACT4::ACT4_Remove() {
-    plat::Stage* s = stage() ? stage() : plat::Stage::current();
-    if (s) s->removeTick(this, &ACT4::ACT4_Update);
 }
 
 }  // namespace romp

@@ -1,5 +1,5 @@
 // The countryside: its set-up, its tick (the train's drawing, copies in step, the table, smoke,
-// crossings and the truck) and its tear-down.
+// crossings and the truck); SceneClip removes the tick when the scene is left.
 #pragma once
 #include <memory>
 #include <vector>
@@ -12,11 +12,12 @@ namespace romp {
 class ACT4 : public SceneClip {
 public:
     ACT4();
+    static const plat::PropertyTable& propertyTable();
+    const plat::PropertyTable& properties() const override { return propertyTable(); }
     // The rides whose character copies the set-up hides, in the set-up's order.
     std::vector<std::weak_ptr<plat::Clip>> listeMeca;
 
     void ACT4_Update();
-    void ACT4_Remove();
     static plat::Contract contract();
 
 private:

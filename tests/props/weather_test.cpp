@@ -147,7 +147,9 @@ TEST(Raindrops, ALandingOpensClosedFlowersGrowsSmallFruitsAndWetsIdleCharacters)
         c.drop(450, 400);
         Sounds got = c.w.sounds();
         EXPECT_EQ(got.size(), hit <= 5 ? 2u : 1u) << "drop " << hit;
-        if (hit <= 5) EXPECT_TRUE(startsWith(got[1], "Fruit_Scale_")) << got[1];
+        if (hit <= 5) {
+            EXPECT_TRUE(startsWith(got[1], "Fruit_Scale_")) << got[1];
+        }
     }
     EXPECT_EQ(fruit->scaleX(), 1.0);
     EXPECT_EQ(fruit->scaleY(), 1.0);
