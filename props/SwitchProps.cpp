@@ -21,6 +21,8 @@ const std::vector<RestingRow> kResting = {
     // dance floor tiles and their glows, bumpers: each run ends in its resting look
     {"Dancefloor_Anim", RestingRow::AtRunEnds, {"OFF", "ON"}},
     {"Bumber_Anim", RestingRow::AtRunEnds, {"OFF", "ON"}},
+    // a cloud's body: its reactions end in the light look and in the dark one
+    {"Cloud_Anim", RestingRow::AtRunEnds, {"Touch", "Touch_Dark"}},
 };
 
 const std::vector<TwoStateRow> kTwoState = {

@@ -12,11 +12,4 @@ public:
     static plat::Contract contract() { return {.labels = {{"Touch", 0}}, .minFrames = 2}; }
 };
 
-// A clip whose labelled runs each play once and rest on their last frame (a cloud's light and
-// dark reactions); it rests on frame 1 until a run is played.
-class RunToRest : public plat::Clip {
-public:
-    RunToRest();
-};
-
 }  // namespace romp

@@ -103,7 +103,6 @@ void registerTouchProps(plat::ClassRegistry& r) {
     r.add<Tree_A>("Tree_A");
     r.add<DosDane>("DosDane");
     r.add<TouchAnim>("TouchAnim");
-    r.add<RunToRest>("RunToRest");
 }
 
 }  // namespace romp

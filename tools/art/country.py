@@ -134,6 +134,7 @@ ARCH = (620, FRONT_Y + 4)
 MEADOW = [
     ("Pyramide", "ACT4_Pyramide", (966, 520), 0.72),
     ("Tree_2", "ACT4_Tree_2", (46, 600), 0.7),
+    ("Fence", "ACT4_Fence", (680, 560), 0.8),
     ("Flower_1", "ACT4_Flower_1", (360, 606), 0.9),
     ("Flower_3", "ACT4_Flower_3", (526, 604), 0.9),
     ("Flower_2", "ACT4_Flower_2", (444, 632), 0.9),

@@ -156,20 +156,19 @@ def build_clouds(lib):
     bolt = lib.add_symbol("Cloud_Bolt", frames=32, labels={"OFF": 1, "ON": 5})
     keyed_layers(bolt, [(10, 31)], lambda fr: ("act4_bolt", state(0, 30, 0, 1, 1, 1 if (fr - 10) % 6 < 4 or fr > 20 else 0.3))
                  if fr <= 26 else None, step=1, touchable=False)
-    # the body: 1 light at rest; "Touch" a squeeze back to light; "Touch_Dark" a shiver into dark
-    body = lib.add_symbol("ACT4_Cloud_Anim", frames=30, labels={"Touch": 2, "Touch_Dark": 16}, cls="RunToRest")
+    # the body: "Touch" a squeeze that ends light (it plays once as the scene opens), "Touch_Dark"
+    # a shiver that ends dark
+    body = lib.add_symbol("ACT4_Cloud_Anim", frames=30, labels={"Touch": 1, "Touch_Dark": 16}, cls="Cloud_Anim")
 
     def look(fr):
-        if fr == 1:
-            return "act4_cloud", state()
         if fr <= 15:
-            t = (fr - 2) / 13
+            t = (fr - 1) / 14
             w = math.sin(t * math.pi * 3) * (1 - t)
-            return ("act4_cloud_dark" if t < 0.3 else "act4_cloud"), state(0, 0, 0, 1 + 0.1 * w, 1 - 0.08 * w)
+            return ("act4_cloud_dark" if 0 < t < 0.3 else "act4_cloud"), state(0, 0, 0, 1 + 0.1 * w, 1 - 0.08 * w)
         t = (fr - 16) / 14
         w = math.sin(t * math.pi * 3) * (1 - t)
         return ("act4_cloud" if t < 0.3 else "act4_cloud_dark"), state(3 * w, 0, 0, 1 - 0.08 * w, 1 + 0.1 * w)
-    keyed_layers(body, [(1, 1), (2, 15), (16, 30)], look, step=1)
+    keyed_layers(body, [(1, 15), (16, 30)], look, step=1)
     body.layer(instance="Bolt", symbol="Cloud_Bolt", x=0, y=10)
     for n in range(3):
         drift = lib.add_symbol("ACT4_Cloud_Drift_%d" % (n + 1), frames=CLOUD_FRAMES)
@@ -661,6 +660,53 @@ def build_windmill(lib):
     s.layer(instance="FX", symbol="Moulin_FX", x=SAIL_HUB[0], y=SAIL_HUB[1])
 
 
+# ---------------------------------------------------------------- the garden fence and its gate
+
+def draw_fence(d):
+    d.shadow(0, 2, 118, 7)
+    for x in (-110, -80, -50, 50, 80, 110):
+        d.path("M%s,0 V-50 L%s,-60 L%s,-50 V0Z" % (f(x - 9), f(x), f(x + 9)), WHITE, OUTLINE, 3.5)
+    for y in (-40, -18):
+        for side in (-1, 1):
+            d.path(svg.rounded_rect_d(min(side * 30, side * 120), y, 90, 8, 3), WHITE, OUTLINE, 3)
+    for x in (-34, 34):
+        d.path(svg.rounded_rect_d(x - 7, -70, 14, 72, 4), WOOD, OUTLINE, 3.5)
+        d.circle(x, -72, 7, RED, OUTLINE, 3)
+
+
+def draw_gate(d):
+    # the gate leaf, hinged at its left edge (the origin)
+    d.path(svg.rounded_rect_d(0, -50, 54, 8, 3), WHITE, OUTLINE, 3)
+    d.path(svg.rounded_rect_d(0, -22, 54, 8, 3), WHITE, OUTLINE, 3)
+    for x in (8, 27, 46):
+        d.path(svg.rounded_rect_d(x - 5, -58, 10, 54, 3), WHITE, OUTLINE, 3)
+    d.stroke("M4,-16 L50,-46", WOOD_SHADE, 4)
+
+
+def build_fence(lib):
+    picture(lib, "act4_fence", (-124, -84, 124, 10), draw_fence)
+    picture(lib, "act4_fence_gate", (-4, -64, 58, 4), draw_gate)
+    # "OFF" the gate shut, "toON" it swings open, "ON" open, "toOFF" it swings shut (back to 1)
+    a = lib.add_symbol("ACT4_Fence_Anim", frames=26, labels={"OFF": 1, "toON": 2, "ON": 14, "toOFF": 15}, cls="SwitchAnim")
+
+    def swing(fr):
+        if fr == 1:
+            open_ = 0.0
+        elif fr <= 13:
+            t = (fr - 2) / 11
+            open_ = min(1.05, ease_out(t) * 1.05) - 0.05 * max(0.0, t - 0.8) / 0.2
+        elif fr == 14:
+            open_ = 1.0
+        else:
+            open_ = 1 - ease_in((fr - 15) / 11)
+        # seen from the front, a leaf swinging open gets narrower
+        return "act4_fence_gate", state(-27, 0, 0, max(0.12, 1 - 0.88 * open_), 1)
+    keyed_layers(a, [(1, 1), (2, 13), (14, 14), (15, 26)], swing, step=1)
+    s = lib.add_symbol("ACT4_Fence", frames=1, cls="Fence")
+    s.layer(picture="act4_fence")
+    s.layer(instance="Anim", symbol=a.name)
+
+
 # ---------------------------------------------------------------- the truck
 
 def draw_truck_side_back(d):
@@ -737,3 +783,4 @@ def build(lib):
     build_hills(lib)
     build_hump(lib)
     build_windmill(lib)
+    build_fence(lib)
