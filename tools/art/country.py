@@ -129,7 +129,9 @@ BACK = [
     ("Tree_1", "ACT4_Tree_1", (440, 380), 0.66),
     ("Factory", "Factory", (860, 398), 0.9),
 ]
+# the arch over the front stretch: its far face stands a little further back, so it peeks out above
 ARCH = (620, FRONT_Y + 4)
+ARCH_FAR = (620, FRONT_Y - 16)
 # the meadow in front, far ones first
 MEADOW = [
     ("Pyramide", "ACT4_Pyramide", (966, 520), 0.72),
@@ -141,9 +143,10 @@ MEADOW = [
     ("Chaise1", "ACT4_Chaise", (606, 628), 0.85),
     ("Table", "ACT4_Table", (686, 634), 0.85),
     ("Chaise2", "ACT4_Chaise", (766, 628), -0.85),
-    ("Fruit_1", "ACT4_Fruit_1", (846, 650), 0.8),
-    ("Fruit_3", "ACT4_Fruit_3", (1000, 668), 0.74),
-    ("Fruit_2", "ACT4_Fruit_2", (922, 700), 0.8),
+    # a fruit's scale is its size (1 full grown), so the fruit trees stand unscaled
+    ("Fruit_1", "ACT4_Fruit_1", (846, 650), 1),
+    ("Fruit_3", "ACT4_Fruit_3", (990, 668), 1),
+    ("Fruit_2", "ACT4_Fruit_2", (918, 710), 1),
     ("Clou_1", "ACT4_Clou", (136, 676), 0.8),
     ("Clou_2", "ACT4_Clou", (250, 706), 0.8),
     ("Clou_3", "ACT4_Clou", (140, 752), 0.8),
@@ -214,7 +217,7 @@ def build(lib):
     s.layer(instance="Truck_A", symbol="ACT4_Truck")
     for inst, (gx, gy) in (("CrossingTop", GATE_TOP), ("CrossingBottom", GATE_BOTTOM)):
         s.layer(instance=inst, symbol="ACT1_Crossing", **at(gx - ROAD_W * depth(gy) / 2 - 6, gy))
-    s.layer(instance="Arche_Bottom", symbol="ACT4_Arche_Bottom", **at(*ARCH))
+    s.layer(instance="Arche_Bottom", symbol="ACT4_Arche_Bottom", **at(*ARCH_FAR))
     for w in ("Wagon3", "Wagon2", "Wagon1"):
         s.layer(instance=w, symbol="ACT4_Wagon")
     s.layer(instance="Locomotive", symbol="ACT4_Loco0")

@@ -256,7 +256,7 @@ FRUITS = [  # clip class, fruit colour, shade, kind
     ("Fruit_B_Anim", "#C9D84A", "#9DAF2C", "pear"),
     ("Fruit_C_Anim", VIOLET, "#7A1A4D", "plum"),
 ]
-FRUIT_SPOTS = [(-34, -112), (30, -122), (0, -150)]
+FRUIT_SPOTS = [(-28, -92), (25, -100), (0, -123)]
 
 
 def draw_fruit_tree(d):
@@ -292,7 +292,7 @@ def build_fruit_trees(lib):
         pid = "act4_fruit_" + kind
         picture(lib, pid, (-18, -22, 18, 22), lambda d, col=col, shade=shade, kind=kind: draw_fruit(d, col, shade, kind))
         a = lib.add_symbol(cls, frames=20, labels={"ON": 1, "Eaten": 7})
-        a.layer(picture="act4_fruit_tree")
+        a.layer(picture="act4_fruit_tree", scaleX=0.82, scaleY=0.82)
         # whole on 1, bitten once on 3, twice on 5, eaten on 7; from 8 blossoms turn into fruit
         for i, (x, y) in enumerate(FRUIT_SPOTS):
             gone = (3, 5, 7)[i]
