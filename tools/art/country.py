@@ -25,7 +25,7 @@ W, H = 1024, 768
 
 TRACK_X0, TRACK_X1 = 170, 830
 TRAIN_FRAMES = 420
-TRAIN_SCALE = 0.82
+TRAIN_SCALE = 0.9
 LOCO_FRAME_BOTTOM, LOCO_FRAME_TOP = 405, 300
 WAGON3_OPENS_BOTTOM, WAGON3_OPENS_TOP = 35, 395
 WAGON3_BEHIND = 74
@@ -123,9 +123,9 @@ def at(x, y, scale=None):
 # behind the track, far ones first: instance, symbol, foot, scale
 BACK = [
     ("WindMill", "Moulin", (132, 342), 0.74),
-    ("Hill_A", "Hill_A", (318, 350), 0.9),
-    ("Hill_C", "Hill_C", (640, 350), 0.85),
-    ("Hill_B", "Hill_B", (548, 354), 0.9),
+    ("Hill_A", "Hill_A", (318, 350), 1),
+    ("Hill_C", "Hill_C", (652, 350), 1),
+    ("Hill_B", "Hill_B", (540, 354), 1),
     ("Tree_1", "ACT4_Tree_1", (440, 380), 0.66),
     ("Factory", "Factory", (860, 398), 0.9),
 ]
@@ -134,9 +134,9 @@ ARCH = (620, FRONT_Y + 4)
 ARCH_FAR = (620, FRONT_Y - 16)
 # the meadow in front, far ones first
 MEADOW = [
-    ("Pyramide", "ACT4_Pyramide", (966, 520), 0.72),
+    ("Pyramide", "ACT4_Pyramide", (958, 534), 0.8),
     ("Tree_2", "ACT4_Tree_2", (46, 600), 0.7),
-    ("Fence", "ACT4_Fence", (680, 560), 0.8),
+    ("Fence", "ACT4_Fence", (680, 560), 0.9),
     ("Flower_1", "ACT4_Flower_1", (360, 606), 0.9),
     ("Flower_3", "ACT4_Flower_3", (526, 604), 0.9),
     ("Flower_2", "ACT4_Flower_2", (444, 632), 0.9),
@@ -151,12 +151,12 @@ MEADOW = [
     ("Clou_2", "ACT4_Clou", (250, 706), 0.8),
     ("Clou_3", "ACT4_Clou", (140, 752), 0.8),
     ("Panneau_1", "Panneau_A", (44, 752), 0.7),
-    ("DosDane", "DosDane", (982, 756), 0.6),
+    ("DosDane", "DosDane", (972, 756), 0.76),
 ]
 GEARS = [(200, 580), (282, 620)]
 BLOCKS = [
     ("Block_WindMill", 132, 352, 0.7), ("Block_Tree_1B", 440, 388, 0.6),
-    ("Block_Pyramide", 966, 526, 0.7), ("Block_Tree_2B", 46, 606, 0.7),
+    ("Block_Pyramide", 958, 540, 0.7), ("Block_Tree_2B", 46, 606, 0.7),
     ("Block_Flower_1", 360, 612, 0.62), ("Block_Flower_3", 526, 610, 0.62), ("Block_Flower_2", 444, 638, 0.62),
     ("Block_Chaise1", 606, 634, 0.66), ("Block_Chaise_Table", 686, 640, 0.7), ("Block_Chaise2", 766, 634, 0.66),
     ("Block_Fruit_1", 846, 656, 0.7), ("Block_Fruit_3", 1000, 674, 0.66), ("Block_Fruit_2", 922, 706, 0.7),

@@ -529,24 +529,33 @@ def build_arch(lib):
 PYRAMID_COLOURS = [RED, ORANGE, YELLOW, GREEN, BLUE, VIOLET, PINK]
 
 
+PYRAMID_BLOCK, PYRAMID_PLINTH = 20, 58
+
+
 def draw_pyramid(d, rows):
-    d.shadow(0, 0, 70, 9)
-    size = 20
+    d.shadow(0, 0, 80, 10)
+    # a stone plinth, so that even one row stands big enough for a finger
+    d.path(svg.rounded_rect_d(-76, -PYRAMID_PLINTH, 152, PYRAMID_PLINTH, 10), "#C9C2B8", OUTLINE, 4)
+    d.rect(-68, -PYRAMID_PLINTH + 6, 136, 8, "#E2DDD5")
+    for x in (-38, 0, 38):
+        d.stroke("M%s,%s v%s" % (f(x), f(-PYRAMID_PLINTH + 18), f(PYRAMID_PLINTH - 22)), "#A39C93", 3)
+    size = PYRAMID_BLOCK
     for r in range(rows):
         n = 7 - r
-        y = -(r + 1) * size
+        y = -PYRAMID_PLINTH - (r + 1) * size
         for c in range(n):
             x = -n * size / 2 + c * size
             col = PYRAMID_COLOURS[r]
-            d.path(svg.rounded_rect_d(x + 1, y + 1, size - 2, size - 2, 4), col, OUTLINE, 3)
-            d.rect(x + 4, y + 3, size - 10, 4, svg.light_of(col, 0.5), opacity=0.8)
+            d.path(svg.rounded_rect_d(x + 1, y + 1, size - 2, size - 2, 5), col, OUTLINE, 3)
+            d.rect(x + 5, y + 4, size - 12, 5, svg.light_of(col, 0.5), opacity=0.8)
     if rows == 7:
-        d.path(svg.poly(svg.star_points(0, -7 * size - 16, 14, 6)), YELLOW, OUTLINE, 3)
+        d.path(svg.poly(svg.star_points(0, -PYRAMID_PLINTH - 7 * size - 18, 16, 7)), YELLOW, OUTLINE, 3)
 
 
 def build_pyramid(lib):
     for rows in range(1, 8):
-        picture(lib, "act4_pyramid_%d" % rows, (-76, -176, 76, 12), lambda d, rows=rows: draw_pyramid(d, rows))
+        picture(lib, "act4_pyramid_%d" % rows, (-84, -PYRAMID_PLINTH - 7 * PYRAMID_BLOCK - 40, 84, 14),
+                lambda d, rows=rows: draw_pyramid(d, rows))
     a = lib.add_symbol("Pyramide_Anim", frames=13)
     for fr in range(1, 14):
         rows = fr if fr <= 7 else 14 - fr
@@ -557,7 +566,8 @@ def build_pyramid(lib):
 
 # ---------------------------------------------------------------- hills and the hump
 
-HILLS = [("Hill_A", GRASS, 120, 56), ("Hill_B", "#9ED36B", 96, 46), ("Hill_C", "#5AA83B", 140, 64)]
+# name, colour, width, height: each at least a finger's 64 px tall
+HILLS = [("Hill_A", GRASS, 128, 70), ("Hill_B", "#9ED36B", 110, 66), ("Hill_C", "#5AA83B", 150, 80)]
 
 
 def draw_hill(d, colour, w, h):
@@ -662,30 +672,34 @@ def build_windmill(lib):
 
 # ---------------------------------------------------------------- the garden fence and its gate
 
+GATE_W = 76
+
+
 def draw_fence(d):
-    d.shadow(0, 2, 118, 7)
-    for x in (-110, -80, -50, 50, 80, 110):
+    d.shadow(0, 2, 126, 7)
+    for x in (-120, -92, -64, 64, 92, 120):
         d.path("M%s,0 V-50 L%s,-60 L%s,-50 V0Z" % (f(x - 9), f(x), f(x + 9)), WHITE, OUTLINE, 3.5)
     for y in (-40, -18):
         for side in (-1, 1):
-            d.path(svg.rounded_rect_d(min(side * 30, side * 120), y, 90, 8, 3), WHITE, OUTLINE, 3)
-    for x in (-34, 34):
-        d.path(svg.rounded_rect_d(x - 7, -70, 14, 72, 4), WOOD, OUTLINE, 3.5)
-        d.circle(x, -72, 7, RED, OUTLINE, 3)
+            d.path(svg.rounded_rect_d(min(side * 44, side * 130), y, 86, 8, 3), WHITE, OUTLINE, 3)
+    for x in (-GATE_W / 2 - 6, GATE_W / 2 + 6):
+        d.path(svg.rounded_rect_d(x - 7, -76, 14, 78, 4), WOOD, OUTLINE, 3.5)
+        d.circle(x, -78, 7, RED, OUTLINE, 3)
 
 
 def draw_gate(d):
     # the gate leaf, hinged at its left edge (the origin)
-    d.path(svg.rounded_rect_d(0, -50, 54, 8, 3), WHITE, OUTLINE, 3)
-    d.path(svg.rounded_rect_d(0, -22, 54, 8, 3), WHITE, OUTLINE, 3)
-    for x in (8, 27, 46):
-        d.path(svg.rounded_rect_d(x - 5, -58, 10, 54, 3), WHITE, OUTLINE, 3)
-    d.stroke("M4,-16 L50,-46", WOOD_SHADE, 4)
+    d.path(svg.rounded_rect_d(0, -54, GATE_W, 9, 3), WHITE, OUTLINE, 3)
+    d.path(svg.rounded_rect_d(0, -24, GATE_W, 9, 3), WHITE, OUTLINE, 3)
+    for k in range(4):
+        x = 8 + k * (GATE_W - 16) / 3
+        d.path(svg.rounded_rect_d(x - 6, -66, 12, 62, 3), WHITE, OUTLINE, 3)
+    d.stroke("M6,-18 L%s,-50" % f(GATE_W - 6), WOOD_SHADE, 4)
 
 
 def build_fence(lib):
-    picture(lib, "act4_fence", (-124, -84, 124, 10), draw_fence)
-    picture(lib, "act4_fence_gate", (-4, -64, 58, 4), draw_gate)
+    picture(lib, "act4_fence", (-134, -90, 134, 10), draw_fence)
+    picture(lib, "act4_fence_gate", (-4, -70, GATE_W + 4, 4), draw_gate)
     # "OFF" the gate shut, "toON" it swings open, "ON" open, "toOFF" it swings shut (back to 1)
     a = lib.add_symbol("ACT4_Fence_Anim", frames=26, labels={"OFF": 1, "toON": 2, "ON": 14, "toOFF": 15}, cls="SwitchAnim")
 
@@ -700,7 +714,7 @@ def build_fence(lib):
         else:
             open_ = 1 - ease_in((fr - 15) / 11)
         # seen from the front, a leaf swinging open gets narrower
-        return "act4_fence_gate", state(-27, 0, 0, max(0.12, 1 - 0.88 * open_), 1)
+        return "act4_fence_gate", state(-GATE_W / 2, 0, 0, max(0.12, 1 - 0.88 * open_), 1)
     keyed_layers(a, [(1, 1), (2, 13), (14, 14), (15, 26)], swing, step=1)
     s = lib.add_symbol("ACT4_Fence", frames=1, cls="Fence")
     s.layer(picture="act4_fence")
