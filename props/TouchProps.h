@@ -24,7 +24,8 @@ public:
     explicit SimpleReaction(const ReactionRow& row);
     static plat::Contract contract(const ReactionRow& row) {
         plat::Contract c;
-        for (auto& [child, label] : row.plays) c.children.emplace_back(child);
+        for (auto& [child, label] : row.plays)
+            if (child.find('/') == std::string_view::npos) c.children.emplace_back(child);
         for (auto [label, frame] : row.rests) c.labels.emplace_back(std::string(label), frame);
         return c;
     }
@@ -41,6 +42,13 @@ public:
     void OnTouch(plat::TouchEvent& e);
     static constexpr int kDrawings = 6;
     static plat::Contract contract() { return {{}, {"DosDane"}, 0}; }
+};
+
+// The star's animation: from "ON" it spins and sparkles once, then rests on frame 1.
+class Etoile45_Anim : public plat::Clip {
+public:
+    Etoile45_Anim();
+    static plat::Contract contract() { return {{{"ON", 0}}, {}, 2}; }
 };
 
 class Tree_A : public plat::Clip {

@@ -2,12 +2,7 @@
 
 namespace romp {
 
-ACT2::ACT2() : SceneClip("ACT2") {
-    addFrameScript(1, [this] {
-        stop();
-        registerTick(&ACT2::ACT2_Update);
-    });
-}
+ACT2::ACT2() : SceneClip("ACT2") { restAndTick(&ACT2::ACT2_Update); }
 
 void ACT2::ACT2_Update() {}
 

@@ -208,7 +208,7 @@ def build(lib):
                     pictures=props.truck_pictures, copies="Copy_Truck")
     s = lib.symbols["ACT4"]
     s.layer(instance="Background", picture=country_bg(lib))
-    scenes.CHARACTER_SPOTS_BY_SCENE["ACT4"] = CHARACTER_SPOTS
+    s.character_spots = CHARACTER_SPOTS
     ground = rides.picture(lib, "act4_ground", (0, 0, W, H), lambda d: park.draw_ground(
         d, road_corners(), TRACK_X0, TRACK_X1, ((CROSS_TOP_X, BACK_Y), (CROSS_BOTTOM_X, FRONT_Y))))
     for name, sym, (x, y), sc in BACK:
