@@ -22,7 +22,7 @@ plat::Contract ACT4::contract() {
                           "Gear2",      "Gear3",    "WindMill", "Cloud1",   "Cloud2",      "Cloud3",
                           "Flower_1",   "Flower_2", "Flower_3", "Fruit_1",  "Fruit_2",     "Fruit_3",
                           "Tree_1",     "Tree_2",   "Clou_1",   "Clou_2",   "Clou_3",      "Arche",
-                          "Arche_Bottom", "Pyramide", "Panneau_1"});
+                          "Arche_Bottom", "Pyramide", "Panneau_1", "Numero_1", "Numero_2", "Numero_3"});
 }
 
 const plat::PropertyTable& ACT4::propertyTable() {

@@ -152,6 +152,9 @@ MEADOW = [
     ("Clou_3", "ACT4_Clou", (140, 752), 0.8),
     ("Panneau_1", "Panneau_A", (44, 752), 0.7),
     ("DosDane", "DosDane", (972, 756), 0.76),
+    ("Numero_1", "ACT4_Numbers", (330, 752), 1),
+    ("Numero_2", "ACT4_Numbers", (410, 752), 1),
+    ("Numero_3", "ACT4_Numbers", (490, 752), 1),
 ]
 GEARS = [(200, 580), (282, 620)]
 BLOCKS = [
@@ -165,7 +168,7 @@ BLOCKS = [
 ]
 # the clouds float under the buttons' corners; their rain lands on the meadow (effects.RAIN_FALL below)
 CLOUDS = [("Cloud1", 178), ("Cloud2", 192), ("Cloud3", 184)]
-CHARACTER_SPOTS = [(420, 742), (530, 750), (640, 742), (750, 750), (860, 742)]
+CHARACTER_SPOTS = [(574, 742), (658, 750), (742, 742), (826, 750), (910, 742)]
 
 
 def problems(lib):

@@ -721,6 +721,47 @@ def build_fence(lib):
     s.layer(instance="Anim", symbol=a.name)
 
 
+# ---------------------------------------------------------------- the number dials
+
+# the faces' colours, in the dial's order (the smoke colours of the puzzle): a face shows as
+# many dots as its number, in its colour
+NUMBER_COLOURS = {"bleu": "#35A1C5", "rouge": "#AC2D37", "vert": "#769422", "jaune": "#F8D82F",
+                  "violet": "#A22467", "orange": "#F78D25"}
+NUMBER_FACES = ["bleu", "rouge", "vert", "jaune", "violet", "orange", "bleu", "rouge", "vert", "jaune"]
+DOTS = {1: [(0, 0)], 2: [(-1, -1), (1, 1)], 3: [(-1, -1), (0, 0), (1, 1)],
+        4: [(-1, -1), (1, -1), (-1, 1), (1, 1)], 5: [(-1, -1), (1, -1), (0, 0), (-1, 1), (1, 1)],
+        6: [(-1, -1), (1, -1), (-1, 0), (1, 0), (-1, 1), (1, 1)],
+        7: [(-1, -1), (1, -1), (-1, 0), (0, 0), (1, 0), (-1, 1), (1, 1)],
+        8: [(-1, -1), (0, -1), (1, -1), (-1, 0.0), (1, 0.0), (-1, 1), (0, 1), (1, 1)],
+        9: [(x, y) for y in (-1, 0, 1) for x in (-1, 0, 1)],
+        10: [(x, y) for y in (-1, 0, 1) for x in (-1, 0, 1)] + [(0, 1.7)]}
+
+
+def draw_number_post(d):
+    d.shadow(0, 0, 24, 6)
+    d.path(svg.rounded_rect_d(-6, -30, 12, 30, 3), WOOD_SHADE, OUTLINE, 3)
+
+
+def draw_number_face(d, n, colour):
+    d.path(svg.rounded_rect_d(-36, -36, 72, 72, 14), "#FFF6E0", OUTLINE, 4)
+    d.path(svg.rounded_rect_d(-30, -30, 60, 60, 10), "none", colour, 3)
+    step = 16 if n < 10 else 14
+    for (x, y) in DOTS[n]:
+        d.circle(x * step, y * step - (6 if n == 10 else 0), 6.5 if n < 9 else 5.5, colour, OUTLINE, 2)
+
+
+def build_numbers(lib):
+    picture(lib, "act4_number_post", (-28, -34, 28, 8), draw_number_post)
+    face = lib.add_symbol("ACT4_Numbers_Anim", frames=len(NUMBER_FACES) + 1, cls="Numbers_Anim")
+    for n, name in enumerate(NUMBER_FACES, start=1):
+        pid = "act4_number_%d" % n
+        picture(lib, pid, (-40, -40, 40, 40), lambda d, n=n, name=name: draw_number_face(d, n, NUMBER_COLOURS[name]))
+        face.layer(picture=pid, frm=n, to=n if n < len(NUMBER_FACES) else n + 1)
+    s = lib.add_symbol("ACT4_Numbers", frames=1, cls="Numbers")
+    s.layer(picture="act4_number_post")
+    s.layer(instance="Numero", symbol=face.name, x=0, y=-64)
+
+
 # ---------------------------------------------------------------- the truck
 
 def draw_truck_side_back(d):
@@ -798,3 +839,4 @@ def build(lib):
     build_hump(lib)
     build_windmill(lib)
     build_fence(lib)
+    build_numbers(lib)
