@@ -250,9 +250,9 @@ TEST(Pictures, ImpossibleSizesGiveNoRasterAndNoMask) {
     EXPECT_FALSE(flat.opaqueAt(0, 20));
     // A raster past any screen's size is not attempted.
     auto ball = Library::load(test::kDemoDir + "library.json")->picture("ball");
-    EXPECT_FALSE(ball->raster(1e6).ok());
-    EXPECT_FALSE(ball->raster(300).ok());  // 24000 pixels a side
-    EXPECT_TRUE(ball->raster(4).ok());
+    EXPECT_FALSE(ball->raster(1e6)->ok());
+    EXPECT_FALSE(ball->raster(300)->ok());  // 24000 pixels a side
+    EXPECT_TRUE(ball->raster(4)->ok());
 }
 
 TEST(Pictures, EveryDemoPictureRasterisesInParallel) {
