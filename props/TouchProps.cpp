@@ -79,6 +79,38 @@ void Tree_A::OnTouch(plat::TouchEvent&) {
     }
 }
 
+PalmTree::PalmTree() {
+    expose("CocoNumber", &CocoNumber);
+    addFrameScript(1, [this] {
+        CocoNumber = 0;
+        addEventListener(plat::EventType::TouchBegin, this, &PalmTree::OnTouch);
+    });
+}
+
+void PalmTree::OnTouch(plat::TouchEvent&) {
+    if (CocoNumber < 5) {
+        ++CocoNumber;
+        P::PlayOneOf({&P::PlayPalmTree_1, &P::PlayPalmTree_2, &P::PlayPalmTree_3});
+    } else {
+        CocoNumber = 1;
+    }
+    if (plat::Clip* tree = clip("TheTree")) tree->gotoAndPlay("Touch");
+}
+
+PalmTree_Anim::PalmTree_Anim() {
+    addFrameScript(4, [this] { stop(); });
+    addFrameScript(5, [this] {
+        auto* wrapper = dynamic_cast<PalmTree*>(parent());
+        if (!wrapper || wrapper->CocoNumber != 5) return;
+        auto coconut = createEffect(*this, "FX_Coconut");
+        if (!coconut) return;
+        coconut->setX(plat::randomInt(-25, 24));
+        coconut->setY(plat::randomInt(-5, 4) - 50);
+        coconut->setRotation(coconut->rotation() + plat::randomInt(-10, 9));
+        addChild(coconut);
+    });
+}
+
 void registerTouchProps(plat::ClassRegistry& r) {
     for (auto& row : kReactions) {
         const ReactionRow* p = &row;
@@ -87,6 +119,8 @@ void registerTouchProps(plat::ClassRegistry& r) {
         r.add(std::string(row.symbol), [p] { return std::make_shared<SimpleReaction>(*p); }, c);
     }
     r.add<Tree_A>("Tree_A", Tree_A::contract());
+    r.add<PalmTree>("PalmTree", PalmTree::contract());
+    r.add<PalmTree_Anim>("PalmTree_Anim", PalmTree_Anim::contract());
     r.add<TouchAnim>("TouchAnim", TouchAnim::contract());
 }
 

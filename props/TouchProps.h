@@ -37,6 +37,22 @@ private:
     plat::DisplayObject* bunch(int n) const;
 };
 
+// The palm tree: every fifth touch drops a coconut, the next one counts afresh.
+class PalmTree : public plat::Clip {
+public:
+    PalmTree();
+    int CocoNumber = 0;
+    void OnTouch(plat::TouchEvent& e);
+    static plat::Contract contract() { return {{}, {"TheTree"}, 0}; }
+};
+
+// The palm clip: rests on frame 4, shakes from "Touch" on frame 5 and lets the coconut go there.
+class PalmTree_Anim : public plat::Clip {
+public:
+    PalmTree_Anim();
+    static plat::Contract contract() { return {{{"Touch", 5}}, {}, 5}; }
+};
+
 void registerTouchProps(plat::ClassRegistry& r);
 
 }  // namespace romp

@@ -1,5 +1,12 @@
-// Scene clip ACT2: set-up on its first frame, a tick while it is shown, and its tear-down.
+// The beach: its set-up, its tick (copies in step, the train's drawing, smoke, the crossing
+// and the car, the plane on its propeller clip), the plane's drag and the touches on the sea.
 #pragma once
+#include <memory>
+#include <vector>
+
+#include "platform/display.h"
+#include "platform/library.h"
+#include "scenes/Crossings.h"
 #include "scenes/SceneClip.h"
 
 namespace romp {
@@ -7,14 +14,22 @@ namespace romp {
 class ACT2 : public SceneClip {
 public:
     ACT2();
-    // The per-frame tick, registered by the set-up.
+    // The rides whose character copies the set-up hides, in the set-up's order.
+    std::vector<std::weak_ptr<plat::Clip>> listeMeca;
+    // Touches of the sea towards the next fish: 0, 1 or 2 between touches.
+    int TouchSeaNumber = 0;
+
     void ACT2_Update();
-    // Stops the tick; the transition calls it when the scene is left.
     void ACT2_Remove();
-    static plat::Contract contract() { return sceneContract(); }
+    void ACT2_Plane_Drag(plat::TouchEvent& e);
+    void ACT2_Plane_Drop(plat::TouchEvent& e);
+    void OnTouchSea(plat::TouchEvent& e);
+
+    static plat::Contract contract();
 
 private:
     void setUp();
+    Crossings rules_{"ACT2"};
 };
 
 }  // namespace romp

@@ -16,7 +16,7 @@ struct Beach : World {
     Beach()
         : World(R"({"Lid":{"frames":10,"class":"Tresor_Top","labels":{"Closed":1,"Opening":2,"Open":6,"Closing":7},"layers":[)" +
                 square("art", 10) + R"(]},
-            "Body":{"frames":6,"class":"Tresor_Base","layers":[)" + square("art", 6) + R"(]},
+            "Body":{"frames":6,"class":"SteppedLook","layers":[)" + square("art", 6) + R"(]},
             "Glow":{"frames":1,"layers":[)" + square() + R"(]},
             "Chest":{"frames":1,"class":"Tresor","layers":[{"instance":"CoffreBase","symbol":"Body","keys":[{"y":100}]},
                 {"instance":"CoffreTop","symbol":"Lid"},{"instance":"Light","symbol":"Glow","keys":[{"y":100}]}]},
