@@ -141,6 +141,7 @@ void ACT2::OnTouchSea(plat::TouchEvent&) {
     auto fish = createEffect(*this, "FX_Fish_A");
     plat::Stage* s = stage();
     if (!fish || !s) return;
+    fish->name = "FX_Fish_A";
     fish->setX(s->mouseX());
     fish->setY(s->mouseY());
     addChild(fish);
