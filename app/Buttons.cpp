@@ -6,6 +6,8 @@
 namespace romp {
 
 BT_Home::BT_Home() {
+    // The way home is never covered by something a child drags to the front.
+    staysOnTop = true;
     addFrameScript(1, [this] { addEventListener(plat::EventType::TouchBegin, this, &BT_Home::Touch); });
 }
 
@@ -18,6 +20,7 @@ void BT_Home::Touch(plat::TouchEvent&) {
 }
 
 BT_Musique::BT_Musique() {
+    staysOnTop = true;
     addFrameScript(1, [this] { addEventListener(plat::EventType::TouchBegin, this, &BT_Musique::Touch); });
 }
 

@@ -17,14 +17,14 @@ class BT_Musique : public plat::Clip {
 public:
     BT_Musique();
     void Touch(plat::TouchEvent& e);
-    static plat::Contract contract() { return {{}, {"Note"}, 0}; }
+    static plat::Contract contract() { return {.children = {"Note"}}; }
 };
 
 // The note of the music button: each run ends on its own last frame.
 class Note : public plat::Clip {
 public:
     Note();
-    static plat::Contract contract() { return {{{"ON", 1}, {"OFF", 0}}, {}, 0}; }
+    static plat::Contract contract() { return {.labels = {{"ON", 1}, {"OFF", 0}}}; }
 };
 
 // The title word: a press on its inner word plays a little sound.
@@ -32,7 +32,7 @@ class Titre : public plat::Clip {
 public:
     Titre();
     void Press(plat::TouchEvent& e);
-    static plat::Contract contract() { return {{}, {"Titre"}, 0}; }
+    static plat::Contract contract() { return {.children = {"Titre"}}; }
 };
 
 }  // namespace romp

@@ -8,7 +8,7 @@ namespace romp {
 class LogoClip : public plat::Clip {
 public:
     LogoClip();
-    static plat::Contract contract() { return {{}, {}, 109}; }
+    static plat::Contract contract() { return {.minFrames = 109}; }
 };
 
 }  // namespace romp

@@ -23,9 +23,15 @@ plat::Contract MainTimeline::contract() {
     return c;
 }
 
+const plat::PropertyTable& MainTimeline::propertyTable() {
+    static const plat::PropertyTable table(&plat::Clip::propertyTable(), {
+        {"SelectedLevel", &MainTimeline::SelectedLevel}, {"quitClick", &MainTimeline::quitClick},
+        {"quitClip", &MainTimeline::quitClip}
+    });
+    return table;
+}
+
 MainTimeline::MainTimeline() {
-    expose("SelectedLevel", &SelectedLevel);
-    expose("quitClick", &quitClick);
     addFrameScript(1, [this] { startUp(); });
     // The logo screen holds while the logo clip plays.
     addFrameScript(10, [this] { stop(); });

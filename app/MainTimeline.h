@@ -13,6 +13,8 @@ namespace romp {
 class MainTimeline : public plat::Clip {
 public:
     MainTimeline();
+    static const plat::PropertyTable& propertyTable();
+    const plat::PropertyTable& properties() const override { return propertyTable(); }
 
     // The label the transition shows at its covering moment.
     std::string SelectedLevel = "Logo";

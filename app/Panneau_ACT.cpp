@@ -1,7 +1,6 @@
 #include "app/Panneau_ACT.h"
 
 #include <array>
-#include <utility>
 
 #include "app/MainTimeline.h"
 #include "sound/Playsound.h"
@@ -10,7 +9,7 @@ namespace romp {
 
 namespace {
 // Sign class, and the label of the scene it opens.
-constexpr std::array<std::pair<const char*, const char*>, 4> kSigns = {{
+constexpr std::array<PanneauRow, 4> kSigns = {{
     {"Panneau_ACT1", "ACT1"},
     {"Panneau_ACT2", "ACT2"},
     {"Panneau_ACT3", "ACT3"},
@@ -18,14 +17,9 @@ constexpr std::array<std::pair<const char*, const char*>, 4> kSigns = {{
 }};
 }  // namespace
 
-void registerPanneaux(plat::ClassRegistry& r) {
-    for (auto& [symbol, label] : kSigns) {
-        const char* l = label;
-        r.add(symbol, [l] { return std::make_shared<Panneau_ACT>(l); }, Panneau_ACT::contract());
-    }
-}
+void registerPanneaux(plat::ClassRegistry& r) { r.addRows<Panneau_ACT>(kSigns); }
 
-Panneau_ACT::Panneau_ACT(const char* sceneLabel) : scene_(sceneLabel) {
+Panneau_ACT::Panneau_ACT(const PanneauRow& row) : scene_(row.scene) {
     // The board rests on its first frame and its wobble ends on its last.
     if (plat::Clip* board = clip("Panneau")) {
         int last = board->totalFrames();

@@ -5,12 +5,17 @@
 
 namespace romp {
 
+struct PanneauRow {
+    const char* symbol;
+    const char* scene;  // the label of the scene the sign opens
+};
+
 class Panneau_ACT : public plat::Clip {
 public:
-    explicit Panneau_ACT(const char* sceneLabel);
+    explicit Panneau_ACT(const PanneauRow& row);
     void Touch(plat::TouchEvent& e);
     const char* sceneLabel() const { return scene_; }
-    static plat::Contract contract() { return {{}, {"Panneau"}, 0}; }
+    static plat::Contract contract() { return {.children = {"Panneau"}}; }
 
 private:
     const char* scene_;

@@ -39,8 +39,14 @@ plat::Contract QuitDialog::contract() {
     return c;
 }
 
+const plat::PropertyTable& QuitDialog::propertyTable() {
+    static const plat::PropertyTable table(&plat::Clip::propertyTable(), {
+        {"langueCourante", &QuitDialog::langueCourante}
+    });
+    return table;
+}
+
 QuitDialog::QuitDialog() {
-    expose("langueCourante", &langueCourante);
     // The no button's press rests on its first frame and ends on its last.
     if (plat::Clip* non = clip("non")) {
         int last = non->totalFrames();

@@ -12,6 +12,8 @@ namespace romp {
 class QuitDialog : public plat::Clip {
 public:
     QuitDialog();
+    static const plat::PropertyTable& propertyTable();
+    const plat::PropertyTable& properties() const override { return propertyTable(); }
     // The language code read when the dialog appeared.
     std::string langueCourante;
     void NonTap(plat::TouchEvent& e);

@@ -1,7 +1,6 @@
 #include "app/TitleToys.h"
 
 #include <array>
-#include <utility>
 
 #include "platform/random.h"
 #include "sound/Playsound.h"
@@ -16,7 +15,7 @@ using P = Playsound;
 constexpr int kRideFrames = 300;
 
 // Block class, and the drum it plays.
-constexpr std::array<std::pair<const char*, void (*)()>, 6> kBlocks = {{
+constexpr std::array<TitleBlockRow, 6> kBlocks = {{
     {"Block_ACT0_1", &P::PlayBongos_1},
     {"Block_ACT0_2", &P::PlayBongos_2},
     {"Block_ACT0_3", &P::PlayBongos_3},
@@ -44,14 +43,17 @@ void registerTitleToys(plat::ClassRegistry& r) {
     r.add<ACT0_Montgolfiere>("ACT0_Montgolfiere");
     r.add<ACT0_Bush_A>("ACT0_Bush_A", ACT0_Bush_A::contract());
     r.add<ACT0_Bush_A_Anim>("ACT0_Bush_A_Anim", ACT0_Bush_A_Anim::contract());
-    for (auto& [symbol, sound] : kBlocks) {
-        auto* s = sound;
-        r.add(symbol, [s] { return std::make_shared<Block_ACT0>(s); }, Block_ACT0::contract());
-    }
+    r.addRows<Block_ACT0>(kBlocks);
+}
+
+const plat::PropertyTable& ACT0_Train::propertyTable() {
+    static const plat::PropertyTable table(&plat::Clip::propertyTable(), {
+        {"IsMoving", &ACT0_Train::IsMoving}
+    });
+    return table;
 }
 
 ACT0_Train::ACT0_Train() {
-    expose("IsMoving", &IsMoving);
     addFrameScript(1, [this] {
         IsMoving = true;
         if (plat::Clip* loco = clip("Locomotive")) loco->gotoAndPlay(plat::randomInt(1, kRideFrames));
@@ -67,8 +69,14 @@ void ACT0_Train::Touch(plat::TouchEvent&) {
         P::PlayTrain_Stop();
 }
 
+const plat::PropertyTable& ACT0_Car::propertyTable() {
+    static const plat::PropertyTable table(&plat::Clip::propertyTable(), {
+        {"IsMoving", &ACT0_Car::IsMoving}
+    });
+    return table;
+}
+
 ACT0_Car::ACT0_Car() {
-    expose("IsMoving", &IsMoving);
     addFrameScript(1, [this] {
         IsMoving = true;
         if (plat::Clip* car = clip("Car_0")) car->gotoAndPlay(plat::randomInt(1, kRideFrames));
@@ -106,7 +114,7 @@ ACT0_Bush_A_Anim::ACT0_Bush_A_Anim() {
     addFrameScript(6, [] { P::PlayBongos_4(); });
 }
 
-Block_ACT0::Block_ACT0(void (*sound)()) : sound_(sound) {
+Block_ACT0::Block_ACT0(const TitleBlockRow& row) : sound_(row.sound) {
     addFrameScript(1, [this] {
         if (plat::DisplayObject* block = getChildByName("Block"))
             block->addEventListener(plat::EventType::TouchBegin, this, &Block_ACT0::Touch);

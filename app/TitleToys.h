@@ -10,18 +10,22 @@ namespace romp {
 class ACT0_Train : public plat::Clip {
 public:
     ACT0_Train();
+    static const plat::PropertyTable& propertyTable();
+    const plat::PropertyTable& properties() const override { return propertyTable(); }
     bool IsMoving = true;
     void Touch(plat::TouchEvent& e);
-    static plat::Contract contract() { return {{}, {"Locomotive", "Locomotive.Anim"}, 0}; }
+    static plat::Contract contract() { return {.children = {"Locomotive", "Locomotive.Anim"}}; }
 };
 
 // The car going round the road; its ride is `Car_0`.
 class ACT0_Car : public plat::Clip {
 public:
     ACT0_Car();
+    static const plat::PropertyTable& propertyTable();
+    const plat::PropertyTable& properties() const override { return propertyTable(); }
     bool IsMoving = true;
     void Touch(plat::TouchEvent& e);
-    static plat::Contract contract() { return {{}, {"Car_0"}, 0}; }
+    static plat::Contract contract() { return {.children = {"Car_0"}}; }
 };
 
 // The hot-air balloon: a touch only sounds.
@@ -36,22 +40,27 @@ class ACT0_Bush_A : public plat::Clip {
 public:
     ACT0_Bush_A();
     void Touch(plat::TouchEvent& e);
-    static plat::Contract contract() { return {{}, {"Bush"}, 0}; }
+    static plat::Contract contract() { return {.children = {"Bush"}}; }
 };
 
 // The bush's shake: rests on frame 5, drums on frame 6, which the "Touch" run passes.
 class ACT0_Bush_A_Anim : public plat::Clip {
 public:
     ACT0_Bush_A_Anim();
-    static plat::Contract contract() { return {{{"Touch", 0}}, {}, 6}; }
+    static plat::Contract contract() { return {.labels = {{"Touch", 0}}, .minFrames = 6}; }
 };
 
 // A title block: the first touch on its `Block` hides it with its drum, once per visit.
+struct TitleBlockRow {
+    const char* symbol;
+    void (*sound)();  // the drum it plays
+};
+
 class Block_ACT0 : public plat::Clip {
 public:
-    explicit Block_ACT0(void (*sound)());
+    explicit Block_ACT0(const TitleBlockRow& row);
     void Touch(plat::TouchEvent& e);
-    static plat::Contract contract() { return {{}, {"Block"}, 0}; }
+    static plat::Contract contract() { return {.children = {"Block"}}; }
 
 private:
     void (*sound_)();

@@ -44,17 +44,6 @@ const std::vector<TearDown> kTearDowns = {
       {S::OffAndPlay, "Cloud3/Cloud/Anim/Bolt", {}}, {S::Common, "", {}}}},
 };
 
-// A child reached by a path of instance names, or null when any part is not there (yet).
-plat::Clip* find(plat::Clip& from, std::string_view path) {
-    plat::Clip* c = &from;
-    while (c && !path.empty()) {
-        size_t slash = path.find('/');
-        c = c->clip(path.substr(0, slash));
-        path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
-    }
-    return c;
-}
-
 }  // namespace
 
 Transition::Transition() {
@@ -75,7 +64,8 @@ void Transition::cover() {
         if (!scene) break;
         auto keep = scene->shared_from_this();
         for (auto& step : td.steps) {
-            plat::Clip* c = find(*scene, step.path);
+            // A child that is not there (yet) is skipped.
+            auto* c = dynamic_cast<plat::Clip*>(scene->find(step.path));
             if (!c) continue;
             switch (step.kind) {
                 case S::Call: c->invoke(step.operation); break;

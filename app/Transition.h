@@ -13,7 +13,7 @@ public:
 
     // Sends the scene's five free characters to "NoVisible", stopped there.
     void CommonAction(plat::Clip& scene);
-    static plat::Contract contract() { return {{}, {}, kCoveringFrame + 1}; }
+    static plat::Contract contract() { return {.minFrames = kCoveringFrame + 1}; }
 
 private:
     void cover();

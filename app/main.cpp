@@ -54,6 +54,7 @@ bool parse(int argc, char** argv, Args& a) {
 
 int main(int argc, char** argv) {
     plat::startup::mark("main");
+    plat::handleTermination();
     Args args;
     if (!parse(argc, argv, args)) {
         std::fprintf(stderr, "usage: romp [--frames N] [--shot FILE.png] [--library FILE]\n");

@@ -17,6 +17,8 @@
 #include "scenes/ACT3.h"
 #include "scenes/ACT4.h"
 #include "props/Balloons.h"
+#include "props/ComeBackProps.h"
+#include "props/RainClouds.h"
 #include "props/SteppedSequences.h"
 #include "props/SwitchProps.h"
 #include "props/Tresor.h"
@@ -30,35 +32,37 @@ namespace romp {
 
 void registerClasses(plat::ClassRegistry& r) {
     // Shell
-    r.add<MainTimeline>("MainTimeline", MainTimeline::contract());
-    r.add<LogoClip>("LogoClip", LogoClip::contract());
-    r.add<Transition>("Transition", Transition::contract());
+    r.add<MainTimeline>("MainTimeline");
+    r.add<LogoClip>("LogoClip");
+    r.add<Transition>("Transition");
     registerPanneaux(r);
     r.add<BT_Home>("BT_Home");
-    r.add<BT_Musique>("BT_Musique", BT_Musique::contract());
-    r.add<Note>("Note", Note::contract());
-    r.add<Titre>("Titre", Titre::contract());
-    r.add<ACT0_Title>("ACT0_Title", ACT0_Title::contract());
+    r.add<BT_Musique>("BT_Musique");
+    r.add<Note>("Note");
+    r.add<Titre>("Titre");
+    r.add<ACT0_Title>("ACT0_Title");
     registerTitleToys(r);
     // The quit dialog's own resource
-    r.add<QuitDialog>("QuitDialog", QuitDialog::contract());
+    r.add<QuitDialog>("QuitDialog");
     // Characters
     registerPersos(r);
     // Rides and trains
     registerRides(r);
     registerLocos(r);
     // Scenes
-    r.add<ACT1>("ACT1", ACT1::contract());
-    r.add<ACT2>("ACT2", ACT2::contract());
-    r.add<ACT3>("ACT3", ACT3::contract());
-    r.add<ACT4>("ACT4", ACT4::contract());
+    r.add<ACT1>("ACT1");
+    r.add<ACT2>("ACT2");
+    r.add<ACT3>("ACT3");
+    r.add<ACT4>("ACT4");
     registerBlocks(r);
-    r.add<CrossingGate>("CrossingGate", CrossingGate::contract());
+    r.add<CrossingGate>("CrossingGate");
     r.add<MecaBalle>("MecaBalle");
-    r.add<MecaBridge>("MecaBridge", MecaBridge::contract());
+    r.add<MecaBridge>("MecaBridge");
     // Props
     registerSequences(r);
     registerBalloons(r);
+    registerComeBackProps(r);
+    registerRainClouds(r);
     registerTouchProps(r);
     registerSwitchProps(r);
     registerTresor(r);

@@ -64,21 +64,24 @@ const RideBehaviour* rideBehaviour(std::string_view name) {
     return nullptr;
 }
 
+const plat::PropertyTable& MecaDropable::propertyTable() {
+    static const plat::PropertyTable table(&plat::Clip::propertyTable(), {
+        plat::childProperty("Cochon"), plat::childProperty("Collision"), plat::childProperty("Ecureuil"),
+        plat::childProperty("Lapin"), plat::childProperty("Mirou"), plat::childProperty("Plouf"),
+        plat::childProperty("Renard"), {"IsEmpty", &MecaDropable::IsEmpty},
+        {"MirouInside", &MecaDropable::MirouInside}, {"LapinInside", &MecaDropable::LapinInside},
+        {"CochonInside", &MecaDropable::CochonInside}, {"RenardInside", &MecaDropable::RenardInside},
+        {"EcureuilInside", &MecaDropable::EcureuilInside}, {"isAnimated", &MecaDropable::isAnimated},
+        {"isMoving", &MecaDropable::isMoving}, {"isClickable", &MecaDropable::isClickable},
+        {"isBlocked", &MecaDropable::isBlocked}, {"Frame01", &MecaDropable::Frame01},
+        {"Frame02", &MecaDropable::Frame02}
+    });
+    return table;
+}
+
 MecaDropable::MecaDropable() {
     OnLoad();
     addEventListener(plat::EventType::TouchBegin, this, &MecaDropable::onTouch);
-    expose("IsEmpty", &IsEmpty);
-    expose("MirouInside", &MirouInside);
-    expose("LapinInside", &LapinInside);
-    expose("CochonInside", &CochonInside);
-    expose("RenardInside", &RenardInside);
-    expose("EcureuilInside", &EcureuilInside);
-    expose("isAnimated", &isAnimated);
-    expose("isMoving", &isMoving);
-    expose("isClickable", &isClickable);
-    expose("isBlocked", &isBlocked);
-    expose("Frame01", &Frame01);
-    expose("Frame02", &Frame02);
 }
 
 void MecaDropable::OnLoad() {
@@ -86,12 +89,22 @@ void MecaDropable::OnLoad() {
     isAnimated = b && b->isAnimated();
 }
 
+namespace {
+// Each character's aboard flag on a ride, by the character's instance name.
+struct Seat {
+    std::string_view character;
+    bool MecaDropable::*inside;
+};
+constexpr Seat kSeats[] = {{"Mirou", &MecaDropable::MirouInside},
+                           {"Cochon", &MecaDropable::CochonInside},
+                           {"Lapin", &MecaDropable::LapinInside},
+                           {"Ecureuil", &MecaDropable::EcureuilInside},
+                           {"Renard", &MecaDropable::RenardInside}};
+}  // namespace
+
 bool* MecaDropable::insideFlag(std::string_view c) {
-    if (c == "Mirou") return &MirouInside;
-    if (c == "Cochon") return &CochonInside;
-    if (c == "Lapin") return &LapinInside;
-    if (c == "Ecureuil") return &EcureuilInside;
-    if (c == "Renard") return &RenardInside;
+    for (const Seat& s : kSeats)
+        if (s.character == c) return &(this->*s.inside);
     return nullptr;
 }
 

@@ -29,6 +29,8 @@ const RideBehaviour* rideBehaviour(std::string_view name);
 class MecaDropable : public plat::Clip {
 public:
     MecaDropable();
+    static const plat::PropertyTable& propertyTable();
+    const plat::PropertyTable& properties() const override { return propertyTable(); }
 
     bool IsEmpty = true;
     bool MirouInside = false;

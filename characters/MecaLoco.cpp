@@ -6,11 +6,18 @@ namespace romp {
 
 void registerLocos(plat::ClassRegistry& r) {
     // The park's, the beach's and the countryside's locomotives add nothing of their own.
-    for (const char* symbol : {"ACT1_Loco", "ACT2_Loco", "ACT4_Loco0"}) r.add<MecaLoco>(symbol, MecaLoco::contract());
+    static constexpr const char* kLocos[] = {"ACT1_Loco", "ACT2_Loco", "ACT4_Loco0"};
+    r.addRows<MecaLoco>(kLocos);
+}
+
+const plat::PropertyTable& MecaLoco::propertyTable() {
+    static const plat::PropertyTable table(&plat::Clip::propertyTable(), {
+        plat::childProperty("Anim"), {"isMoving", &MecaLoco::isMoving}
+    });
+    return table;
 }
 
 MecaLoco::MecaLoco() {
-    expose("isMoving", &isMoving);
     addEventListener(plat::EventType::TouchBegin, this, &MecaLoco::MoveLocomotive);
 }
 

@@ -8,9 +8,11 @@ namespace romp {
 class MecaLoco : public plat::Clip {
 public:
     MecaLoco();
+    static const plat::PropertyTable& propertyTable();
+    const plat::PropertyTable& properties() const override { return propertyTable(); }
     bool isMoving = true;
     void MoveLocomotive(plat::TouchEvent& e);
-    static plat::Contract contract() { return {{}, {"Anim"}, 0}; }
+    static plat::Contract contract() { return {.children = {"Anim"}}; }
 };
 
 void registerLocos(plat::ClassRegistry& r);

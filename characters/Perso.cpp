@@ -23,12 +23,6 @@ const std::array<PersoTraits, 5> kTraits = {{
     {"PersoRenard", 23, &Playsound::PlayWater_Splash_5, &Playsound::PlayPerso_Sleep_5, 220, false},
 }};
 
-bool isCharacterName(std::string_view n) {
-    for (const char* c : kCharacterNames)
-        if (n == c) return true;
-    return false;
-}
-
 }  // namespace
 
 const PersoTraits& persoTraits(std::string_view symbol) {
@@ -41,15 +35,20 @@ plat::Contract Perso::contract(const PersoTraits& t) {
     plat::Contract c;
     c.labels = {{"Normal", kNormal},   {"NoVisible", kNoVisible}, {"Waiting", kWaiting}, {"Draging", kDraging},
                 {"Dropped", kDropped}, {"Wet", kWet},             {"Swimming", kSwimming}, {"Sleeping", kSleeping}};
+    c.actions = {kNormal,      kNoVisible, kWaiting,   kWaitingEnd,  kDraging,  kDragingEnd, kDroppedEnd,
+                 kWet,         kWetSplash, kWetEnd,    kSwimming,    kSwimSplash, kSwimmingEnd, kSleeping,
+                 t.sleepingEndFrame};
     c.minFrames = t.sleepingEndFrame;
     return c;
 }
 
-void registerPersos(plat::ClassRegistry& r) {
-    for (auto& t : kTraits) {
-        const PersoTraits* tp = &t;
-        r.add(t.symbol, [tp] { return std::make_shared<Perso>(*tp); }, Perso::contract(t));
-    }
+void registerPersos(plat::ClassRegistry& r) { r.addRows<Perso>(kTraits); }
+
+const plat::PropertyTable& Perso::propertyTable() {
+    static const plat::PropertyTable table(&plat::Clip::propertyTable(), {
+        {"myTimer", &Perso::myTimer}
+    });
+    return table;
 }
 
 Perso::Perso(const PersoTraits& traits) : traits_(traits) {
@@ -154,7 +153,7 @@ void Perso::TestPerso(MecaDropable& r) {
         r.isMoving = true;
     }
     bool* inside = r.insideFlag(name);
-    if (!inside || !isCharacterName(name)) return;
+    if (!inside) return;
     if (plat::DisplayObject* copy = r.getChildByName(name)) copy->setVisible(true);
     r.IsEmpty = false;
     *inside = true;

@@ -28,6 +28,8 @@ struct PersoTraits {
 class Perso : public plat::Clip {
 public:
     explicit Perso(const PersoTraits& traits);
+    static const plat::PropertyTable& propertyTable();
+    const plat::PropertyTable& properties() const override { return propertyTable(); }
 
     void PersoDrag(plat::TouchEvent& e);
     void PersoDrop(plat::TouchEvent& e);

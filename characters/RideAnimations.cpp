@@ -58,13 +58,13 @@ const std::vector<RideClass>& rideClasses() { return kRideClasses; }
 void registerRides(plat::ClassRegistry& r) {
     // Rides without frame actions of their own (vehicles, wagons, seats, houses ...).
     r.add<MecaDropable>("MecaDropable");
-    for (auto& rc : kRideClasses) {
-        const RideClass* p = &rc;
-        plat::Contract c;
-        c.labels = rc.labels;
-        c.minFrames = rc.minFrames;
-        r.add(std::string(rc.symbol), [p] { return std::make_shared<AnimatedRide>(*p); }, c);
-    }
+    r.addRows<AnimatedRide>(kRideClasses);
+}
+
+plat::Contract AnimatedRide::contract(const RideClass& rc) {
+    plat::Contract c{.labels = rc.labels, .minFrames = rc.minFrames};
+    for (auto& a : rc.actions) c.actions.push_back(a.frame);
+    return c;
 }
 
 AnimatedRide::AnimatedRide(const RideClass& rc) {

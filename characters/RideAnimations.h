@@ -39,6 +39,7 @@ struct RideClass {
 class AnimatedRide : public MecaDropable {
 public:
     explicit AnimatedRide(const RideClass& rc);
+    static plat::Contract contract(const RideClass& rc);
 };
 
 const std::vector<RideClass>& rideClasses();

@@ -1,5 +1,5 @@
 // Audio playback of short sound files: open once, play on a fresh channel,
-// stop everything. Backends: SDL_mixer (the app) and a recorder (tests).
+// stop everything. Backends: SDL with the toy's own mix (the app) and a recorder (tests).
 #pragma once
 #include <memory>
 #include <string>
@@ -23,6 +23,9 @@ public:
     virtual int play(SoundId id, int loops = 0) = 0;
     // Stops every sound that is playing; later plays work as before.
     virtual void stopAll() = 0;
+    // Level of later plays of a sound, as a factor of its file's level (1, the default, plays it as
+    // recorded). A backend that cannot change levels ignores it.
+    virtual void setGain(SoundId /*id*/, float /*gain*/) {}
 };
 
 // The process-wide audio backend used by behaviour code.

@@ -199,11 +199,40 @@ void DisplayObject::stopTouchDrag(int id) {
 
 DisplayObject* DisplayObject::dropTarget() const {
     Stage* s = stage();
-    if (!s || !hasDragPoint_) return nullptr;
-    return s->hitTest(lastDragPoint_, this);
+    return s ? s->dropTargetOf(this) : nullptr;
 }
 
-Value DisplayObject::field(std::string_view) const { return {}; }
+const PropertyTable& DisplayObject::propertyTable() {
+    // Timeline properties of an object without a timeline read as null.
+    auto timeline = [](auto get) {
+        return [get](const DisplayObject& o) -> Value {
+            auto* c = dynamic_cast<const Clip*>(&o);
+            return c ? Value(get(*c)) : Value{};
+        };
+    };
+    static const PropertyTable table(nullptr, {
+        {"currentFrame", timeline([](const Clip& c) { return double(c.currentFrame()); })},
+        {"currentLabel", timeline([](const Clip& c) { return c.currentLabel(); })},
+        {"totalFrames", timeline([](const Clip& c) { return double(c.totalFrames()); })},
+        {"isPlaying", timeline([](const Clip& c) { return c.isPlaying(); })},
+        {"numChildren", timeline([](const Clip& c) { return double(c.numChildren()); })},
+        {"visible", [](const DisplayObject& o) -> Value { return o.visible(); }},
+        {"x", [](const DisplayObject& o) -> Value { return o.x(); }},
+        {"y", [](const DisplayObject& o) -> Value { return o.y(); }},
+        {"rotation", [](const DisplayObject& o) -> Value { return o.rotation(); }},
+        {"scaleX", [](const DisplayObject& o) -> Value { return o.scaleX(); }},
+        {"scaleY", [](const DisplayObject& o) -> Value { return o.scaleY(); }},
+        {"alpha", [](const DisplayObject& o) -> Value { return o.alpha(); }},
+        {"name", [](const DisplayObject& o) -> Value { return o.name; }},
+        {"colorTransform", [](const DisplayObject& o) -> Value { return o.colorTransform(); }},
+    });
+    return table;
+}
+
+std::optional<Value> DisplayObject::property(std::string_view name) const {
+    if (const PropertyTable::Getter* get = properties().find(name)) return (*get)(*this);
+    return std::nullopt;
+}
 
 // ---------------------------------------------------------------- Picture
 
@@ -466,7 +495,18 @@ int Clip::getChildIndex(const DisplayObject* c) const {
     return -1;
 }
 
-DisplayObject* Clip::addChild(std::shared_ptr<DisplayObject> c) { return addChildAt(std::move(c), numChildren()); }
+DisplayObject* Clip::addChild(std::shared_ptr<DisplayObject> c) {
+    int index = numChildren();
+    if (c && !c->staysOnTop)
+        for (int i = 0; i < numChildren(); ++i)
+            if (children_[size_t(i)]->staysOnTop && children_[size_t(i)] != c) {
+                index = i;
+                break;
+            }
+    // Taken out of its old place first, a child that lay below the index ends one lower.
+    if (c && c->parent_ == this && getChildIndex(c.get()) < index) --index;
+    return addChildAt(std::move(c), index);
+}
 
 DisplayObject* Clip::addChildAt(std::shared_ptr<DisplayObject> c, int index) {
     if (!c || c.get() == this) return nullptr;
@@ -517,18 +557,55 @@ bool Clip::contains(const DisplayObject* o) const {
     return false;
 }
 
-Value Clip::field(std::string_view n) const {
-    auto it = fields_.find(n);
-    if (it == fields_.end()) return {};
-    return std::visit(
-        [](auto* p) -> Value {
-            using T = std::remove_pointer_t<decltype(p)>;
-            if constexpr (std::is_same_v<T, int>)
-                return double(*p);
-            else
-                return *p;
-        },
-        it->second);
+namespace {
+
+DisplayObject* findAnywhere(const Clip& c, std::string_view name) {
+    for (int i = 0; i < c.numChildren(); ++i) {
+        DisplayObject* o = c.getChildAt(i);
+        if (o->name == name) return o;
+        if (auto* inner = dynamic_cast<const Clip*>(o))
+            if (DisplayObject* r = findAnywhere(*inner, name)) return r;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+DisplayObject* Clip::find(std::string_view path) const {
+    if (!path.empty() && path.back() == '/') return nullptr;
+    DisplayObject* o = const_cast<Clip*>(this);
+    if (path.rfind("//", 0) == 0) {
+        path.remove_prefix(2);
+        size_t slash = path.find('/');
+        std::string_view first = path.substr(0, slash);
+        if (first.empty()) return nullptr;
+        o = findAnywhere(*this, first);
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    }
+    while (o && !path.empty()) {
+        auto* c = dynamic_cast<Clip*>(o);
+        size_t slash = path.find('/');
+        std::string_view part = path.substr(0, slash);
+        if (!c || part.empty()) return nullptr;
+        o = c->getChildByName(part);
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    }
+    return o;
+}
+
+std::string pathOf(const DisplayObject& o) {
+    const Stage* stage = o.stage();
+    const Clip* root = stage && stage->numChildren() ? dynamic_cast<const Clip*>(stage->getChildAt(0)) : nullptr;
+    if (&o == stage) return "stage";
+    if (&o == root) return "root";
+    std::string path = o.name;
+    const DisplayObject* top = &o;
+    for (const Clip* p = o.parent(); p && p != root && p != stage; p = p->parent()) {
+        path = p->name + "/" + path;
+        top = p;
+    }
+    if (!stage) return "off-stage " + path;
+    return top->parent() == root ? path : "stage/" + path;
 }
 
 bool Clip::invoke(std::string_view n) {
@@ -540,7 +617,6 @@ bool Clip::invoke(std::string_view n) {
     return true;
 }
 
-bool Clip::hasField(std::string_view n) const { return fields_.find(n) != fields_.end(); }
 
 bool Clip::hitTestShape(Point p) const {
     for (auto& c : children_)

@@ -17,6 +17,7 @@
 
 #include "events.h"
 #include "geom.h"
+#include "properties.h"
 
 namespace plat {
 
@@ -24,9 +25,6 @@ class Clip;
 class Stage;
 class Library;
 struct PictureAsset;
-
-// A value as printed by the runner: null, boolean, number or text.
-using Value = std::variant<std::monostate, bool, double, std::string>;
 
 class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
 public:
@@ -71,6 +69,9 @@ public:
     // targets; touchChildren=false makes a clip take touches as one block.
     bool touchable = true;
     bool touchChildren = true;
+    // Kept above what code brings to the front: Clip::addChild puts other children below the
+    // lowest such sibling, so that a dragged thing never covers a button like the way home.
+    bool staysOnTop = false;
 
     // Transform from this object's space to its parent's (2D part only).
     Matrix localMatrix() const;
@@ -109,11 +110,17 @@ public:
     void startTouchDrag(int touchPointID, bool lockCenter = false);
     void stopTouchDrag(int touchPointID);
     // The topmost touchable object under the point where this object was last dragged,
-    // excluding this object and its children; null if none.
+    // excluding this object and its children; null if none (the stage keeps that point).
     DisplayObject* dropTarget() const;
 
-    // Fields exposed by name to the runner (`print X.IsEmpty`).
-    virtual Value field(std::string_view name) const;
+    // Properties by name (`print X.IsEmpty`): the built-in transform and timeline ones, then
+    // each class's public fields, from the table of the object's class (properties.h).
+    static const PropertyTable& propertyTable();
+    virtual const PropertyTable& properties() const { return propertyTable(); }
+    // The property's value; nullopt when the object's class has no property of that name.
+    std::optional<Value> property(std::string_view name) const;
+    // The same, null for an unknown name.
+    Value field(std::string_view name) const { return property(name).value_or(Value{}); }
 
     // Internal: placement bookkeeping used by timelines.
     int placementIndex_ = -1;  // index of the timeline placement that made this object, -1 if code
@@ -122,8 +129,6 @@ public:
     enum : unsigned { kX = 1, kY = 2, kRot = 4, kScaleX = 8, kScaleY = 16, kAlpha = 32, kVisible = 64, kColor = 128, kP3D = 256 };
     void applyTimelineState(double x, double y, double rot, double sx, double sy, double alpha, bool visible,
                             const std::optional<Placement3D>& p3d);
-    Point lastDragPoint_{};
-    bool hasDragPoint_ = false;
     // Innermost-first mapping of one point through the parent chain into stage space.
     Point mapToParent(Point p) const;
     Point mapFromParent(Point p) const;
@@ -227,7 +232,8 @@ public:
     }
     Clip* clip(std::string_view n) const { return child<Clip>(n); }
     int getChildIndex(const DisplayObject* c) const;
-    // Adding a child that is already a child brings it to the front.
+    // Adding a child that is already a child brings it to the front, though below any sibling
+    // that staysOnTop (unless it stays on top itself).
     DisplayObject* addChild(std::shared_ptr<DisplayObject> c);
     DisplayObject* addChildAt(std::shared_ptr<DisplayObject> c, int index);
     // Returns the removed child (kept alive for the caller), or null if not a child.
@@ -236,13 +242,10 @@ public:
     void setChildIndex(DisplayObject* c, int index);
     bool contains(const DisplayObject* o) const;  // self or descendant
 
-    // Public fields by name for the runner: register plain members in the constructor.
-    void expose(std::string name, bool* p) { fields_[std::move(name)] = p; }
-    void expose(std::string name, int* p) { fields_[std::move(name)] = p; }
-    void expose(std::string name, double* p) { fields_[std::move(name)] = p; }
-    void expose(std::string name, std::string* p) { fields_[std::move(name)] = p; }
-    Value field(std::string_view name) const override;
-    bool hasField(std::string_view name) const;
+    // The object at a path of instance names below this clip: "A/B/C" (each a child of the
+    // previous; "" is this clip), or "//A/B" (A the first of that name anywhere below, depth
+    // first in display order). Null when any part is missing or the path ends in '/'.
+    DisplayObject* find(std::string_view path) const;
     // Operations by name, for callers that know a child only by its instance name
     // (a tear-down that names what a scene may or may not have yet).
     void exposeOperation(std::string name, std::function<void()> op) { operations_[std::move(name)] = std::move(op); }
@@ -292,9 +295,12 @@ private:
     // True while a library-made clip's class constructor runs: jumps there only move the
     // playhead, and the frame's action runs with the set-up.
     bool constructing_ = false;
-    using FieldPtr = std::variant<bool*, int*, double*, std::string*>;
-    std::map<std::string, FieldPtr, std::less<>> fields_;
     std::map<std::string, std::function<void()>, std::less<>> operations_;
 };
+
+// The path `Stage::find` reads back to the object: "root", "stage", "ACT1/Balancoire/Lapin"
+// below the main timeline, "stage/A" for other children of the stage, and "off-stage A/B"
+// (from its topmost ancestor) for an object that is on no stage.
+std::string pathOf(const DisplayObject& o);
 
 }  // namespace plat

@@ -1,11 +1,11 @@
 #include "library.h"
 #include "library_reader.h"
 
+#include "files.h"
+
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -22,13 +22,57 @@ ConstructionContext takeConstructionContext() { return std::exchange(t_ctx, {});
 
 // ---------------------------------------------------------------- registry
 
+int Contract::frameOf(std::string_view label) const {
+    for (auto& [l, f] : labels)
+        if (l == label) return f;
+    return 0;
+}
+
+int Contract::framesNeeded() const {
+    int n = minFrames;
+    for (int a : actions) n = std::max(n, a);
+    for (auto& [l, f] : labels) n = std::max(n, f);
+    return n;
+}
+
 void ClassRegistry::add(const std::string& symbol, Factory f, Contract contract) {
-    entries_[symbol] = {std::move(f), std::move(contract)};
+    entries_[symbol] = {std::move(f), std::move(contract), nullptr};
 }
 
 const ClassRegistry::Factory* ClassRegistry::find(std::string_view symbol) const {
     auto it = entries_.find(symbol);
-    return it == entries_.end() ? nullptr : &it->second.first;
+    return it == entries_.end() ? nullptr : &it->second.make;
+}
+
+const Contract* ClassRegistry::contract(std::string_view symbol) const {
+    auto it = entries_.find(symbol);
+    return it == entries_.end() ? nullptr : &it->second.contract;
+}
+
+std::string ClassRegistry::contractsJson() const {
+    // One class a line, labels in the order the class lists them: a change reads as one line.
+    std::string out = "{\"format\": \"romp-contract/1\", \"classes\": {\n";
+    for (auto& [symbol, e] : entries_) {
+        const Contract& c = e.contract;
+        nlohmann::ordered_json labels = nlohmann::ordered_json::object();
+        for (auto& [l, f] : c.labels) labels[l] = f;
+        std::vector<int> actions = c.actions;
+        std::sort(actions.begin(), actions.end());
+        actions.erase(std::unique(actions.begin(), actions.end()), actions.end());
+        // Base classes' fields first, as the class sees them.
+        std::vector<std::string> fields;
+        for (const PropertyTable* t = e.properties; t && t != &DisplayObject::propertyTable(); t = t->base()) {
+            std::vector<std::string> own;
+            for (auto& p : t->own()) own.push_back(p.name);
+            fields.insert(fields.begin(), own.begin(), own.end());
+        }
+        nlohmann::ordered_json entry = {{"labels", labels},   {"children", c.children},
+                                        {"actions", actions}, {"minFrames", c.framesNeeded()},
+                                        {"fields", fields}};
+        if (out.back() != '\n') out += ",\n";
+        out += " " + nlohmann::json(symbol).dump() + ": " + entry.dump();
+    }
+    return out + "\n}}\n";
 }
 
 ClassRegistry& classes() {
@@ -122,18 +166,16 @@ Keyframe PlacementDef::stateAt(int f, const std::vector<MotionPath>& paths) cons
 // ---------------------------------------------------------------- loading
 
 std::shared_ptr<Library> Library::load(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw std::runtime_error(file + ": cannot be read");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) throw std::runtime_error(file + ": cannot be read");
+    std::string text, why;
+    if (!readDataFile(file, kLibraryFileLimit, text, &why)) throw std::runtime_error(file + ": " + why);
     std::string dir = file.substr(0, file.find_last_of('/') + 1);
-    return parse(std::move(ss).str(), dir, file);
+    return parse(text, dir, file);
 }
 
 std::shared_ptr<Library> Library::parse(const std::string& text, const std::string& baseDir,
                                         const std::string& file) {
     auto lib = std::make_shared<Library>();
+    lib->file_ = file;
     LibraryReader reader(*lib, baseDir);
     try {
         json::sax_parse(text, &reader);
@@ -216,12 +258,12 @@ std::vector<std::string> Library::checkContracts(const ClassRegistry& reg) const
     // Every symbol is checked against the contract of the class it is made as.
     for (auto& [name, sp] : symbols_) {
         const SymbolDef* s = sp.get();
-        auto entryIt = reg.all().find(s->className);
-        if (entryIt == reg.all().end()) continue;
-        const Contract& c = entryIt->second.second;
-        if (s->frames < c.minFrames)
+        const Contract* cp = reg.contract(s->className);
+        if (!cp) continue;
+        const Contract& c = *cp;
+        if (s->frames < c.framesNeeded())
             problems.push_back("symbol " + name + ": has " + std::to_string(s->frames) + " frames, needs at least " +
-                               std::to_string(c.minFrames));
+                               std::to_string(c.framesNeeded()));
         for (auto& [label, frame] : c.labels) {
             auto it = s->labels.find(label);
             if (it == s->labels.end())

@@ -22,6 +22,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "display.h"
@@ -106,26 +107,77 @@ struct PictureAsset {
 };
 
 // What a class's code relies on in its symbol: labels (and their frames, 0 = any frame),
-// named children ("Seat.Lapin" for a child of a child), and frames that carry actions.
+// named children ("Seat.Lapin" for a child of a child), the frames its frame actions are
+// on, and the frames it needs at least. The toy's classes declare it once; the artwork's
+// generator and check and the test fixtures read it (ClassRegistry::contractsJson).
 struct Contract {
-    std::vector<std::pair<std::string, int>> labels;
-    std::vector<std::string> children;
+    std::vector<std::pair<std::string, int>> labels = {};
+    std::vector<std::string> children = {};
     int minFrames = 0;
+    std::vector<int> actions = {};
+    // The frame of a label, 0 if the class names no frame for it or does not use it.
+    int frameOf(std::string_view label) const;
+    // The frames a symbol needs at least: minFrames, every action's and every label's frame.
+    int framesNeeded() const;
 };
 
 class ClassRegistry {
 public:
     using Factory = std::function<std::shared_ptr<Clip>()>;
+    struct Entry {
+        Factory make;
+        Contract contract;
+        const PropertyTable* properties = nullptr;  // the class's table; null if not known
+    };
+    // A class made with its default constructor, with T::contract() if it declares one.
     template <class T>
-    void add(const std::string& symbol, Contract contract = {}) {
-        add(symbol, [] { return std::make_shared<T>(); }, std::move(contract));
+    void add(const std::string& symbol) {
+        add<T>(symbol, contractOf<T>());
+    }
+    template <class T>
+    void add(const std::string& symbol, Contract contract) {
+        entries_[symbol] = {[] { return std::make_shared<T>(); }, std::move(contract), &T::propertyTable()};
     }
     void add(const std::string& symbol, Factory f, Contract contract = {});
+    // A family from its table: one class per row, named by the row's `symbol` (or the row
+    // itself when it is a name), made as T(row) (or T() for a name), with T::contract(row)
+    // (or T::contract()) when T declares one. Rows must outlive the registry.
+    template <class T, class Rows>
+    void addRows(const Rows& rows) {
+        for (const auto& row : rows) {
+            using Row = std::decay_t<decltype(row)>;
+            if constexpr (std::is_convertible_v<Row, std::string_view>) {
+                add<T>(std::string(std::string_view(row)));
+            } else {
+                const Row* p = &row;
+                Contract c;
+                if constexpr (requires { T::contract(row); })
+                    c = T::contract(row);
+                else
+                    c = contractOf<T>();
+                entries_[std::string(row.symbol)] = {[p] { return std::make_shared<T>(*p); }, std::move(c),
+                                                     &T::propertyTable()};
+            }
+        }
+    }
     const Factory* find(std::string_view symbol) const;
-    const std::map<std::string, std::pair<Factory, Contract>, std::less<>>& all() const { return entries_; }
+    const Contract* contract(std::string_view symbol) const;
+    const std::map<std::string, Entry, std::less<>>& all() const { return entries_; }
+    // Every class's contract as one JSON document (format "romp-contract/1"):
+    // {"classes": {"Symbol": {"labels": {"L": frame, ...}, "children": [...], "actions": [...],
+    //  "minFrames": N, "fields": [...]}}}, frames 0 where any frame will do; "fields" are the
+    //  class's own properties beyond the built-in ones of every display object.
+    std::string contractsJson() const;
 
 private:
-    std::map<std::string, std::pair<Factory, Contract>, std::less<>> entries_;
+    template <class T>
+    static Contract contractOf() {
+        if constexpr (requires { T::contract(); })
+            return T::contract();
+        else
+            return {};
+    }
+    std::map<std::string, Entry, std::less<>> entries_;
 };
 
 // The process-wide registry of classes.
@@ -139,7 +191,8 @@ struct StageInfo {
 
 class Library : public std::enable_shared_from_this<Library> {
 public:
-    // Loads a library file; throws std::runtime_error naming the file on a missing or invalid file.
+    // Loads a library file; throws std::runtime_error, one line naming the file, on a missing,
+    // oversized, not regular or invalid file (a cycle of symbols placing each other included).
     static std::shared_ptr<Library> load(const std::string& file);
     // Parses library text; `baseDir` resolves picture files.
     static std::shared_ptr<Library> parse(const std::string& text, const std::string& baseDir,
@@ -150,6 +203,8 @@ public:
     std::shared_ptr<const PictureAsset> picture(std::string_view id) const;
     const std::vector<MotionPath>& paths() const { return paths_; }
     const std::string& rootSymbol() const { return root_; }
+    // The file it was read from (or the name given to parse), for messages.
+    const std::string& file() const { return file_; }
     const StageInfo& stageInfo() const { return stage_; }
     const std::map<std::string, std::shared_ptr<SymbolDef>, std::less<>>& symbols() const { return symbols_; }
     const std::map<std::string, std::shared_ptr<PictureAsset>, std::less<>>& pictures() const {
@@ -176,6 +231,7 @@ private:
     std::shared_ptr<Clip> constructIn(std::string_view symbol, const std::string& instanceName, Clip* parent) const;
 
     std::string root_;
+    std::string file_;
     StageInfo stage_;
     std::map<std::string, std::shared_ptr<SymbolDef>, std::less<>> symbols_;
     std::map<std::string, std::shared_ptr<PictureAsset>, std::less<>> pictures_;

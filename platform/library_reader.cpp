@@ -7,13 +7,25 @@
 // the paths) is settled when the enclosing object ends, or once the whole file is read.
 #include "library_reader.h"
 
+#include "files.h"
+
 #include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
 #include <optional>
 #include <stdexcept>
 
 namespace plat {
 
 namespace {
+
+// A number as a message shows it: 1e+300 rather than three hundred digits.
+std::string formatted(double n) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", n);
+    return buf;
+}
 
 Tween parseTween(const std::string& s) {
     if (s == "none" || s.empty()) return Tween::None;
@@ -48,11 +60,27 @@ LibraryReader::~LibraryReader() = default;
 // ---------------------------------------------------------------- values
 
 double LibraryReader::number(const Value& v) const {
-    if (v.kind != Value::Number) throw std::runtime_error("\"" + key_ + "\" must be a number");
+    if (v.kind != Value::Number || !std::isfinite(v.number))
+        throw std::runtime_error("\"" + key_ + "\" must be a number");
     return v.number;
 }
 
-int LibraryReader::integer(const Value& v) const { return static_cast<int>(number(v)); }
+// Checked before any conversion: a double outside int's range does not convert.
+int LibraryReader::integer(const Value& v, int min, int max) const {
+    double n = number(v);
+    if (!(n >= min && n <= max) || n != std::floor(n))
+        throw std::runtime_error("\"" + key_ + "\" must be a whole number from " + std::to_string(min) + " to " +
+                                 std::to_string(max) + ", not " + formatted(n));
+    return static_cast<int>(n);
+}
+
+double LibraryReader::size(const Value& v, double min, double max) const {
+    double n = number(v);
+    if (!(n >= min && n <= max))
+        throw std::runtime_error("\"" + key_ + "\" must be from " + formatted(min) + " to " + formatted(max) +
+                                 ", not " + formatted(n));
+    return n;
+}
 
 bool LibraryReader::boolean(const Value& v) const {
     if (v.kind != Value::Bool) throw std::runtime_error("\"" + key_ + "\" must be true or false");
@@ -65,9 +93,11 @@ std::string& LibraryReader::text(Value& v) const {
 }
 
 uint32_t LibraryReader::color(Value& v) const {
-    if (v.kind == Value::Number) return static_cast<uint32_t>(v.number);
+    if (v.kind == Value::Number) return uint32_t(integer(v, 0, 0xFFFFFF));
     std::string s = text(v);
     if (!s.empty() && s[0] == '#') s = s.substr(1);
+    if (s.size() != 6 || !std::all_of(s.begin(), s.end(), [](char c) { return std::isxdigit((unsigned char)c); }))
+        throw std::runtime_error("\"" + key_ + "\" must be a colour #RRGGBB, not \"" + text(v) + "\"");
     return uint32_t(std::stoul(s, nullptr, 16));
 }
 
@@ -212,9 +242,9 @@ void LibraryReader::scalar(Value v) {
             }
             break;
         case Ctx::Stage:
-            if (key_ == "width") lib_.stage_.width = integer(v);
-            else if (key_ == "height") lib_.stage_.height = integer(v);
-            else if (key_ == "fps") lib_.stage_.fps = number(v);
+            if (key_ == "width") lib_.stage_.width = integer(v, 1, kMaxStageSide);
+            else if (key_ == "height") lib_.stage_.height = integer(v, 1, kMaxStageSide);
+            else if (key_ == "fps") lib_.stage_.fps = size(v, 1, kMaxFps);
             else if (key_ == "color") lib_.stage_.color = color(v);
             break;
         case Ctx::Path:
@@ -222,17 +252,24 @@ void LibraryReader::scalar(Value v) {
             break;
         case Ctx::Point: point_.push_back(number(v)); break;
         case Ctx::Picture:
-            if (key_ == "file") picture_->file = baseDir_ + text(v), hasFile_ = true;
-            else if (key_ == "width") picture_->width = number(v), hasWidth_ = true;
-            else if (key_ == "height") picture_->height = number(v), hasHeight_ = true;
+            if (key_ == "file") {
+                // A picture's file is inside the library's folder, never elsewhere on the device.
+                auto inside = insideFolder(baseDir_, text(v));
+                if (!inside) throw std::runtime_error("file \"" + text(v) + "\" is outside the library's folder");
+                picture_->file = std::move(*inside), hasFile_ = true;
+            } else if (key_ == "width") {
+                picture_->width = size(v, 1, kMaxPictureSide), hasWidth_ = true;
+            } else if (key_ == "height") {
+                picture_->height = size(v, 1, kMaxPictureSide), hasHeight_ = true;
+            }
             else if (key_ == "originX") picture_->originX = number(v);
             else if (key_ == "originY") picture_->originY = number(v);
             break;
         case Ctx::Symbol:
             if (key_ == "class") symbol_->className = std::move(text(v));
-            else if (key_ == "frames") symbol_->frames = integer(v);
+            else if (key_ == "frames") symbol_->frames = integer(v, 1, kMaxFrames);
             break;
-        case Ctx::Labels: symbol_->labels[key_] = integer(v); break;
+        case Ctx::Labels: symbol_->labels[key_] = integer(v, 1, kMaxFrames); break;
         case Ctx::Layer: layerMember(layers_.back(), v); break;
         case Ctx::Key: keyMember(layers_.back().keys.back(), v); break;
         default: break;
@@ -244,13 +281,13 @@ void LibraryReader::layerMember(RawLayer& l, Value& v) {
     if (key_ == "instance") p.instance = std::move(text(v));
     else if (key_ == "symbol") p.symbol = std::move(text(v));
     else if (key_ == "picture") p.picture = std::move(text(v));
-    else if (key_ == "from") p.from = integer(v);
-    else if (key_ == "to") p.to = integer(v), l.hasTo = true;
+    else if (key_ == "from") p.from = integer(v, 1, kMaxFrames);
+    else if (key_ == "to") p.to = integer(v, 1, kMaxFrames), l.hasTo = true;
     else if (key_ == "touchable") p.touchable = boolean(v);
 }
 
 void LibraryReader::keyMember(RawKey& k, Value& v) {
-    if (key_ == "frame") k.frame = integer(v);
+    if (key_ == "frame") k.frame = integer(v, 1, kMaxFrames);
     else if (key_ == "x") k.x = number(v);
     else if (key_ == "y") k.y = number(v);
     else if (key_ == "rotation") k.rotation = number(v);
@@ -349,8 +386,62 @@ void LibraryReader::finish() {
                 throw std::runtime_error("symbol " + name + ": layer \"" + p.instance + "\" places unknown picture \"" +
                                          p.picture + "\"");
         }
+    checkNesting();
     if (!lib_.root_.empty() && !lib_.symbols_.count(lib_.root_))
         throw std::runtime_error("root symbol \"" + lib_.root_ + "\" is missing");
+}
+
+// Making a symbol makes every symbol it places, and so on: a symbol that places itself,
+// directly or through others, or a nesting deeper than any artwork needs, would only end
+// with the stack. Walked without recursion, for the same reason.
+void LibraryReader::checkNesting() const {
+    enum Mark { Unseen, Open, Done };
+    struct Seen {
+        Mark mark = Unseen;
+        int height = 0;  // levels of symbols below, once Done
+    };
+    std::map<const SymbolDef*, Seen> seen;
+    struct Step {
+        const SymbolDef* def;
+        size_t next = 0;  // the layer to look at next
+        int height = 0;
+    };
+    for (auto& [name, top] : lib_.symbols_) {
+        if (seen[top.get()].mark == Done) continue;
+        std::vector<Step> path{{top.get()}};
+        seen[top.get()].mark = Open;
+        while (!path.empty()) {
+            Step& s = path.back();
+            if (s.next == s.def->layers.size()) {
+                if (s.height > kMaxNesting)
+                    throw std::runtime_error("symbol " + s.def->name + " nests symbols more than " +
+                                             std::to_string(kMaxNesting) + " deep");
+                seen[s.def] = {Done, s.height};
+                int h = s.height;
+                path.pop_back();
+                if (!path.empty()) path.back().height = std::max(path.back().height, h + 1);
+                continue;
+            }
+            const PlacementDef& p = s.def->layers[s.next++];
+            if (p.symbol.empty()) continue;
+            const SymbolDef* inner = lib_.symbols_.find(p.symbol)->second.get();
+            Seen& m = seen[inner];
+            if (m.mark == Done) {
+                s.height = std::max(s.height, m.height + 1);
+            } else if (m.mark == Open) {
+                std::string cycle;
+                bool in = false;
+                for (const Step& q : path) {
+                    in = in || q.def == inner;
+                    if (in) cycle += q.def->name + " > ";
+                }
+                throw std::runtime_error("symbols place each other in a cycle: " + cycle + inner->name);
+            } else {
+                m.mark = Open;
+                path.push_back({inner});
+            }
+        }
+    }
 }
 
 bool LibraryReader::parse_error(std::size_t, const std::string&, const nlohmann::json::exception& e) {

@@ -12,6 +12,13 @@
 
 namespace plat {
 
+// What the format allows: beyond these a value is a mistake in the file, not a design.
+constexpr int kMaxFrames = 100000;       // an hour at 30 frames a second
+constexpr int kMaxStageSide = 16384;     // stage pixels
+constexpr double kMaxFps = 1000;
+constexpr double kMaxPictureSide = 4096; // stage pixels, four screens wide
+constexpr int kMaxNesting = 64;          // symbols inside symbols
+
 class LibraryReader : public nlohmann::json_sax<nlohmann::json> {
 public:
     LibraryReader(Library& lib, std::string baseDir);
@@ -75,8 +82,11 @@ private:
     static const char* containerKind(Ctx parent, const std::string& key);
     void checkContainer(Ctx parent, Ctx next, const char* got) const;
     void finishSymbol();
+    void checkNesting() const;
     double number(const Value& v) const;
-    int integer(const Value& v) const;
+    // A whole number in [min, max], or a number in [min, max]; anything else is an error.
+    int integer(const Value& v, int min, int max) const;
+    double size(const Value& v, double min, double max) const;
     bool boolean(const Value& v) const;
     std::string& text(Value& v) const;
     uint32_t color(Value& v) const;

@@ -65,14 +65,18 @@ void Loader::load(const std::string& file) {
         job->cv.notify_all();
     }).detach();
 
-    // The next frame's tick waits for the file to be read and queues the completion, which
-    // that frame's delivery of completions (after the ticks) hands over. Only the frame
-    // thread touches the stage: a stage that goes away first takes this tick with it.
+    // Each frame's tick looks whether the file is read (or waits for it, on a stage that waits
+    // for loads) and then queues the completion, which that frame's delivery of completions
+    // (after the ticks) hands over. Only the frame thread touches the stage: a stage that goes
+    // away first takes this tick with it.
     auto key = std::make_shared<ListenerKey>();
     *key = stage->addTick([job, stage, key, completion] {
         {
             std::unique_lock lock(job->m);
-            job->cv.wait(lock, [&] { return job->ready; });
+            if (stage->waitForLoads)
+                job->cv.wait(lock, [&] { return job->ready; });
+            else if (!job->ready)
+                return;
         }
         stage->post(completion);
         stage->removeTick(*key);

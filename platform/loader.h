@@ -9,9 +9,10 @@
 // and leaves the loader empty. The completion holds the loader weakly: a loader destroyed
 // before its load ends is never called back.
 //
-// A load started between frames completes in the next frame: that frame waits for the
-// background work if it is still running (the resources are small), so that a run with the
-// same input always gives the same output.
+// The completion comes with the first frame after the read and parse end, which never hold
+// up a frame. On a stage that waits for loads (Stage::waitForLoads: the runner, tests) a load
+// started between frames completes in the next frame, which waits for it, so that a run with
+// the same input always gives the same output.
 #pragma once
 #include <functional>
 #include <memory>

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "dynlib.h"
+#include "files.h"
 #include "library.h"
 
 namespace plat {
@@ -78,6 +79,14 @@ void rasterise(const PictureAsset& a, PictureAsset::Raster& r) {
         r.w = r.h = 0;
         return;
     }
+    // A raster past these sizes is a mistake, not a picture: it stays empty. A FIFO or a
+    // device in place of the file would block the rasteriser: only regular files are read.
+    constexpr double kMaxSide = 16384, kMaxPixels = 32.0 * 1024 * 1024;
+    double w = std::ceil(a.width * r.scale), h = std::ceil(a.height * r.scale);
+    if (!(w <= kMaxSide && h <= kMaxSide && w * h <= kMaxPixels) || !isDataFile(a.file, kPictureFileLimit)) {
+        r.w = r.h = 0;
+        return;
+    }
     r.w = std::max(1, int(std::ceil(a.width * r.scale)));
     r.h = std::max(1, int(std::ceil(a.height * r.scale)));
     cairo_surface_t* surf = f.cairo_image_surface_create(CAIRO_FORMAT_ARGB32, r.w, r.h);
@@ -138,8 +147,10 @@ bool PictureAsset::opaqueAt(double lx, double ly) const {
             if (!rasters_.empty()) src = rasters_.rbegin()->second.get();
         }
         if (!src) src = &raster(1);
-        maskW_ = src->ok() ? std::max(1, int(std::ceil(width))) : 0;
-        maskH_ = src->ok() ? std::max(1, int(std::ceil(height))) : 0;
+        // A picture made without a size has no mask (nothing to divide by).
+        bool sized = src->ok() && width > 0 && height > 0;
+        maskW_ = sized ? std::max(1, int(std::ceil(width))) : 0;
+        maskH_ = sized ? std::max(1, int(std::ceil(height))) : 0;
         mask_.assign(size_t(maskW_) * size_t(maskH_), 0);
         for (int y = 0; y < maskH_; ++y)
             for (int x = 0; x < maskW_; ++x) {

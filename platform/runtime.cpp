@@ -19,6 +19,8 @@ Runtime::Runtime(const std::string& assetsDir, const std::string& libraryFile)
 }
 
 Runtime::Runtime(std::shared_ptr<Library> lib) : lib_(std::move(lib)) {
+    // The application starts from the root symbol: without one the library cannot be played.
+    if (lib_->rootSymbol().empty()) throw std::runtime_error(lib_->file() + ": \"root\" is missing");
     const auto& si = lib_->stageInfo();
     stage_ = std::make_shared<Stage>(si.width, si.height, si.fps);
     stage_->backgroundColor = si.color;

@@ -13,6 +13,7 @@ public:
     // Loads `assetsDir + libraryFile`; throws std::runtime_error naming the file when it is
     // missing or invalid (the one fatal error of the application).
     Runtime(const std::string& assetsDir, const std::string& libraryFile = "library.json");
+    // Throws std::runtime_error naming the file when the library has no root symbol.
     explicit Runtime(std::shared_ptr<Library> lib);
 
     // Creates the root clip on the stage and runs its first frame (the start-up).

@@ -127,9 +127,21 @@ void Stage::beginDrag(DisplayObject* o, int id, bool lockCenter) {
     for (auto it = drags_.begin(); it != drags_.end();)
         it = it->second.obj.lock().get() == o ? drags_.erase(it) : std::next(it);
     drags_[id] = d;
-    o->lastDragPoint_ = p;
-    o->hasDragPoint_ = true;
+    // Forget the points of objects that are gone.
+    for (auto it = dragPoints_.begin(); it != dragPoints_.end();)
+        it = it->second.obj.expired() ? dragPoints_.erase(it) : std::next(it);
+    setDragPoint(o, p);
     if (lockCenter) moveDragged(id, p);
+}
+
+void Stage::setDragPoint(DisplayObject* o, Point p) {
+    dragPoints_[o] = DragPoint{o->weak_from_this(), p};
+}
+
+DisplayObject* Stage::dropTargetOf(const DisplayObject* o) const {
+    auto it = dragPoints_.find(o);
+    if (it == dragPoints_.end() || it->second.obj.expired()) return nullptr;
+    return hitTest(it->second.point, o);
 }
 
 void Stage::endDrag(DisplayObject* o, int id) {
@@ -145,12 +157,33 @@ void Stage::moveDragged(int id, Point p) {
         drags_.erase(it);
         return;
     }
-    Point local = o->parent() ? o->parent()->globalToLocal(p) : p;
-    if (!it->second.lockCenter) local = {local.x + it->second.offset.x, local.y + it->second.offset.y};
-    o->setX(local.x);
-    o->setY(local.y);
-    o->lastDragPoint_ = p;
-    o->hasDragPoint_ = true;
+    auto place = [&](Point at) {
+        Point local = o->parent() ? o->parent()->globalToLocal(at) : at;
+        if (!it->second.lockCenter) local = {local.x + it->second.offset.x, local.y + it->second.offset.y};
+        o->setX(local.x);
+        o->setY(local.y);
+    };
+    place(p);
+    // Keep the middle of the object on the stage, so that at least half its width and half
+    // its height show: a thing dropped mostly off screen is lost to a child.
+    Rect b = o->getBounds();
+    if (b.w > 0 && b.h > 0) {
+        auto shift = [](double mid, double room) { return mid < 0 ? -mid : mid > room ? room - mid : 0.0; };
+        Point moved{p.x + shift(b.x + b.w / 2, width_), p.y + shift(b.y + b.h / 2, height_)};
+        if (moved.x != p.x || moved.y != p.y) {
+            place(moved);
+            p = moved;
+        }
+    }
+    setDragPoint(o.get(), p);
+}
+
+DisplayObject* Stage::followTarget(int id, Point p) const {
+    DisplayObject* hit = touchTargetAt(p);
+    DisplayObject* d = draggedBy(id);
+    if (!d || d->stage() != this) return hit;
+    if (auto* c = dynamic_cast<Clip*>(d); c && hit && c->contains(hit)) return hit;
+    return d;
 }
 
 // ---------------------------------------------------------------- touches
@@ -200,7 +233,7 @@ void Stage::touchMove(int id, double x, double y) {
     if (it != touches_.end()) it->second.last = p;
     if (primary || touches_.empty()) pointer_ = p;
     moveDragged(id, p);
-    dispatchTouch(EventType::TouchMove, id, p, touchTargetAt(p), primary);
+    dispatchTouch(EventType::TouchMove, id, p, followTarget(id, p), primary);
 }
 
 void Stage::touchEnd(int id, double x, double y) {
@@ -212,11 +245,11 @@ void Stage::touchEnd(int id, double x, double y) {
     if (it != touches_.end()) it->second.last = p;
     if (st.primary) pointer_ = p;
     moveDragged(id, p);
-    DisplayObject* target = touchTargetAt(p);
+    DisplayObject* target = followTarget(id, p);
     auto keep = target ? target->weak_from_this().lock() : nullptr;
     auto began = st.beganOn.lock();
-    // Every event of this finger's lifting goes to the object under it when it lifted; a tap
-    // and a click need that to be the object the touch began on.
+    // Every event of this finger's lifting goes to the object it drags, else to the object
+    // under it when it lifted; a tap and a click need that to be the object the touch began on.
     bool same = began && began.get() == (target ? target : this);
     dispatchTouch(EventType::TouchEnd, id, p, target, st.primary);
     if (same) dispatchTouch(EventType::TouchTap, id, p, target, st.primary);
@@ -226,6 +259,19 @@ void Stage::touchEnd(int id, double x, double y) {
     }
     touches_.erase(id);
     drags_.erase(id);
+}
+
+DisplayObject* Stage::find(std::string_view path) const {
+    size_t slash = path.find('/');
+    std::string_view first = path.substr(0, slash);
+    std::string_view rest = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    if (path.empty() || path.back() == '/') return nullptr;
+    if (path.rfind("//", 0) == 0) return Clip::find(path);
+    auto* root = numChildren() ? dynamic_cast<Clip*>(getChildAt(0)) : nullptr;
+    const Clip* from = first == "stage" ? this : root;
+    if (!from) return nullptr;
+    if (first == "stage" || first == "root") return from->Clip::find(rest);
+    return from->Clip::find(path);
 }
 
 }  // namespace plat

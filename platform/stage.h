@@ -35,6 +35,10 @@ public:
     double frameRate() const { return fps_; }
     Perspective perspective;
     uint32_t backgroundColor = 0xFFFFFF;
+    // Whether a frame waits for background loads started before it, so that they complete in
+    // that frame: the same input then always gives the same output (the runner, tests). The
+    // application's frames never wait; a load completes with the first frame after it ends.
+    bool waitForLoads = false;
 
     // Runs one frame (steps 1 to 4 above) and advances the clock by one frame.
     void frame();
@@ -91,9 +95,15 @@ public:
     DisplayObject* draggedBy(int id) const;
     bool isDragged(const DisplayObject* o) const;
 
-    // Drags (used by DisplayObject::startTouchDrag).
+    // Drags (used by DisplayObject::startTouchDrag). While a touch point drags an object,
+    // that point's moves and end go to the object wherever the finger is, and the middle of
+    // the object's bounds is kept on the stage, so that it can always be seen and grabbed again.
     void beginDrag(DisplayObject* o, int id, bool lockCenter);
     void endDrag(DisplayObject* o, int id);
+    // The topmost touchable object under the point where `o` was last dragged to (the
+    // finger's point, shifted as far as keeping `o` on the stage moved it), leaving out `o`
+    // and its children; null if `o` was never dragged on this stage.
+    DisplayObject* dropTargetOf(const DisplayObject* o) const;
 
     // Background work posts its completion here (from any thread); delivered on the frame
     // thread at the end of the next frame. The completion runs as given: wrap it in
@@ -108,6 +118,11 @@ public:
     // simulated clock (frame count / frame rate).
     void setClock(std::function<int64_t()> nowUs) { clock_ = std::move(nowUs); }
 
+    // The object at a path as the runner and the tests write it: "stage", "root" (the main
+    // timeline, the stage's first child), "A/B" from the main timeline ("root/A/B" and
+    // "stage/root/A/B" say the same), "//A/B" with A anywhere on the stage. Null if absent.
+    DisplayObject* find(std::string_view path) const;
+
     // The stage in use by the application (set by whoever creates it).
     static Stage* current();
     static void setCurrent(Stage* s);
@@ -118,12 +133,21 @@ private:
         bool lockCenter = false;
         Point offset;  // object position minus touch point, in the parent's space
     };
+    // Where an object was last dragged to, kept after its drag ends for its drop target.
+    struct DragPoint {
+        std::weak_ptr<const DisplayObject> obj;  // tells a live object from a reused address
+        Point point;
+    };
     struct TouchState {
         std::weak_ptr<DisplayObject> beganOn;
         bool primary = false;
         Point last;
     };
     void moveDragged(int id, Point p);
+    void setDragPoint(DisplayObject* o, Point p);
+    // The target of a touch point's move or end at p: the object it drags, if any and
+    // still on this stage, unless the finger is on that object anyway.
+    DisplayObject* followTarget(int id, Point p) const;
     void dispatchTouch(EventType t, int id, Point p, DisplayObject* target, bool primary);
 
     int width_, height_;
@@ -134,6 +158,7 @@ private:
     ListenerList<> deactivate_;
     std::map<int, Drag> drags_;
     std::map<int, TouchState> touches_;
+    std::map<const DisplayObject*, DragPoint> dragPoints_;
     Point pointer_;
     TimerService timers_;
     std::function<int64_t()> clock_;

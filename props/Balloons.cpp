@@ -1,7 +1,6 @@
 #include "props/Balloons.h"
 
 #include <array>
-#include <utility>
 
 #include "platform/random.h"
 #include "sound/Playsound.h"
@@ -10,14 +9,21 @@ namespace romp {
 
 namespace {
 // Balloon class, and its pause in seconds before it inflates again.
-constexpr std::array<std::pair<const char*, int>, 3> kBalloons = {{
+constexpr std::array<BalloonRow, 3> kBalloons = {{
     {"Baloon_Blue_Anim", 4},
     {"Baloon_Red_Anim", 3},
     {"Baloon_Yellow_Anim", 5},
 }};
 }  // namespace
 
-BaloonAnim::BaloonAnim(int pauseSeconds) : pause_(pauseSeconds) {
+const plat::PropertyTable& BaloonAnim::propertyTable() {
+    static const plat::PropertyTable table(&plat::Clip::propertyTable(), {
+        {"myTimer", &BaloonAnim::myTimer}
+    });
+    return table;
+}
+
+BaloonAnim::BaloonAnim(const BalloonRow& row) : pause_(row.pauseSeconds) {
     addFrameScript(9, [this] { gotoAndPlay("Normal"); });
     addFrameScript(10, [] { Playsound::PlayBaloon_A_inflate(); });
     addFrameScript(25, [this] { gotoAndStop("Normal"); });
@@ -57,11 +63,8 @@ void Baloon_Blue::Touch(plat::TouchEvent&) {
 }
 
 void registerBalloons(plat::ClassRegistry& r) {
-    for (auto& [symbol, pause] : kBalloons) {
-        int p = pause;
-        r.add(symbol, [p] { return std::make_shared<BaloonAnim>(p); }, BaloonAnim::contract());
-    }
-    r.add<Baloon_Blue>("Baloon_Blue", Baloon_Blue::contract());
+    r.addRows<BaloonAnim>(kBalloons);
+    r.add<Baloon_Blue>("Baloon_Blue");
 }
 
 }  // namespace romp

@@ -9,12 +9,19 @@
 namespace romp {
 
 // The balloon clip: afloat on "Normal", inflating on "Inflate", bursting on "Pop".
+struct BalloonRow {
+    const char* symbol;
+    int pauseSeconds;  // before it inflates again
+};
+
 class BaloonAnim : public plat::Clip {
 public:
-    explicit BaloonAnim(int pauseSeconds);
+    explicit BaloonAnim(const BalloonRow& row);
+    static const plat::PropertyTable& propertyTable();
+    const plat::PropertyTable& properties() const override { return propertyTable(); }
     std::shared_ptr<plat::Timer> myTimer;
     void Timer_Complete();
-    static plat::Contract contract() { return {{{"Normal", 1}, {"Inflate", 10}, {"Pop", 26}}, {}, 28}; }
+    static plat::Contract contract() { return {.labels = {{"Normal", 1}, {"Inflate", 10}, {"Pop", 26}}, .minFrames = 28}; }
 
 private:
     int pause_;
@@ -25,7 +32,7 @@ class Baloon_Blue : public plat::Clip {
 public:
     Baloon_Blue();
     void Touch(plat::TouchEvent& e);
-    static plat::Contract contract() { return {{}, {"Baloon"}, 0}; }
+    static plat::Contract contract() { return {.children = {"Baloon"}}; }
 };
 
 void registerBalloons(plat::ClassRegistry& r);

@@ -1,5 +1,7 @@
 #include "props/Effects.h"
 
+#include <span>
+
 #include "platform/random.h"
 #include "platform/stage.h"
 #include "sound/Playsound.h"
@@ -25,7 +27,7 @@ const std::vector<EffectRow> kEffects = {
     {"Feather_D", 34, {}, true},
     {"Sparkles_Drop_FX", 21, {}},
     {"Tree_A_Groseille", 50, {{11, &P::PlayGroseille_Impact}, {16, &P::PlayGroseille_Impact}}, true},
-    {"Cloud_Drop_FX", 32, {}},
+    {"Cloud_Drop_FX", 32, {}, false, true},
     {"FX_Zzz", 40, {}},
 };
 
@@ -120,11 +122,6 @@ const std::vector<EmitterRow> kEmitters = {
     {"Boat_Plouf", 0, 1, 1, 26, "ON", &spawnWake},
 };
 
-struct BirdRow {
-    const char* symbol;
-    int endFrame;
-    const char* feather;
-};
 const BirdRow kBirds[] = {
     {"FX_Bird_A", 147, "Feather_A"},
     {"FX_Bird_B", 147, "Feather_B"},
@@ -137,11 +134,23 @@ const BirdRow kBirds[] = {
 const std::vector<EffectRow>& effectRows() { return kEffects; }
 const std::vector<EmitterRow>& emitterRows() { return kEmitters; }
 
+const EffectRow* effectRow(std::string_view symbol) {
+    for (auto& row : kEffects)
+        if (row.symbol == symbol) return &row;
+    return nullptr;
+}
+
 std::shared_ptr<plat::Clip> createEffect(const plat::Clip& near, std::string_view symbol) {
     // Effects live in the same library as the clip that makes them.
     for (const plat::Clip* c = &near; c; c = c->parent())
         if (c->library()) return c->library()->create(symbol);
     return nullptr;
+}
+
+plat::Contract SelfRemovingEffect::contract(const EffectRow& row) {
+    plat::Contract c{.minFrames = row.endFrame, .actions = {row.endFrame}};
+    for (auto& [frame, sound] : row.sounds) c.actions.push_back(frame);
+    return c;
 }
 
 SelfRemovingEffect::SelfRemovingEffect(const EffectRow& row) {
@@ -153,9 +162,9 @@ SelfRemovingEffect::SelfRemovingEffect(const EffectRow& row) {
     });
 }
 
-FX_Bird::FX_Bird(int endFrame, const char* feather) : feather_(feather) {
+FX_Bird::FX_Bird(const BirdRow& row) : feather_(row.feather) {
     addFrameScript(1, [this] { addEventListener(plat::EventType::TouchBegin, this, &FX_Bird::OnTouch); });
-    addFrameScript(endFrame, [this] {
+    addFrameScript(row.endFrame, [this] {
         removeEventListener(plat::EventType::TouchBegin, this, &FX_Bird::OnTouch);
         if (plat::Clip* p = parent()) p->removeChild(this);
         stop();
@@ -180,6 +189,13 @@ void FX_Bird::OnTouch(plat::TouchEvent&) {
     }
 }
 
+const plat::PropertyTable& Birds::propertyTable() {
+    static const plat::PropertyTable table(&plat::Clip::propertyTable(), {
+        {"myTimer", &Birds::myTimer}
+    });
+    return table;
+}
+
 Birds::Birds() {
     addFrameScript(1, [this] {
         myTimer = plat::Timer::create(1000, 7);
@@ -199,8 +215,14 @@ void Birds::Timer_Complete() {
     myTimer->start();
 }
 
+const plat::PropertyTable& FX_Bubble::propertyTable() {
+    static const plat::PropertyTable table(&plat::Clip::propertyTable(), {
+        {"LeTemps", &FX_Bubble::LeTemps}, {"myTimer", &FX_Bubble::myTimer}
+    });
+    return table;
+}
+
 FX_Bubble::FX_Bubble() {
-    expose("LeTemps", &LeTemps);
     addFrameScript(1, [this] {
         LeTemps = plat::randomInt(2, 6);
         myTimer = plat::Timer::create(1000, LeTemps);
@@ -232,6 +254,13 @@ void FX_Bubble::BubblePopSound() {
     P::PlayOneOf({&P::PlayBubble_Pop_1, &P::PlayBubble_Pop_2, &P::PlayBubble_Pop_3});
 }
 
+const plat::PropertyTable& FX_Coconut::propertyTable() {
+    static const plat::PropertyTable table(&plat::Clip::propertyTable(), {
+        {"myTimer", &FX_Coconut::myTimer}
+    });
+    return table;
+}
+
 FX_Coconut::FX_Coconut() {
     addFrameScript(14, [this] {
         P::PlayHouse_B();
@@ -258,6 +287,14 @@ FX_Moteur_invisible::FX_Moteur_invisible() {
     addFrameScript(1, [this] { setVisible(false); });
 }
 
+plat::Contract Emitter::contract(const EmitterRow& row) {
+    plat::Contract c{.labels = {{"ON", row.onFrame}}, .actions = {row.spawnFrame}};
+    if (row.restFrame) c.labels.push_back({"OFF", 1});
+    for (int f : {row.restFrame, row.loopFrame})
+        if (f) c.actions.push_back(f);
+    return c;
+}
+
 Emitter::Emitter(const EmitterRow& row) {
     // Emitted effects are decoration: they never take a touch meant for their owner.
     touchable = false;
@@ -269,27 +306,15 @@ Emitter::Emitter(const EmitterRow& row) {
 }
 
 void registerEffects(plat::ClassRegistry& r) {
-    for (auto& row : kEffects) {
-        const EffectRow* rp = &row;
-        r.add(std::string(row.symbol), [rp] { return std::make_shared<SelfRemovingEffect>(*rp); },
-              {{}, {}, row.endFrame});
-    }
-    for (auto& b : kBirds) {
-        const BirdRow* bp = &b;
-        r.add(b.symbol, [bp] { return std::make_shared<FX_Bird>(bp->endFrame, bp->feather); }, {{}, {"Bird"}, b.endFrame});
-    }
+    // Effects whose family adds to the row register with that family instead.
+    for (const auto& row : kEffects)
+        if (!row.ownClass) r.addRows<SelfRemovingEffect>(std::span(&row, 1));
+    r.addRows<FX_Bird>(kBirds);
     r.add<Birds>("Birds");
     r.add<FX_Bubble>("FX_Bubble");
-    r.add<FX_Coconut>("FX_Coconut", FX_Coconut::contract());
+    r.add<FX_Coconut>("FX_Coconut");
     r.add<FX_Moteur_invisible>("FX_Moteur_invisible");
-    for (auto& e : kEmitters) {
-        const EmitterRow* ep = &e;
-        plat::Contract c;
-        c.labels = {{"ON", e.onFrame}};
-        if (e.restFrame) c.labels.push_back({"OFF", 1});
-        c.minFrames = std::max({e.restFrame, e.spawnFrame, e.loopFrame});
-        r.add(std::string(e.symbol), [ep] { return std::make_shared<Emitter>(*ep); }, c);
-    }
+    r.addRows<Emitter>(kEmitters);
 }
 
 }  // namespace romp

@@ -19,20 +19,34 @@ struct EffectRow {
     int endFrame;
     std::vector<std::pair<int, void (*)()>> sounds;
     bool touchable = false;  // decorative effects never steal a child's touch
+    bool ownClass = false;   // registered by its own family, which adds to what the row does
 };
+
+// The row of an effect by its class name, or null.
+const EffectRow* effectRow(std::string_view symbol);
 
 class SelfRemovingEffect : public plat::Clip {
 public:
     explicit SelfRemovingEffect(const EffectRow& row);
+    static plat::Contract contract(const EffectRow& row);
 };
 
 // Creates an effect of a class by name from the library that made `near`; null if absent.
 std::shared_ptr<plat::Clip> createEffect(const plat::Clip& near, std::string_view symbol);
 
 // A bird crossing the scene; a touch on it (or on a feather it dropped) sheds five feathers.
+struct BirdRow {
+    const char* symbol;
+    int endFrame;
+    const char* feather;  // the class of the feathers it sheds
+};
+
 class FX_Bird : public plat::Clip {
 public:
-    FX_Bird(int endFrame, const char* feather);
+    explicit FX_Bird(const BirdRow& row);
+    static plat::Contract contract(const BirdRow& row) {
+        return {.children = {"Bird"}, .minFrames = row.endFrame, .actions = {1, row.endFrame}};
+    }
     void OnTouch(plat::TouchEvent& e);
 
 private:
@@ -43,6 +57,8 @@ private:
 class Birds : public plat::Clip {
 public:
     Birds();
+    static const plat::PropertyTable& propertyTable();
+    const plat::PropertyTable& properties() const override { return propertyTable(); }
     std::shared_ptr<plat::Timer> myTimer;
     void Timer_Complete();
 };
@@ -51,6 +67,8 @@ public:
 class FX_Bubble : public plat::Clip {
 public:
     FX_Bubble();
+    static const plat::PropertyTable& propertyTable();
+    const plat::PropertyTable& properties() const override { return propertyTable(); }
     int LeTemps = 0;
     std::shared_ptr<plat::Timer> myTimer;
     void ExplodeTouch(plat::TouchEvent& e);
@@ -65,9 +83,11 @@ private:
 class FX_Coconut : public plat::Clip {
 public:
     FX_Coconut();
+    static const plat::PropertyTable& propertyTable();
+    const plat::PropertyTable& properties() const override { return propertyTable(); }
     std::shared_ptr<plat::Timer> myTimer;
     void Timer_Complete();
-    static plat::Contract contract() { return {{{"End", 15}}, {}, 29}; }
+    static plat::Contract contract() { return {.labels = {{"End", 15}}, .actions = {14, 15, 29}}; }
 };
 
 // A marker that hides itself, and so takes no touches.
@@ -97,6 +117,7 @@ struct EmitterRow {
 class Emitter : public plat::Clip {
 public:
     explicit Emitter(const EmitterRow& row);
+    static plat::Contract contract(const EmitterRow& row);
 };
 
 const std::vector<EffectRow>& effectRows();

@@ -116,18 +116,9 @@ void LightHouse::TopOnTouch(plat::TouchEvent&) {
 }
 
 void registerSequences(plat::ClassRegistry& r) {
-    for (auto& s : kSequences) {
-        const SequenceRow* p = &s;
-        r.add(std::string(s.symbol), [p] { return std::make_shared<SteppedSequence>(*p); },
-              {{}, {}, int(s.steps.size()) + 1});
-    }
-    for (auto& w : kWrappers) {
-        const WrapperRow* p = &w;
-        plat::Contract c;
-        for (auto n : w.stepped) c.children.push_back(std::string(n));
-        r.add(std::string(w.symbol), [p] { return std::make_shared<SequenceWrapper>(*p); }, c);
-    }
-    r.add<LightHouse>("LightHouse", {{}, {"Tower", "Top"}, 0});
+    r.addRows<SteppedSequence>(kSequences);
+    r.addRows<SequenceWrapper>(kWrappers);
+    r.add<LightHouse>("LightHouse", {.children = {"Tower", "Top"}});
 }
 
 }  // namespace romp

@@ -18,6 +18,7 @@ struct SequenceRow {
 class SteppedSequence : public plat::Clip {
 public:
     explicit SteppedSequence(const SequenceRow& row);
+    static plat::Contract contract(const SequenceRow& row) { return {.minFrames = int(row.steps.size()) + 1}; }
 };
 
 // A wrapper placed in a scene: a touch steps its children in order (and a sibling's, for
@@ -33,6 +34,9 @@ struct WrapperRow {
 class SequenceWrapper : public plat::Clip {
 public:
     explicit SequenceWrapper(const WrapperRow& row);
+    static plat::Contract contract(const WrapperRow& row) {
+        return {.children = std::vector<std::string>(row.stepped.begin(), row.stepped.end())};
+    }
     void OnTouch(plat::TouchEvent& e);
     // Steps this wrapper's own stepped children once.
     void stepOwn();

@@ -32,10 +32,6 @@ const std::vector<TwoStateRow> kTwoState = {
     {"Dancefloor_Rouge", {"Dalle", "Light"}, "", "ON", "OFF", nullptr, nullptr, false, &P::PlayBongos_1},
 };
 
-struct BrickRow {
-    const char* symbol;
-    void (*sound)();
-};
 const BrickRow kBricks[] = {
     {"Brick_Big_Anim", &P::PlayBongos_3},
     {"Brick_Small_Anim", &P::PlayBongos_4},
@@ -176,7 +172,7 @@ WaterBall_Anim::WaterBall_Anim() {
     });
 }
 
-Brick::Brick(void (*sound)()) : sound_(sound) {
+Brick::Brick(const BrickRow& row) : sound_(row.sound) {
     addFrameScript(4, [this] {
         if (plat::DisplayObject* block = getChildByName("Block"))
             block->addEventListener(plat::EventType::TouchBegin, this, &Brick::Touch);
@@ -193,28 +189,14 @@ void Brick::Touch(plat::TouchEvent&) {
 }
 
 void registerSwitchProps(plat::ClassRegistry& r) {
-    for (auto& row : kResting) {
-        const RestingRow* p = &row;
-        plat::Contract c;
-        for (auto l : row.labels) c.labels.push_back({std::string(l), 0});
-        c.minFrames = row.minFrames;
-        r.add(std::string(row.symbol), [p] { return std::make_shared<RestingClip>(*p); }, c);
-    }
-    for (auto& row : kTwoState) {
-        const TwoStateRow* p = &row;
-        plat::Contract c;
-        for (auto n : row.switched) c.children.push_back(std::string(n));
-        r.add(std::string(row.symbol), [p] { return std::make_shared<TwoStateSwitch>(*p); }, c);
-    }
+    r.addRows<RestingClip>(kResting);
+    r.addRows<TwoStateSwitch>(kTwoState);
     r.add<Moulin>("Moulin", Moulin::contract());
     r.add<Moulin_Anim>("Moulin_Anim", Moulin_Anim::contract());
     r.add<Bumbers>("Bumbers", Bumbers::contract());
     r.add<WaterBall_Manager>("WaterBall_Manager", WaterBall_Manager::contract());
     r.add<WaterBall_Anim>("WaterBall_Anim", WaterBall_Anim::contract());
-    for (auto& b : kBricks) {
-        auto sound = b.sound;
-        r.add(b.symbol, [sound] { return std::make_shared<Brick>(sound); }, Brick::contract());
-    }
+    r.addRows<Brick>(kBricks);
 }
 
 }  // namespace romp

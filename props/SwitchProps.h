@@ -22,6 +22,11 @@ struct RestingRow {
 class RestingClip : public plat::Clip {
 public:
     explicit RestingClip(const RestingRow& row);
+    static plat::Contract contract(const RestingRow& row) {
+        plat::Contract c{.minFrames = row.minFrames};
+        for (auto l : row.labels) c.labels.push_back({std::string(l), 0});
+        return c;
+    }
 };
 
 // A two-state prop: the state is the current label of the first switched child.
@@ -40,6 +45,9 @@ struct TwoStateRow {
 class TwoStateSwitch : public plat::Clip {
 public:
     explicit TwoStateSwitch(const TwoStateRow& row);
+    static plat::Contract contract(const TwoStateRow& row) {
+        return {.children = std::vector<std::string>(row.switched.begin(), row.switched.end())};
+    }
     void Touch(plat::TouchEvent& e);
 
 private:
@@ -90,9 +98,14 @@ public:
 };
 
 // A brick: stands after its first four frames, falls into its "OFF" look on its first touch.
+struct BrickRow {
+    const char* symbol;
+    void (*sound)();
+};
+
 class Brick : public plat::Clip {
 public:
-    explicit Brick(void (*sound)());
+    explicit Brick(const BrickRow& row);
     void Touch(plat::TouchEvent& e);
     static plat::Contract contract() { return {{{"OFF", 5}}, {"Block"}, 9}; }
 

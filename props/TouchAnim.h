@@ -9,7 +9,7 @@ namespace romp {
 class TouchAnim : public plat::Clip {
 public:
     TouchAnim();
-    static plat::Contract contract() { return {{{"Touch", 0}}, {}, 2}; }
+    static plat::Contract contract() { return {.labels = {{"Touch", 0}}, .minFrames = 2}; }
 };
 
 }  // namespace romp

@@ -42,8 +42,14 @@ void SimpleReaction::Touch(plat::TouchEvent&) {
     if (row_.sound) row_.sound();
 }
 
+const plat::PropertyTable& Tree_A::propertyTable() {
+    static const plat::PropertyTable table(&plat::Clip::propertyTable(), {
+        {"numGroseille", &Tree_A::numGroseille}
+    });
+    return table;
+}
+
 Tree_A::Tree_A() {
-    expose("numGroseille", &numGroseille);
     addFrameScript(1, [this] {
         numGroseille = 0;
         for (int n = 1; n <= 5; ++n)
@@ -79,8 +85,14 @@ void Tree_A::OnTouch(plat::TouchEvent&) {
     }
 }
 
+const plat::PropertyTable& PalmTree::propertyTable() {
+    static const plat::PropertyTable table(&plat::Clip::propertyTable(), {
+        {"CocoNumber", &PalmTree::CocoNumber}
+    });
+    return table;
+}
+
 PalmTree::PalmTree() {
-    expose("CocoNumber", &CocoNumber);
     addFrameScript(1, [this] {
         CocoNumber = 0;
         addEventListener(plat::EventType::TouchBegin, this, &PalmTree::OnTouch);
@@ -112,16 +124,11 @@ PalmTree_Anim::PalmTree_Anim() {
 }
 
 void registerTouchProps(plat::ClassRegistry& r) {
-    for (auto& row : kReactions) {
-        const ReactionRow* p = &row;
-        plat::Contract c;
-        for (auto& [child, label] : row.plays) c.children.push_back(std::string(child));
-        r.add(std::string(row.symbol), [p] { return std::make_shared<SimpleReaction>(*p); }, c);
-    }
-    r.add<Tree_A>("Tree_A", Tree_A::contract());
-    r.add<PalmTree>("PalmTree", PalmTree::contract());
-    r.add<PalmTree_Anim>("PalmTree_Anim", PalmTree_Anim::contract());
-    r.add<TouchAnim>("TouchAnim", TouchAnim::contract());
+    r.addRows<SimpleReaction>(kReactions);
+    r.add<Tree_A>("Tree_A");
+    r.add<PalmTree>("PalmTree");
+    r.add<PalmTree_Anim>("PalmTree_Anim");
+    r.add<TouchAnim>("TouchAnim");
 }
 
 }  // namespace romp

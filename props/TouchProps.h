@@ -1,5 +1,5 @@
-// Props that answer every touch with a short animation and a sound, and the redcurrant
-// tree that grows a bunch per touch and drops them all on the sixth.
+// Props that answer every touch with a short animation and a sound, the redcurrant tree that
+// grows a bunch per touch and drops them all on the sixth, and the palm tree's coconuts.
 #pragma once
 #include <string_view>
 #include <vector>
@@ -20,6 +20,11 @@ struct ReactionRow {
 class SimpleReaction : public plat::Clip {
 public:
     explicit SimpleReaction(const ReactionRow& row);
+    static plat::Contract contract(const ReactionRow& row) {
+        plat::Contract c;
+        for (auto& [child, label] : row.plays) c.children.emplace_back(child);
+        return c;
+    }
     void Touch(plat::TouchEvent& e);
 
 private:
@@ -29,9 +34,11 @@ private:
 class Tree_A : public plat::Clip {
 public:
     Tree_A();
+    static const plat::PropertyTable& propertyTable();
+    const plat::PropertyTable& properties() const override { return propertyTable(); }
     int numGroseille = 0;
     void OnTouch(plat::TouchEvent& e);
-    static plat::Contract contract() { return {{}, {"TheTree"}, 0}; }
+    static plat::Contract contract() { return {.children = {"TheTree"}}; }
 
 private:
     plat::DisplayObject* bunch(int n) const;
@@ -41,16 +48,18 @@ private:
 class PalmTree : public plat::Clip {
 public:
     PalmTree();
+    static const plat::PropertyTable& propertyTable();
+    const plat::PropertyTable& properties() const override { return propertyTable(); }
     int CocoNumber = 0;
     void OnTouch(plat::TouchEvent& e);
-    static plat::Contract contract() { return {{}, {"TheTree"}, 0}; }
+    static plat::Contract contract() { return {.children = {"TheTree"}}; }
 };
 
 // The palm clip: rests on frame 4, shakes from "Touch" on frame 5 and lets the coconut go there.
 class PalmTree_Anim : public plat::Clip {
 public:
     PalmTree_Anim();
-    static plat::Contract contract() { return {{{"Touch", 5}}, {}, 5}; }
+    static plat::Contract contract() { return {.labels = {{"Touch", 5}}, .minFrames = 5}; }
 };
 
 void registerTouchProps(plat::ClassRegistry& r);

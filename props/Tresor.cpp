@@ -10,8 +10,14 @@ using P = Playsound;
 constexpr const char* kCoinsOutOrder[] = {"Money5", "Money4", "Money3", "Money2", "Money1"};
 }  // namespace
 
+const plat::PropertyTable& Tresor::propertyTable() {
+    static const plat::PropertyTable table(&plat::Clip::propertyTable(), {
+        {"NbPiece", &Tresor::NbPiece}
+    });
+    return table;
+}
+
 Tresor::Tresor() {
-    expose("NbPiece", &NbPiece);
     addFrameScript(1, [this] {
         NbPiece = 0;
         glow(false);
@@ -87,8 +93,14 @@ bool Tresor::takeCoin(Tresor_Money& coin) {
     return true;
 }
 
+const plat::PropertyTable& Tresor_Money::propertyTable() {
+    static const plat::PropertyTable table(&plat::Clip::propertyTable(), {
+        {"MoneyInside", &Tresor_Money::MoneyInside}
+    });
+    return table;
+}
+
 Tresor_Money::Tresor_Money() {
-    expose("MoneyInside", &MoneyInside);
     addFrameScript(1, [this] {
         addEventListener(plat::EventType::TouchBegin, this, &Tresor_Money::MoneyDrag);
         addEventListener(plat::EventType::TouchEnd, this, &Tresor_Money::MoneyDrop);

@@ -11,6 +11,8 @@ class Tresor_Money;
 class Tresor : public plat::Clip {
 public:
     Tresor();
+    static const plat::PropertyTable& propertyTable();
+    const plat::PropertyTable& properties() const override { return propertyTable(); }
     // Coins inside, 0 to 5: always the body's frame minus 1.
     int NbPiece = 0;
 
@@ -33,6 +35,8 @@ private:
 class Tresor_Money : public plat::Clip {
 public:
     Tresor_Money();
+    static const plat::PropertyTable& propertyTable();
+    const plat::PropertyTable& properties() const override { return propertyTable(); }
     bool MoneyInside = false;
 
     void MoneyDrag(plat::TouchEvent& e);

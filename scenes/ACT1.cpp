@@ -34,10 +34,16 @@ plat::Contract ACT1::contract() {
     return c;
 }
 
-ACT1::ACT1() {
-    expose("CrossingTopOpen", &CrossingTopOpen);
-    expose("CrossingBottomOpen", &CrossingBottomOpen);
-    exposeOperation("ACT1_Remove", [this] { ACT1_Remove(); });
+const plat::PropertyTable& ACT1::propertyTable() {
+    static const plat::PropertyTable table(&plat::Clip::propertyTable(), {
+        {"listeMeca", &ACT1::listeMeca}, {"CrossingTopOpen", &SceneClip::CrossingTopOpen},
+        {"CrossingBottomOpen", &SceneClip::CrossingBottomOpen},
+        {"FX_NuageColorTransform", &SceneClip::FX_NuageColorTransform}
+    });
+    return table;
+}
+
+ACT1::ACT1() : SceneClip("ACT1") {
     // The bridges are drawn through the root's projection, at their place.
     for (const char* b : kBridges)
         if (plat::DisplayObject* half = getChildByName(b)) half->setPlacement3D(plat::Placement3D{0, 0, 0});
@@ -76,7 +82,7 @@ void ACT1::setUp() {
         b->addEventListener(plat::EventType::TouchEnd, this, &ACT1::ACT1_Montgolfiere_Drop);
     }
     // 9. The tick; 10. the scene rests on its frame.
-    if (plat::Stage* s = stage()) s->addTick(this, &ACT1::ACT1_Update);
+    registerTick(&ACT1::ACT1_Update);
     stop();
 }
 
@@ -119,11 +125,6 @@ void ACT1::ACT1_Update() {
         basket->setX(balloon->x());
         basket->setY(balloon->y());
     }
-}
-
-void ACT1::ACT1_Remove() {
-    plat::Stage* s = stage() ? stage() : plat::Stage::current();
-    if (s) s->removeTick(this, &ACT1::ACT1_Update);
 }
 
 void ACT1::ACT1_Montgolfiere_Drag(plat::TouchEvent& e) {

@@ -14,11 +14,12 @@ namespace romp {
 class ACT1 : public SceneClip {
 public:
     ACT1();
+    static const plat::PropertyTable& propertyTable();
+    const plat::PropertyTable& properties() const override { return propertyTable(); }
     // The rides whose character copies the set-up hides, in the set-up's order.
     std::vector<std::weak_ptr<plat::Clip>> listeMeca;
 
     void ACT1_Update();
-    void ACT1_Remove();
     void ACT1_Montgolfiere_Drag(plat::TouchEvent& e);
     void ACT1_Montgolfiere_Drop(plat::TouchEvent& e);
 

@@ -31,10 +31,15 @@ plat::Contract ACT2::contract() {
     return c;
 }
 
-ACT2::ACT2() {
-    expose("CrossingTopOpen", &CrossingTopOpen);
-    expose("TouchSeaNumber", &TouchSeaNumber);
-    exposeOperation("ACT2_Remove", [this] { ACT2_Remove(); });
+const plat::PropertyTable& ACT2::propertyTable() {
+    static const plat::PropertyTable table(&plat::Clip::propertyTable(), {
+        {"listeMeca", &ACT2::listeMeca}, {"CrossingTopOpen", &SceneClip::CrossingTopOpen},
+        {"FX_NuageColorTransform", &SceneClip::FX_NuageColorTransform}, {"TouchSeaNumber", &ACT2::TouchSeaNumber}
+    });
+    return table;
+}
+
+ACT2::ACT2() : SceneClip("ACT2") {
     addFrameScript(1, [this] { setUp(); });
 }
 
@@ -83,7 +88,7 @@ void ACT2::setUp() {
     if (plat::DisplayObject* sea = getChildByName("Sea"))
         sea->addEventListener(plat::EventType::TouchBegin, this, &ACT2::OnTouchSea);
     // 12. The tick; the scene rests on its frame.
-    if (plat::Stage* s = stage()) s->addTick(this, &ACT2::ACT2_Update);
+    registerTick(&ACT2::ACT2_Update);
     stop();
 }
 
@@ -108,11 +113,6 @@ void ACT2::ACT2_Update() {
         plane->setX(helice->x());
         plane->setY(helice->y());
     }
-}
-
-void ACT2::ACT2_Remove() {
-    plat::Stage* s = stage() ? stage() : plat::Stage::current();
-    if (s) s->removeTick(this, &ACT2::ACT2_Update);
 }
 
 void ACT2::ACT2_Plane_Drag(plat::TouchEvent& e) {

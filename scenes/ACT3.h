@@ -1,4 +1,5 @@
-// Scene clip ACT3: set-up on its first frame, a tick while it is shown, and its tear-down.
+// Scene clip ACT3: set-up on its first frame and a tick while it is shown (SceneClip
+// removes it when the scene is left).
 #pragma once
 #include "scenes/SceneClip.h"
 
@@ -7,14 +8,8 @@ namespace romp {
 class ACT3 : public SceneClip {
 public:
     ACT3();
-    // The per-frame tick, registered by the set-up.
     void ACT3_Update();
-    // Stops the tick; the transition calls it when the scene is left.
-    void ACT3_Remove();
     static plat::Contract contract() { return sceneContract(); }
-
-private:
-    void setUp();
 };
 
 }  // namespace romp

@@ -8,7 +8,7 @@ namespace romp {
 class CrossingGate : public plat::Clip {
 public:
     CrossingGate();
-    static plat::Contract contract() { return {{{"Open", 1}, {"Closing", 0}, {"Closed", 0}, {"Opening", 0}}, {}, 4}; }
+    static plat::Contract contract() { return {.labels = {{"Open", 1}, {"Closing", 0}, {"Closed", 0}, {"Opening", 0}}, .minFrames = 4}; }
 };
 
 }  // namespace romp

@@ -6,19 +6,18 @@
 
 namespace romp {
 
+const plat::PropertyTable& MecaBalle::propertyTable() {
+    static const plat::PropertyTable table(&plat::Clip::propertyTable(), {
+        {"vit_x", &MecaBalle::vit_x}, {"vit_y", &MecaBalle::vit_y}, {"tmp_x", &MecaBalle::tmp_x},
+        {"tmp_y", &MecaBalle::tmp_y}, {"gravite", &MecaBalle::gravite}, {"friction", &MecaBalle::friction},
+        {"souplesse", &MecaBalle::souplesse}, {"dragging", &MecaBalle::dragging},
+        {"limiteD", &MecaBalle::limiteD}, {"limiteG", &MecaBalle::limiteG}, {"limiteH", &MecaBalle::limiteH},
+        {"limiteB", &MecaBalle::limiteB}
+    });
+    return table;
+}
+
 MecaBalle::MecaBalle() {
-    expose("vit_x", &vit_x);
-    expose("vit_y", &vit_y);
-    expose("tmp_x", &tmp_x);
-    expose("tmp_y", &tmp_y);
-    expose("gravite", &gravite);
-    expose("friction", &friction);
-    expose("souplesse", &souplesse);
-    expose("dragging", &dragging);
-    expose("limiteD", &limiteD);
-    expose("limiteG", &limiteG);
-    expose("limiteH", &limiteH);
-    expose("limiteB", &limiteB);
     exposeOperation("DestroyMecaBalle", [this] { DestroyMecaBalle(); });
     // The ball's placement is known once it stands in its scene: its first frame.
     addFrameScript(1, [this] { create(); });

@@ -9,6 +9,8 @@ namespace romp {
 class MecaBalle : public plat::Clip {
 public:
     MecaBalle();
+    static const plat::PropertyTable& propertyTable();
+    const plat::PropertyTable& properties() const override { return propertyTable(); }
 
     // Velocity in pixels per tick; y grows downwards.
     double vit_x = 0, vit_y = 0;

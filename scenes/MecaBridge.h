@@ -9,7 +9,7 @@ class MecaBridge : public plat::Clip {
 public:
     MecaBridge();
     void OnTouch(plat::TouchEvent& e);
-    static plat::Contract contract() { return {{}, {}, 6}; }
+    static plat::Contract contract() { return {.minFrames = 6}; }
 
 private:
     // Pair number 1 to 3 and role, from the instance name "Bridge_N_Top" / "Bridge_N_Down".

@@ -62,10 +62,7 @@ const std::vector<BlockRow> kBlocks = {
 const std::vector<BlockRow>& blockRows() { return kBlocks; }
 
 void registerBlocks(plat::ClassRegistry& r) {
-    for (auto& row : kBlocks) {
-        const BlockRow* p = &row;
-        r.add(std::string(row.symbol), [p] { return std::make_shared<RevealBlock>(*p); }, RevealBlock::contract());
-    }
+    r.addRows<RevealBlock>(kBlocks);
 }
 
 RevealBlock::RevealBlock(const BlockRow& row) : row_(row) {

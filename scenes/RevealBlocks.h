@@ -22,7 +22,7 @@ class RevealBlock : public plat::Clip {
 public:
     explicit RevealBlock(const BlockRow& row);
     void Touch(plat::TouchEvent& e);
-    static plat::Contract contract() { return {{}, {"Block"}, 0}; }
+    static plat::Contract contract() { return {.children = {"Block"}}; }
 
 private:
     void setUp();

@@ -1,6 +1,8 @@
-// What the four scene clips share: the crossings' open flags, the smoke colour, and the
-// children every scene has (the five characters and the home button).
+// What the four scene clips share: the crossings' open flags, the smoke colour, the children
+// every scene has (the five characters and the home button), and the tick that the set-up
+// registers and the tear-down removes.
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -8,6 +10,7 @@
 #include "platform/display.h"
 #include "platform/geom.h"
 #include "platform/library.h"
+#include "platform/stage.h"
 
 namespace romp {
 
@@ -27,6 +30,13 @@ public:
         return nullptr;
     }
 
+    // The scene's tear-down (ACTn_Remove, which the transition calls by that name): removes
+    // the tick. Harmless before the set-up and when called twice.
+    void removeTick() {
+        plat::Stage* s = stage() ? stage() : plat::Stage::current();
+        if (s && unregister_) unregister_(*s);
+    }
+
     // A scene's contract: the five characters, the home button, then `more`.
     static plat::Contract sceneContract(const std::vector<std::string>& more = {}) {
         plat::Contract c;
@@ -35,6 +45,23 @@ public:
         c.children.insert(c.children.end(), more.begin(), more.end());
         return c;
     }
+
+protected:
+    // `label` is the scene's label on the main timeline ("ACT1"): it names the tear-down.
+    explicit SceneClip(const std::string& label) {
+        exposeOperation(label + "_Remove", [this] { removeTick(); });
+    }
+
+    // Registers the scene's tick (its ACTn_Update) with the stage, once per frame from now on.
+    template <class T>
+    void registerTick(void (T::*update)()) {
+        T* self = static_cast<T*>(this);
+        unregister_ = [self, update](plat::Stage& s) { s.removeTick(self, update); };
+        if (plat::Stage* s = stage()) s->addTick(self, update);
+    }
+
+private:
+    std::function<void(plat::Stage&)> unregister_;
 };
 
 }  // namespace romp

@@ -2,20 +2,30 @@
 
 #include "platform/random.h"
 
+#include <cmath>
 #include <iterator>
 #include <optional>
 
 namespace {
 
 enum Index : int {
-#define ROMP_SOUND(folder, Name) k##Name,
+#define ROMP_SOUND(folder, Name, Tier) k##Name,
 #include "sound/sounds.def"
 #undef ROMP_SOUND
     kCount
 };
 
+// Each tier's level in dB, by the tier's name.
+namespace tier {
+#define ROMP_TIER(Tier, dB) constexpr float Tier = dB;
+#define ROMP_SOUND(folder, Name, Tier)
+#include "sound/sounds.def"
+#undef ROMP_SOUND
+#undef ROMP_TIER
+}  // namespace tier
+
 constexpr SoundEntry kTable[] = {
-#define ROMP_SOUND(folder, Name) {#folder, #Name},
+#define ROMP_SOUND(folder, Name, Tier) {#folder, #Name, tier::Tier},
 #include "sound/sounds.def"
 #undef ROMP_SOUND
 };
@@ -49,20 +59,22 @@ const std::vector<plat::SoundId>& Playsound::ids() {
         for (std::size_t i = 0; i < kCount; ++i) paths.push_back(path(i));
         reg = plat::audio().openAll(paths);
         reg->resize(kCount, -1);  // a backend that answers short leaves the rest silent
+        for (std::size_t i = 0; i < kCount; ++i)
+            if ((*reg)[i] >= 0) plat::audio().setGain((*reg)[i], std::pow(10.0f, kTable[i].levelDb / 20.0f));
     }
     return *reg;
 }
 
 void Playsound::resetForTests() {
     registry().reset();
-#define ROMP_SOUND(folder, Name) Stop##Name = -1;
+#define ROMP_SOUND(folder, Name, Tier) Stop##Name = -1;
 #include "sound/sounds.def"
 #undef ROMP_SOUND
 }
 
 int Playsound::play(int index, int loops) { return plat::audio().play(ids()[index], loops); }
 
-#define ROMP_SOUND(folder, Name) \
+#define ROMP_SOUND(folder, Name, Tier) \
     void Playsound::Play##Name() { Stop##Name = play(k##Name, k##Name == kMain_Title ? kTitleLoops : 0); }
 #include "sound/sounds.def"
 #undef ROMP_SOUND

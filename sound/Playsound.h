@@ -12,6 +12,7 @@
 struct SoundEntry {
     const char* folder;
     const char* name;
+    float levelDb;  // its tier's level in the mix
 };
 
 class Playsound {
@@ -26,8 +27,9 @@ public:
     static std::string path(std::size_t i);
     // Bank index of a sound name, or -1.
     static int find(std::string_view name);
-    // Opens the bank on first call through plat::audio(); ids()[i] belongs to table()[i]
-    // and is -1 for a sound whose file could not be opened (it stays silent).
+    // Opens the bank on first call through plat::audio(), each sound at its tier's level;
+    // ids()[i] belongs to table()[i] and is -1 for a sound whose file could not be opened (it
+    // stays silent).
     static const std::vector<plat::SoundId>& ids();
     // Forgets the opened sounds and the channel fields; the next use opens the files again on
     // whatever backend plat::audio() then returns. Call it after replacing the backend.
@@ -35,7 +37,7 @@ public:
 
     // PlayX starts a new play of X (Main_Title loops kTitleLoops times, the rest play once);
     // StopX holds the channel of X's latest play, -1 before any play or when silent.
-#define ROMP_SOUND(folder, Name) \
+#define ROMP_SOUND(folder, Name, Tier) \
     static void Play##Name();    \
     static inline int Stop##Name = -1;
 #include "sound/sounds.def"

@@ -1,6 +1,10 @@
 #include "app_sdl.h"
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <vector>
@@ -137,6 +141,33 @@ int FingerIds::end(long long finger) {
 
 namespace {
 
+// Read by the signal handler: lock-free atomics only.
+std::atomic<bool> g_inLoop{false};
+std::atomic<bool> g_terminate{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+extern "C" void onTermination(int sig) {
+    if (g_inLoop.load() && !g_terminate.exchange(true)) {
+        // The loop leaves at its next event or frame; if it is stuck, the alarm ends it.
+        ::alarm(2);
+        return;
+    }
+    ::_exit(128 + sig);
+}
+
+}  // namespace
+
+void handleTermination() {
+    // SDL's own handler only queues a quit event, which nobody reads during start-up.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    struct sigaction sa {};
+    sa.sa_handler = onTermination;
+    sigemptyset(&sa.sa_mask);
+    for (int sig : {SIGTERM, SIGINT}) ::sigaction(sig, &sa, nullptr);
+}
+
+namespace {
+
 struct Loop {
     Runtime& rt;
     AppWindow& win;
@@ -147,7 +178,7 @@ struct Loop {
 
     Stage& stage() { return rt.stage(); }
     bool leaving() {
-        if (!quit && opt.exitRequested && opt.exitRequested()) quit = true;
+        if (!quit && ((opt.exitRequested && opt.exitRequested()) || g_terminate.load())) quit = true;
         return quit;
     }
 
@@ -219,6 +250,10 @@ int runApp(Runtime& rt, AppWindow& win, const AppOptions& opt) {
     long presented = 0;
     auto next = clock::now();
     bool uploadsLeft = true;
+    g_inLoop = true;
+    struct LeftLoop {
+        ~LeftLoop() { g_inLoop = false; }
+    } leftLoop;
 
     for (;;) {
         // The first present shows frame 1 as start-up left it; each later one follows a frame.

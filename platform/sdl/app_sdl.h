@@ -73,6 +73,13 @@ private:
     std::map<long long, int> ids_;
 };
 
+// Makes a termination request (SIGTERM, SIGINT) always end the process promptly. Before the
+// window loop (start-up waits on workers) and after it, the process ends at once with status
+// 128 + the signal; in the loop, the request ends the loop like closing the window, and the
+// process ends at once if it has not left within two seconds. Call before SDL starts, which
+// then leaves the signals alone.
+void handleTermination();
+
 // Runs the window loop until the application leaves; returns the exit status (0, or 1 when
 // the requested screenshot could not be saved).
 int runApp(Runtime& rt, AppWindow& window, const AppOptions& options = {});

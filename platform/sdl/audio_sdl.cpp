@@ -6,17 +6,15 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <system_error>
 #include <thread>
 
+#include "platform/files.h"
 #include "platform/sdl/sdl_libs.h"
 
 namespace plat {
 
 namespace {
-
-constexpr int kStartChannels = 64;
-// Growth stops here so that a runaway caller cannot allocate without bound.
-constexpr int kMaxChannels = 1024;
 
 bool mpg123Ready() {
     // Older libmpg123 versions need one global init before any handle is made.
@@ -42,6 +40,9 @@ public:
         mpg123_rates(&rates, &nRates);
         const int layout = channels == 1 ? MPG123_MONO : MPG123_STEREO;
         for (std::size_t i = 0; i < nRates; ++i) mpg123_format(mh_, rates[i], layout, MPG123_ENC_SIGNED_16);
+        // Files are read whole by readDataFile (regular files of a bounded size only) and
+        // decoded from memory.
+        mpg123_replace_reader_handle(mh_, &Mp3Decoder::readMemory, &Mp3Decoder::seekMemory, nullptr);
     }
     ~Mp3Decoder() {
         if (mh_) mpg123_delete(mh_);
@@ -51,14 +52,42 @@ public:
     int channels() const { return channels_; }
 
     bool decode(const std::string& file, std::vector<std::uint8_t>& pcm, long& rate) {
-        if (!mh_ || mpg123_open(mh_, file.c_str()) != MPG123_OK) return false;
-        bool ok = read(pcm, rate);
+        Memory in;
+        if (!mh_ || !readDataFile(file, kSoundFileLimit, in.bytes)) return false;
+        if (mpg123_open_handle(mh_, &in) != MPG123_OK) return false;
+        bool ok = read(pcm, rate, in.bytes.size());
         mpg123_close(mh_);
         return ok;
     }
 
 private:
-    bool read(std::vector<std::uint8_t>& pcm, long& rate) {
+    // The file's bytes and the read position, for mpg123's reader callbacks.
+    struct Memory {
+        std::string bytes;
+        std::size_t pos = 0;
+    };
+    static mpg123_ssize_t readMemory(void* handle, void* buf, std::size_t n) {
+        auto& m = *static_cast<Memory*>(handle);
+        n = std::min(n, m.bytes.size() - m.pos);
+        std::memcpy(buf, m.bytes.data() + m.pos, n);
+        m.pos += n;
+        return static_cast<mpg123_ssize_t>(n);
+    }
+    static off_t seekMemory(void* handle, off_t offset, int whence) {
+        auto& m = *static_cast<Memory*>(handle);
+        off_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? off_t(m.pos) : off_t(m.bytes.size());
+        if (offset < -base || offset > off_t(m.bytes.size()) - base) return -1;
+        m.pos = std::size_t(base + offset);
+        return off_t(m.pos);
+    }
+
+    // MP3's lowest bitrate is 8 kbit/s: a file of B bytes holds at most B * rate / 1000 samples
+    // per channel. The header's own count is only believed up to that.
+    static std::size_t mostSamples(std::size_t fileBytes, long rate) {
+        return fileBytes * static_cast<std::size_t>(std::max(rate, 1L)) / 1000 + 1152;
+    }
+
+    bool read(std::vector<std::uint8_t>& pcm, long& rate, std::size_t fileBytes) {
         int got = 0, encoding = 0;
         if (mpg123_getformat(mh_, &rate, &got, &encoding) != MPG123_OK) return false;
         if (got != channels_ || encoding != MPG123_ENC_SIGNED_16) return false;
@@ -66,8 +95,9 @@ private:
         const std::size_t kFrame = 2 * static_cast<std::size_t>(channels_);
         // With the encoder's info frame the length is exact, so one allocation usually suffices.
         off_t frames = mpg123_length(mh_);
+        const std::size_t most = mostSamples(fileBytes, rate);
         pcm.clear();
-        pcm.resize(frames > 0 ? static_cast<std::size_t>(frames) * kFrame : std::size_t{1} << 16);
+        pcm.resize(frames > 0 ? std::min(static_cast<std::size_t>(frames), most) * kFrame : std::size_t{1} << 16);
         std::size_t used = 0;
         for (;;) {
             if (used == pcm.size()) pcm.resize(pcm.size() * 2);
@@ -154,25 +184,27 @@ bool SdlMixerAudio::openDevice() {
         mix.Mix_CloseAudio();
         return false;
     }
-    channels_ = mix.Mix_AllocateChannels(kStartChannels);
-    mix_ = &mix;
+    // SDL_mixer's channels stay unused: its music hook is the whole mix, SoundMix's.
+    mix.Mix_AllocateChannels(0);
+    mix.Mix_HookMusic(&SdlMixerAudio::fill, this);
+    mixer_ = &mix;
     open_ = true;
-    // Sounds decoded before the device was open get their chunks now.
-    for (std::size_t i = 0; i < chunks_.size(); ++i)
-        if (!chunks_[i])
-            chunks_[i] = mix.Mix_QuickLoad_RAW(samples_[i].data(), static_cast<Uint32>(samples_[i].size()));
     return true;
+}
+
+void SdlMixerAudio::fill(void* self, Uint8* stream, int len) {
+    // The device's layout is fixed to format_: mono signed 16-bit.
+    auto* out = reinterpret_cast<std::int16_t*>(stream);
+    static_cast<SdlMixerAudio*>(self)->mix_.render(out, static_cast<std::size_t>(len) / sizeof(std::int16_t));
 }
 
 SdlMixerAudio::~SdlMixerAudio() {
     if (open_) {
-        mix_->Mix_HaltChannel(-1);
-        for (Mix_Chunk* c : chunks_)
-            if (c) mix_->Mix_FreeChunk(c);
-        mix_->Mix_CloseAudio();
+        mixer_->Mix_HookMusic(nullptr, nullptr);
+        mixer_->Mix_CloseAudio();
     }
     if (sdlStarted_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    // samples_ is released after this body, once the mixer can no longer read it.
+    // mix_ and samples_ are released after this body, once the device can no longer read them.
 }
 
 unsigned SdlMixerAudio::defaultDecodeThreads() {
@@ -190,8 +222,15 @@ std::vector<SoundId> SdlMixerAudio::openAll(const std::vector<std::string>& path
     std::atomic<std::size_t> next{0};
     auto work = [&] {
         Mp3Decoder dec(decoderChannels(format_));
-        for (std::size_t i; (i = next.fetch_add(1)) < paths.size();)
-            decodeWith(dec, root_ + paths[i], format_, decoded[i]);
+        for (std::size_t i; (i = next.fetch_add(1)) < paths.size();) {
+            // Nothing may leave a worker thread (the process would end): a sound that cannot
+            // be decoded, for memory or any other reason, is silent and the others play.
+            try {
+                decodeWith(dec, root_ + paths[i], format_, decoded[i]);
+            } catch (...) {
+                decoded[i] = {};
+            }
+        }
     };
     unsigned n = threads_ ? threads_ : defaultDecodeThreads();
     n = static_cast<unsigned>(std::min<std::size_t>(n, paths.size()));
@@ -200,7 +239,11 @@ std::vector<SoundId> SdlMixerAudio::openAll(const std::vector<std::string>& path
     } else {
         std::vector<std::thread> pool;
         pool.reserve(n - 1);
-        for (unsigned t = 1; t < n; ++t) pool.emplace_back(work);
+        try {
+            for (unsigned t = 1; t < n; ++t) pool.emplace_back(work);
+        } catch (const std::system_error&) {
+            // Fewer threads than asked for: the ones that started, and this one, do the work.
+        }
         work();
         for (auto& t : pool) t.join();
     }
@@ -209,37 +252,23 @@ std::vector<SoundId> SdlMixerAudio::openAll(const std::vector<std::string>& path
     // one that opens the device (often busy with a window).
     if (!open_) mixerApi();
 
-    // The mixer's bookkeeping stays on the calling thread.
+    // The mix's bookkeeping stays on the calling thread.
     for (std::size_t i = 0; i < paths.size(); ++i) {
         auto& pcm = decoded[i];
         if (pcm.empty() || pcm.size() > 0xFFFFFFFFu) continue;
-        Mix_Chunk* chunk = nullptr;
-        if (open_ && !(chunk = mix_->Mix_QuickLoad_RAW(pcm.data(), static_cast<Uint32>(pcm.size()))))
-            continue;
-        ids[i] = static_cast<SoundId>(chunks_.size());
-        chunks_.push_back(chunk);
+        // The decoder's buffer comes from operator new, aligned for 16-bit samples.
+        ids[i] = mix_.addSound(reinterpret_cast<const std::int16_t*>(pcm.data()), pcm.size() / sizeof(std::int16_t));
         samples_.push_back(std::move(pcm));  // moving a vector keeps its buffer in place
     }
     return ids;
 }
 
-int SdlMixerAudio::play(SoundId id, int loops) {
-    if (!open_ || id < 0 || static_cast<std::size_t>(id) >= chunks_.size() || !chunks_[id]) return -1;
-    int ch = mix_->Mix_PlayChannelTimed(-1, chunks_[id], loops, -1);
-    // Every channel busy: add more, so that a burst of plays never cuts one short.
-    while (ch < 0 && channels_ < kMaxChannels && mix_->Mix_Playing(-1) >= channels_) {
-        int grown = mix_->Mix_AllocateChannels(std::min(channels_ * 2, kMaxChannels));
-        if (grown <= channels_) break;
-        channels_ = grown;
-        ch = mix_->Mix_PlayChannelTimed(-1, chunks_[id], loops, -1);
-    }
-    return ch;
-}
+int SdlMixerAudio::play(SoundId id, int loops) { return open_ ? mix_.play(id, loops) : -1; }
 
-void SdlMixerAudio::stopAll() {
-    if (open_) mix_->Mix_HaltChannel(-1);
-}
+void SdlMixerAudio::stopAll() { mix_.stopAll(); }
 
-int SdlMixerAudio::playingCount() const { return open_ ? mix_->Mix_Playing(-1) : 0; }
+void SdlMixerAudio::setGain(SoundId id, float gain) { mix_.setGain(id, gain); }
+
+int SdlMixerAudio::playingCount() const { return open_ ? mix_.playing() : 0; }
 
 }  // namespace plat

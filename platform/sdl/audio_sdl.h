@@ -1,4 +1,4 @@
-// The application's audio backend: SDL_mixer for playback, libmpg123 for decoding.
+// The application's audio backend: SDL_mixer opens the device, SoundMix mixes, libmpg123 decodes.
 #pragma once
 #include <SDL_audio.h>
 
@@ -7,8 +7,7 @@
 #include <vector>
 
 #include "platform/audio.h"
-
-struct Mix_Chunk;
+#include "platform/sdl/sound_mix.h"
 
 namespace plat {
 struct MixerApi;
@@ -44,18 +43,24 @@ public:
     std::vector<SoundId> openAll(const std::vector<std::string>& paths) override;
     int play(SoundId id, int loops = 0) override;
     void stopAll() override;
+    void setGain(SoundId id, float gain) override;
 
     // False when the audio device could not be opened: every call is then silent.
     bool isOpen() const { return open_; }
     // Number of channels currently sounding, and channels allocated.
     int playingCount() const;
-    int channelCount() const { return channels_; }
+    int channelCount() const { return mix_.voices(); }
+    // Frames of the mix the device has taken so far: the output's own clock.
+    std::uint64_t framesPlayed() const { return mix_.framesRendered(); }
     // Decoder threads for openAll; 0 restores the default.
     void setDecodeThreads(unsigned n) { threads_ = n; }
     static unsigned defaultDecodeThreads();
     const PcmFormat& format() const { return format_; }
 
 private:
+    // SDL_mixer's music hook, on the audio thread: the whole output is the mix.
+    static void fill(void* self, Uint8* stream, int len);
+
     std::string root_;
     bool sdlStarted_ = false;
     bool triedDevice_ = false;
@@ -64,13 +69,11 @@ private:
     // the toy's sounds are, and they take half the memory of stereo.
     PcmFormat format_{44100, AUDIO_S16SYS, 1};
     // SDL_mixer's functions, set when the device is open.
-    const MixerApi* mix_ = nullptr;
-    int channels_ = 0;
+    const MixerApi* mixer_ = nullptr;
     unsigned threads_ = 0;
-    // One per sound id; null until the device is open.
-    std::vector<Mix_Chunk*> chunks_;
-    // Sample memory handed to Mix_QuickLoad_RAW; the chunks do not own it.
+    // One per sound id, read by mix_, which does not own them: declared first, released last.
     std::vector<std::vector<std::uint8_t>> samples_;
+    SoundMix mix_{format_.rate};
 };
 
 }  // namespace plat

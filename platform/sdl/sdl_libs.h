@@ -10,12 +10,10 @@
 
 namespace plat {
 
-#define ROMP_MIXER_FUNCTIONS(X)                                                                    \
-    X(Mix_OpenAudioDevice)                                                                         \
-    X(Mix_QuerySpec) X(Mix_CloseAudio) X(Mix_AllocateChannels) X(Mix_HaltChannel) X(Mix_FreeChunk) \
-        X(Mix_QuickLoad_RAW) X(Mix_PlayChannelTimed) X(Mix_Playing)
+#define ROMP_MIXER_FUNCTIONS(X) \
+    X(Mix_OpenAudioDevice) X(Mix_QuerySpec) X(Mix_CloseAudio) X(Mix_AllocateChannels) X(Mix_HookMusic)
 
-#define ROMP_IMAGE_FUNCTIONS(X) X(IMG_SavePNG)
+#define ROMP_IMAGE_FUNCTIONS(X) X(IMG_SavePNG_RW)
 
 #define ROMP_POINTER(name) decltype(&::name) name = nullptr;
 // Every pointer is set when `ok`; without the library nothing is, and sound stays silent.
@@ -32,7 +30,8 @@ struct ImageApi {
 const MixerApi& mixerApi();
 const ImageApi& imageApi();
 
-// Writes a surface as a PNG file; false when it cannot (SDL_image missing, or the write failed).
+// Writes a surface as a PNG file; false when it cannot (SDL_image missing, or any part of the
+// write failed: a full disk or a device that takes nothing included).
 bool savePng(SDL_Surface* surface, const std::string& file);
 
 }  // namespace plat

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <optional>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "app/MainTimeline.h"
@@ -52,16 +53,27 @@ struct BackKey {
 };
 
 TEST(BackKey, ADialogThatCannotBeReadShowsNothingAndTheNextPressLeaves) {
+    const char* kFifo = "(a FIFO)";
     const std::vector<std::pair<const char*, std::optional<std::string>>> cases = {
         {"missing file", std::nullopt},
         {"corrupt file", R"({"format":"romp-library/1","root":"Quit","symbols":{"Quit":{"fra)"},
         {"no root symbol", R"({"format":"romp-library/1","symbols":{"Quit":{"frames":1}}})"},
+        // Making it would never end: refused when read.
+        {"a symbol placing itself", R"({"format":"romp-library/1","root":"Quit","symbols":{"Quit":{"layers":[
+            {"instance":"quit","symbol":"Quit"}]}}})"},
+        {"a cycle through others", R"({"format":"romp-library/1","root":"Quit","symbols":{
+            "Quit":{"layers":[{"instance":"a","symbol":"A"}]},"A":{"layers":[{"instance":"quit","symbol":"Quit"}]}}})"},
+        // Reading it would never end.
+        {"a FIFO in place of the file", kFifo},
     };
     for (auto& [what, text] : cases) {
         SCOPED_TRACE(what);
         BackKey b;
         ASSERT_NE(b.main, nullptr);
-        if (text) b.files.write("quit-50fps.json", *text);
+        if (text == kFifo)
+            ASSERT_EQ(::mkfifo((b.files.dir / "quit-50fps.json").c_str(), 0600), 0);
+        else if (text)
+            b.files.write("quit-50fps.json", *text);
         EXPECT_TRUE(b.w.stage->keyDown(plat::KeyEvent::Back)) << "the system must not close the toy";
         EXPECT_EQ(b.w.sounds(), std::vector<std::string>{"STOPALL"});
         b.w.frames(2);
@@ -154,6 +166,25 @@ TEST(Loader, CompletesInTheNextFrameWithTheRootSymbolAsItsContent) {
     ASSERT_NE(loader->content(), nullptr);
     EXPECT_EQ(loader->content()->totalFrames(), 3);
     EXPECT_EQ(loader->content()->parent(), loader.get());
+}
+
+TEST(Loader, OnTheToysStageAFrameNeverWaitsForTheParse) {
+    // A resource large enough that its parse outlasts a frame by far (its padding is read and skipped).
+    std::string big = R"({"format":"romp-library/1","root":"Box","pad":[)";
+    for (int i = 0; i < 2'000'000; ++i) big += "1234,";
+    big += R"(0],"symbols":{"Box":{"frames":3}}})";
+    Loading t;
+    t.w.stage->waitForLoads = false;
+    auto loader = t.make();
+    loader->load(t.files.write("big.json", big));
+    t.w.frames(1);
+    EXPECT_TRUE(loader->loading()) << "the frame went on without it";
+    EXPECT_EQ(t.completed, 0);
+    // Still delivered between frames once read: the next frame that looks finds it.
+    t.w.stage->waitForLoads = true;
+    t.w.frames(1);
+    EXPECT_EQ(t.completed, 1);
+    ASSERT_NE(loader->content(), nullptr);
 }
 
 TEST(Loader, OnlyTheLatestLoadCounts) {

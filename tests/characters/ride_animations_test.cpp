@@ -1,6 +1,7 @@
 // The ride classes' own timelines: rest, occupied and touch runs with their sounds.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <sstream>
 
 #include "characters/MecaDropable.h"
@@ -12,32 +13,25 @@ using romp::testing::World;
 
 namespace {
 
+// The rides' labels are those their classes declare; some drawings run on past the last action.
 struct Layout {
     const char* cls;
     int frames;
-    const char* labels;  // JSON object
+    std::map<std::string, int> open;  // labels the class lets lie anywhere
 };
 
 const Layout kLayouts[] = {
-    {"Balancoire_A", 95, R"({"OFF":1,"ON":6,"Touch":48})"},
-    {"Cheval_A", 95, R"({"OFF":1,"ON":6,"Touch":48})"},
-    {"Tourniquet_A", 45, R"({"OFF":1,"ON":6,"Touch":23})"},
-    {"Liane0", 60, R"({"ON":6,"Touch":43})"},
-    {"Bush_A0", 100, R"({"OFF":1,"ON":6,"Touch":91})"},
-    {"Bush_B0", 100, R"({"OFF":1,"ON":6,"Touch":91})"},
-    {"Toboggan_A", 60, R"({"OFF":1,"ON":5,"Touch":51})"},
-    {"Train_Station0", 77, R"({"OFF":1,"ON":10,"Touch":25,"LocoInside":26})"},
-    {"Towel0", 8, R"({"ON":2})"},
-    {"TapeCul_A00", 60, R"({})"},
-    {"TapeCul_B00", 60, R"({})"},
+    {"Balancoire_A", 95, {}}, {"Cheval_A", 95, {}},   {"Tourniquet_A", 45, {}},   {"Liane0", 60, {}},
+    {"Bush_A0", 100, {}},     {"Bush_B0", 100, {}},   {"Toboggan_A", 60, {}},     {"Train_Station0", 77, {}},
+    {"Towel0", 8, {{"ON", 2}}}, {"TapeCul_A00", 60, {}}, {"TapeCul_B00", 60, {}},
 };
 
 // One ride of class `cls` in a scene, named `instance`.
 std::string rideScene(const Layout& l, const char* instance) {
     const std::string copies = romp::testing::characterCopies(30, -20);
-    return R"({"Copy":{"frames":1,"layers":[)" + square() + R"(]},")" + l.cls + R"(":{"frames":)" +
-           std::to_string(l.frames) + R"(,"labels":)" + l.labels + R"(,"layers":[)" + square("art", l.frames) + copies +
-           R"(]},"Scene":{"frames":1,"layers":[{"instance":")" + instance + R"(","symbol":")" + l.cls +
+    return R"({"Copy":{"frames":1,"layers":[)" + square() + "]}," +
+           romp::testing::declared(l.cls, "", l.frames, l.open, copies) +
+           R"("Scene":{"frames":1,"layers":[{"instance":")" + instance + R"(","symbol":")" + l.cls +
            R"(","keys":[{"x":300,"y":300}]}]}})";
 }
 

@@ -29,6 +29,27 @@ TEST(Contract, EveryClassFindsWhatItNeedsInTheLibrary) {
     EXPECT_TRUE(problems.empty()) << all;
 }
 
+TEST(Contract, AClassThatMovesALabelNoLongerFindsItsSymbol) {
+    // A scratch registry in which one class's label has moved, as after an edit of the class.
+    plat::ClassRegistry moved;
+    romp::registerClasses(moved);
+    plat::Contract c = *moved.contract("PersoMirou");
+    for (auto& [label, frame] : c.labels)
+        if (label == "Draging") frame += 1;
+    moved.add("PersoMirou", *moved.find("PersoMirou"), c);
+    auto problems = mainLibrary()->checkContracts(moved);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems[0].find("\"Draging\" is on frame 37, expected on frame 38"), std::string::npos) << problems[0];
+}
+
+TEST(Contract, EveryClassReadsItsFieldsFromTheTableItIsRegisteredWith) {
+    // A class with a table of its own that forgot to return it would print none of its fields.
+    for (auto& [symbol, entry] : toyClasses().all()) {
+        auto made = entry.make();
+        EXPECT_EQ(&made->properties(), entry.properties) << symbol;
+    }
+}
+
 TEST(Contract, TheShellAndTheCharactersAreDrawn) {
     for (const char* name : {"MainTimeline", "LogoClip", "Transition", "Panneau_ACT1", "Panneau_ACT2", "Panneau_ACT3",
                              "Panneau_ACT4", "BT_Home", "BT_Musique", "Note", "Titre", "ACT0_Title", "ACT1", "ACT2",

@@ -7,9 +7,19 @@ DemoRoot::DemoRoot() {
     addFrameScript(2, [this] { stop(); });
 }
 
+const plat::PropertyTable& DemoBall::propertyTable() {
+    static const plat::PropertyTable t(&plat::Clip::propertyTable(), {{"bounces", &DemoBall::bounces}});
+    return t;
+}
+
+const plat::PropertyTable& DemoBlock::propertyTable() {
+    static const plat::PropertyTable t(&plat::Clip::propertyTable(),
+                                       {{"covers", &DemoBlock::covers}, {"isOpen", &DemoBlock::isOpen}});
+    return t;
+}
+
 DemoBall::DemoBall() {
     boing_ = plat::audio().openAll({kBoingSound}).front();
-    expose("bounces", &bounces);
     addFrameScript(1, [this] { stop(); });
     addFrameScript(frameOfLabel("Bounce"), [this] { plat::audio().play(boing_); });
     addFrameScript(totalFrames(), [this] {
@@ -26,8 +36,6 @@ void DemoBall::OnTap(plat::TouchEvent&) {
 
 DemoBlock::DemoBlock() {
     knock_ = plat::audio().openAll({kKnockSound}).front();
-    expose("covers", &covers);
-    expose("isOpen", &isOpen);
     addFrameScript(1, [this] { Setup(); });
 }
 

@@ -23,6 +23,8 @@ public:
     static constexpr const char* kBoingSound = "son/demo/Boing.mp3";
     DemoBall();
     int bounces = 0;
+    static const plat::PropertyTable& propertyTable();
+    const plat::PropertyTable& properties() const override { return propertyTable(); }
 
 private:
     void OnTap(plat::TouchEvent& e);
@@ -37,6 +39,8 @@ public:
     DemoBlock();
     std::string covers = "Ball";
     bool isOpen = false;
+    static const plat::PropertyTable& propertyTable();
+    const plat::PropertyTable& properties() const override { return propertyTable(); }
 
 private:
     void Setup();

@@ -199,3 +199,34 @@ TEST_F(DisplayTest, NonDiagonalFiltersReachTheRendererAsAMatrix) {
 }
 
 }  // namespace
+
+namespace {
+TEST(ChildOrder, BringingToTheFrontStaysBelowChildrenThatStayOnTop) {
+    // a b [home] c: home stays on top; c, placed above it in the artwork, keeps its place.
+    auto parent = std::make_shared<Clip>();
+    std::map<std::string, std::shared_ptr<Clip>> k;
+    for (const char* n : {"a", "b", "home", "c"}) {
+        k[n] = std::make_shared<Clip>();
+        k[n]->name = n;
+        parent->addChildAt(k[n], parent->numChildren());
+    }
+    k["home"]->staysOnTop = true;
+    auto order = [&] {
+        std::string s;
+        for (int i = 0; i < parent->numChildren(); ++i) s += parent->getChildAt(i)->name + " ";
+        return s;
+    };
+    parent->addChild(k["a"]);
+    EXPECT_EQ(order(), "b a home c ");
+    parent->addChild(k["c"]);
+    EXPECT_EQ(order(), "b a c home ") << "brought to the front from above, it goes below too";
+    auto d = std::make_shared<Clip>();
+    d->name = "d";
+    parent->addChild(d);
+    EXPECT_EQ(order(), "b a c d home ") << "a new child too";
+    parent->addChild(k["home"]);
+    EXPECT_EQ(order(), "b a c d home ");
+    parent->addChildAt(k["a"], parent->numChildren());
+    EXPECT_EQ(order(), "b c d home a ") << "an explicit index is kept";
+}
+}  // namespace

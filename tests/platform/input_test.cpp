@@ -361,4 +361,63 @@ TEST_F(InputTest, TheDropTargetIsTheTopmostDrawingUnderTheDragPointButTheDragged
     }
 }
 
+TEST_F(InputTest, ADraggingFingersMovesAndEndReachTheDraggedObjectWhereverTheFingerIs) {
+    // Ball is dragged by finger 1 and released where something else lies on top of it: the
+    // hoop's ring, or Far dragged there by finger 2 (the lower of two things let go at one spot).
+    struct Case {
+        const char* what;
+        double x, y;
+        bool farOnTop;
+    };
+    for (Case k : {Case{"over the hoop's ring", 400, 62, false}, Case{"under Far", 700, 500, true}}) {
+        SCOPED_TRACE(k.what);
+        stage->removeChild(scene);
+        scene = place(test::lib(kScene), "Scene");
+        ball = scene->clip("Ball");
+        Clip* far = scene->clip("Far");
+        for (Clip* c : {ball, far})
+            c->on(EventType::TouchBegin, [c](TouchEvent& e) { c->startTouchDrag(e.touchPointID, false); });
+        log().clear();
+        watch(ball);
+        stage->touchBegin(1, 100, 100);
+        if (k.farOnTop) stage->touchBegin(2, 700, 500);
+        stage->touchMove(1, k.x, k.y);
+        stage->touchEnd(1, k.x, k.y);
+        if (k.farOnTop) stage->touchEnd(2, 700, 500);
+        // Begun and ended on the ball: a tap and a click too, as when the ball is under the finger.
+        EXPECT_EQ(log(), (std::vector<std::string>{"touchBegin Ball 1", "mouseDown Ball 1", "touchMove Ball 1",
+                                                   "touchEnd Ball 1", "touchTap Ball 1", "mouseUp Ball 1",
+                                                   "click Ball 1"}));
+        EXPECT_EQ(stage->draggedBy(1), nullptr);
+    }
+}
+
+TEST_F(InputTest, ADraggedObjectKeepsItsMiddleOnTheStageAndDropsWhereItIs) {
+    // Far (an 80 px ball, origin at its middle) dragged far off each side stops with its
+    // middle on the edge; its drop target is looked for there, not under the finger.
+    Clip* far = scene->clip("Far");
+    DisplayObject* dropped = nullptr;
+    far->on(EventType::TouchBegin, [&](TouchEvent& e) { far->startTouchDrag(e.touchPointID, true); });
+    far->on(EventType::TouchEnd, [&](TouchEvent& e) {
+        far->stopTouchDrag(e.touchPointID);
+        dropped = far->dropTarget();
+    });
+    ball->setX(0), ball->setY(300);
+    struct Case {
+        double fingerX, fingerY, x, y;
+        const char* dropped;
+    };
+    for (Case k : {Case{-300, 500, 0, 500, "-"}, Case{700, 5000, 700, 768, "-"}, Case{2000, -90, 1024, 0, "-"},
+                   Case{1000, 700, 1000, 700, "-"}, Case{-300, 300, 0, 300, "Skin"}}) {
+        SCOPED_TRACE(std::to_string(k.fingerX) + "," + std::to_string(k.fingerY));
+        stage->touchBegin(1, 700, 500);
+        stage->touchMove(1, k.fingerX, k.fingerY);
+        EXPECT_DOUBLE_EQ(far->x(), k.x);
+        EXPECT_DOUBLE_EQ(far->y(), k.y);
+        stage->touchEnd(1, k.fingerX, k.fingerY);
+        EXPECT_EQ(dropped ? dropped->name : "-", k.dropped);
+        far->setX(700), far->setY(500);
+    }
+}
+
 }  // namespace

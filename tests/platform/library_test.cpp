@@ -1,14 +1,17 @@
 // The artwork library: loading and its errors, pictures (missing ones included), the class
 // contracts, and the demo library as a whole.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 
+#include "platform/files.h"
 #include "platform/render.h"
 #include "platform/runtime.h"
 #include "support.h"
+#include "tests/support/temp_dir.h"
 #include "tests/demo/demo_classes.h"
 
 using plat::Clip;
@@ -18,12 +21,10 @@ namespace {
 
 using StageTest = test::StageTest;
 
+// The test program's own folder for the files it writes.
 std::string tempFile(const std::string& name, const std::string& text) {
-    auto dir = std::filesystem::temp_directory_path() / ("romp-platform-tests-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    auto p = (dir / name).string();
-    std::ofstream(p, std::ios::binary) << text;
-    return p;
+    static romp::testing::TempDir dir("romp-platform-tests");
+    return dir.write(name, text);
 }
 
 std::string loadError(const std::string& file) {
@@ -65,6 +66,39 @@ TEST(LibraryLoad, AMissingOrInvalidFileThrowsNamingTheFile) {
                    {"instance":"x","symbol":"A","keys":[{"path":"nowhere"}]}]}}})", "nowhere"},
              Case{"a point without y", R"({"format":"romp-library/1","paths":{"p":{"points":[[1]]}},
                    "symbols":{}})", "path p"},
+             // Making a symbol makes what it places: a cycle would only end with the stack.
+             Case{"a symbol placing itself", R"({"format":"romp-library/1","symbols":{"A":{"layers":[
+                   {"instance":"x","symbol":"A"}]}}})", "cycle: A > A"},
+             Case{"a cycle through others", R"({"format":"romp-library/1","symbols":{"A":{"layers":[
+                   {"instance":"b","symbol":"B"}]},"B":{"layers":[{"instance":"c","symbol":"C"}]},
+                   "C":{"layers":[{"instance":"p","picture":"p"},{"instance":"b","symbol":"B","from":2}],"frames":2}},
+                   "pictures":{"p":{"file":"p.svg","width":1,"height":1}}})", "cycle: B > C > B"},
+             // Numbers that do not fit what they size or count.
+             Case{"frames beyond counting", R"({"format":"romp-library/1","symbols":{"A":{"frames":1e300}}})",
+                  "\"frames\" must be a whole number from 1 to 100000, not 1e+300"},
+             Case{"a fraction of a frame", R"({"format":"romp-library/1","symbols":{"A":{"frames":2.5}}})", "frames"},
+             Case{"a key frame below 1", R"({"format":"romp-library/1","symbols":{"A":{"frames":2,"layers":[
+                   {"instance":"x","picture":"p","keys":[{"frame":-3}]}]}},
+                   "pictures":{"p":{"file":"p.svg","width":1,"height":1}}})", "\"frame\""},
+             Case{"a negative colour", R"({"format":"romp-library/1","stage":{"color":-1},"symbols":{}})", "color"},
+             Case{"a colour too large", R"({"format":"romp-library/1","stage":{"color":1e20},"symbols":{}})", "color"},
+             Case{"a colour that is not hex", R"({"format":"romp-library/1","stage":{"color":"#12345G"},"symbols":{}})",
+                  "#RRGGBB"},
+             Case{"a stage too wide", R"({"format":"romp-library/1","stage":{"width":1e300},"symbols":{}})", "width"},
+             Case{"no frames a second", R"({"format":"romp-library/1","stage":{"fps":0},"symbols":{}})", "fps"},
+             Case{"a picture of no width", R"({"format":"romp-library/1","pictures":{"p":{"file":"p.svg",
+                   "width":0,"height":10}},"symbols":{}})", "picture p: \"width\" must be from 1 to 4096, not 0"},
+             Case{"a picture too high", R"({"format":"romp-library/1","pictures":{"p":{"file":"p.svg",
+                   "width":10,"height":1e300}},"symbols":{}})", "height"},
+             Case{"a picture below a pixel", R"({"format":"romp-library/1","pictures":{"p":{"file":"p.svg",
+                   "width":1e-300,"height":10}},"symbols":{}})", "width"},
+             // A picture's file is the library's, never another of the device's.
+             Case{"a picture outside the folder", R"({"format":"romp-library/1","pictures":{"p":{"file":"../../x.svg",
+                   "width":10,"height":10}},"symbols":{}})", "\"../../x.svg\" is outside"},
+             Case{"a picture climbing out", R"({"format":"romp-library/1","pictures":{"p":{"file":"a/../../x.svg",
+                   "width":10,"height":10}},"symbols":{}})", "outside"},
+             Case{"a picture by absolute path", R"({"format":"romp-library/1","pictures":{"p":{"file":"/etc/passwd",
+                   "width":10,"height":10}},"symbols":{}})", "outside"},
          }) {
         SCOPED_TRACE(k.what);
         std::string file = k.text ? tempFile(std::string("bad-") + std::to_string(std::hash<std::string>{}(k.what)) + ".json", k.text)
@@ -74,12 +108,38 @@ TEST(LibraryLoad, AMissingOrInvalidFileThrowsNamingTheFile) {
         EXPECT_NE(msg.find(k.also), std::string::npos) << msg;
         EXPECT_EQ(msg.find('\n'), std::string::npos) << "one line: " << msg;
     }
+    // Only regular files of a bounded size are read: a FIFO (which would block for ever), a
+    // device, a folder or a huge file fails at once with its own line.
+    romp::testing::TempDir dir("romp-library-files");
+    std::string fifo = (dir / "fifo.json").string(), huge = (dir / "huge.json").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::ofstream(huge) << "{";
+    std::filesystem::resize_file(huge, plat::kLibraryFileLimit + 1);
+    const std::string notRegular = "is not a regular file";
+    for (auto& [file, why] : std::vector<std::pair<std::string, std::string>>{
+             {fifo, notRegular}, {"/dev/zero", notRegular}, {dir.path().string(), notRegular},
+             {huge, "is larger than " + std::to_string(plat::kLibraryFileLimit) + " bytes"}})
+        EXPECT_EQ(loadError(file), file + ": " + why);
+    // Nesting deeper than any artwork needs is refused like a cycle, before it is made.
+    std::string chain = R"({"format":"romp-library/1","symbols":{)";
+    for (int i = 0; i < 70; ++i)
+        chain += "\"S" + std::to_string(i) + R"(":{"layers":[{"instance":"x","symbol":"S)" + std::to_string(i + 1) + "\"}]},";
+    chain += R"("S70":{}}})";
+    EXPECT_NE(loadError(tempFile("deep.json", chain)).find("nests symbols more than 64 deep"), std::string::npos);
     // The runtime reports the same way: the one fatal error of the application.
     try {
         plat::Runtime rt("/nonexistent/romp/");
         FAIL() << "loaded";
     } catch (const std::runtime_error& e) {
         EXPECT_NE(std::string(e.what()).find("/nonexistent/romp/library.json"), std::string::npos);
+    }
+    // ... and so for a library it cannot start, one without a root symbol.
+    std::string rootless = tempFile("rootless.json", R"({"format":"romp-library/1","symbols":{"A":{}}})");
+    try {
+        plat::Runtime rt(Library::load(rootless));
+        FAIL() << "made a runtime";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), rootless + ": \"root\" is missing");
     }
 }
 
@@ -171,6 +231,15 @@ TEST(Pictures, RastersAreStraightAlphaAtTheAskedScaleWithAShapeMask) {
     EXPECT_FALSE(ball->opaqueAt(-38, -38));
     EXPECT_FALSE(ball->opaqueAt(1e12, -1e12));
     EXPECT_FALSE(ball->opaqueAt(std::nan(""), 0));
+}
+
+TEST(Pictures, APictureMadeWithoutASizeHasNoMaskToDivideBy) {
+    // Libraries refuse such sizes; a picture made in code may still have one.
+    plat::PictureAsset flat;
+    flat.file = test::kDemoDir + "pictures/ball.svg";
+    flat.width = 0, flat.height = 40;
+    EXPECT_FALSE(flat.opaqueAt(0, 0));
+    EXPECT_FALSE(flat.opaqueAt(0, 20));
 }
 
 TEST(Pictures, EveryDemoPictureRasterisesInParallel) {

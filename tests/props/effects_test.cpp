@@ -24,6 +24,8 @@ TEST(Effects, EachRemovesItselfAtExactlyItsEndFrameWithItsSounds) {
         {"FX_Fish_A", {"29:Water_Splash_2"}},
         {"FX_Moulin_Leave", {"1:Leave"}},
         {"Tree_A_Groseille", {"11:Groseille_Impact", "16:Groseille_Impact"}},
+        // the raindrop lands on 25 with one of four drop sounds (the seeded draw picks the first)
+        {"Cloud_Drop_FX", {"25:Water_Drop_1"}},
     };
     World w("{" + effectSymbols() + R"("Scene":{"frames":1}})");
     for (auto& row : romp::effectRows()) {

@@ -15,6 +15,7 @@
 #include "platform/sdl/renderer_sdl.h"
 #include "platform/sdl/screenshot.h"
 #include "platform/stage.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -69,10 +70,8 @@ protected:
         stage->backgroundColor = 0xFFFFFF;
         root = std::make_shared<Clip>();
         stage->addChild(root);
-        std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        file = (std::filesystem::temp_directory_path() / ("romp-render-" + test + ".png")).string();
+        file = (tmp / "shot.png").string();
     }
-    void TearDown() override { std::remove(file.c_str()); }
 
     Picture* place(const std::string& id, double x, double y, Clip* parent = nullptr) {
         auto p = std::make_shared<Picture>(lib->picture(id));
@@ -86,6 +85,7 @@ protected:
         return Png(file);
     }
 
+    romp::testing::TempDir tmp{"romp-render"};
     std::shared_ptr<Library> lib;
     std::shared_ptr<Stage> stage;
     std::shared_ptr<Clip> root;

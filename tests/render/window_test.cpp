@@ -14,13 +14,16 @@
 #include "platform/sdl/app_sdl.h"
 #include "platform/sdl/screenshot.h"
 #include "platform/stage.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
 using namespace plat;
 
+// In a folder of the test's own, removed with it.
 std::string tempPng(const char* name) {
-    return (std::filesystem::temp_directory_path() / (std::string("romp-window-") + name + ".png")).string();
+    static romp::testing::TempDir dir("romp-window");
+    return (dir / (std::string(name) + ".png")).string();
 }
 
 SDL_Surface* loadRgba(const std::string& f) {

@@ -47,7 +47,7 @@ TEST(Beach, TheTickHoldsTheCopiesOfTheVineTheBushesTheCarAndTheWagonsOnly) {
     for (const char* r : {"Bench", "Boat", "Bouee1", "Towel1", "Towel3", "Plane"})
         EXPECT_TRUE(w.get(r)->clip("Lapin")->isPlaying()) << r << " lets its copies run";
     // Removed, the tick no longer runs.
-    s->ACT2_Remove();
+    s->invoke("ACT2_Remove");
     w.get("Wagon1")->gotoAndStop(40);
     w.frames(1);
     EXPECT_EQ(w.get("Wagon1")->clip("Lapin")->currentFrame(), 17);

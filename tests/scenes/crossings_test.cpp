@@ -20,6 +20,7 @@ namespace {
 // A scene clip that only runs the shared rules, so that every scene's rows can be driven.
 class RulesScene : public SceneClip {
 public:
+    RulesScene() : SceneClip("Rules") {}
     std::string sceneLabel;
 };
 

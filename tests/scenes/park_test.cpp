@@ -42,7 +42,7 @@ std::string park() {
       "Road":{"frames":240,"class":"MecaDropable","layers":[)" + square("art", 240) + romp::testing::characterCopies() + R"(]},
       "Gate":{"frames":30,"class":"CrossingGate","labels":{"Open":1,"Closing":2,"Closed":16,"Opening":17}},
       "Ride":{"frames":60,"class":"MecaDropable","labels":{"ON":2,"Touch":30},"layers":[)" + square("art", 60) + romp::testing::characterCopies() + R"(]},
-      "Station":{"frames":77,"class":"Train_Station0","labels":{"OFF":1,"ON":10,"Touch":25,"LocoInside":26},"layers":[)" + square("art", 77) + romp::testing::characterCopies() + R"(]},
+      )" + romp::testing::declared("Station", "Train_Station0", 0, {}, romp::testing::characterCopies()) + R"(
       "Basket":{"frames":100,"class":"MecaDropable","layers":[)" + square("art", 100) + romp::testing::characterCopies() + R"(]},
       "Balloon":{"frames":100,"layers":[)" + square("art", 100) + R"(]},
       "TreeA":{"frames":1,"class":"Tree_A","layers":[{"instance":"TheTree","symbol":"TreeAnim"}]},

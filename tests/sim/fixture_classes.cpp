@@ -24,6 +24,11 @@ void sound(const std::string& path) {
 
 class FixtureMain : public plat::Clip {
 public:
+    static const plat::PropertyTable& propertyTable() {
+        static const plat::PropertyTable t(&plat::Clip::propertyTable(), {{"Counter", &FixtureMain::Counter}, {"Backs", &FixtureMain::Backs}, {"Ratio", &FixtureMain::Ratio}, {"Ready", &FixtureMain::Ready}, {"Word", &FixtureMain::Word}, {"Lang", &FixtureMain::Lang}, {"Preferred", &FixtureMain::Preferred}});
+        return t;
+    }
+    const plat::PropertyTable& properties() const override { return propertyTable(); }
     int Counter = 0;
     int Backs = 0;
     double Ratio = 0;
@@ -31,13 +36,6 @@ public:
     std::string Word, Lang, Preferred;
 
     FixtureMain() {
-        expose("Counter", &Counter);
-        expose("Backs", &Backs);
-        expose("Ratio", &Ratio);
-        expose("Ready", &Ready);
-        expose("Word", &Word);
-        expose("Lang", &Lang);
-        expose("Preferred", &Preferred);
         addFrameScript(1, [this] { startUp(); });
         // Its file is absent: the play stays silent and leaves no trace.
         addFrameScript(2, [] { sound("son/test/Missing.mp3"); });
@@ -79,9 +77,13 @@ public:
 
 class TapBox : public plat::Clip {
 public:
+    static const plat::PropertyTable& propertyTable() {
+        static const plat::PropertyTable t(&plat::Clip::propertyTable(), {{"Taps", &TapBox::Taps}});
+        return t;
+    }
+    const plat::PropertyTable& properties() const override { return propertyTable(); }
     int Taps = 0;
     TapBox() {
-        expose("Taps", &Taps);
         addFrameScript(1, [this] {
             stop();
             addEventListener(EventType::TouchBegin, this, &TapBox::press);
@@ -97,11 +99,14 @@ public:
 
 class DragBox : public plat::Clip {
 public:
+    static const plat::PropertyTable& propertyTable() {
+        static const plat::PropertyTable t(&plat::Clip::propertyTable(), {{"isMoving", &DragBox::isMoving}, {"DroppedOn", &DragBox::DroppedOn}});
+        return t;
+    }
+    const plat::PropertyTable& properties() const override { return propertyTable(); }
     bool isMoving = false;
     std::string DroppedOn;
     DragBox() {
-        expose("isMoving", &isMoving);
-        expose("DroppedOn", &DroppedOn);
         addFrameScript(1, [this] {
             stop();
             addEventListener(EventType::TouchBegin, this, &DragBox::grab);
@@ -126,9 +131,13 @@ public:
 
 class NetBox : public plat::Clip {
 public:
+    static const plat::PropertyTable& propertyTable() {
+        static const plat::PropertyTable t(&plat::Clip::propertyTable(), {{"Answer", &NetBox::Answer}});
+        return t;
+    }
+    const plat::PropertyTable& properties() const override { return propertyTable(); }
     std::string Answer;
     NetBox() {
-        expose("Answer", &Answer);
         addFrameScript(1, [this] { addEventListener(EventType::TouchTap, this, &NetBox::tap); });
     }
     void tap(TouchEvent&) {
@@ -143,9 +152,13 @@ public:
 
 class DiceBox : public plat::Clip {
 public:
+    static const plat::PropertyTable& propertyTable() {
+        static const plat::PropertyTable t(&plat::Clip::propertyTable(), {{"Roll", &DiceBox::Roll}});
+        return t;
+    }
+    const plat::PropertyTable& properties() const override { return propertyTable(); }
     int Roll = 0;
     DiceBox() {
-        expose("Roll", &Roll);
         addFrameScript(1, [this] { addEventListener(EventType::TouchTap, this, &DiceBox::tap); });
     }
     void tap(TouchEvent&) { Roll = plat::randomInt(1, 6); }

@@ -28,6 +28,9 @@ TEST(SimFormat, ValuesAndColours) {
     EXPECT_EQ(formatValue(plat::Value{std::string()}), "null");
     EXPECT_EQ(formatValue(plat::Value{true}), "true");
     EXPECT_EQ(formatValue(plat::Value{std::string("Draging")}), "Draging");
+    EXPECT_EQ(formatValue(plat::Value{plat::ColorTransform::tint(0x35A1C5)}), "tint #35A1C5");
+    EXPECT_EQ(formatValue(plat::Value{plat::ObjectRef{}}), "null");  // unset, or gone
+    EXPECT_EQ(formatValue(plat::Value{plat::ObjectList{}}), "[]");
 
     EXPECT_EQ(formatColor({}), "identity");
     EXPECT_EQ(formatColor(plat::ColorTransform::tint(0x0a0B0c)), "tint #0A0B0C");

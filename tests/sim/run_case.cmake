@@ -1,10 +1,11 @@
 # Runs one runner script and compares its standard output and exit status with the
 # expected ones. Directives in the script's comments:
 #   # status: N     expected exit status (default 0)
-#   # args: ...     extra command-line arguments
+#   # args: ...     extra command-line arguments ({fixtures}, here and in the expected
+#                   output, is the fixtures folder)
 #   # stdin         feed the script on standard input instead of naming it
 #   # file: NAME    a file the run must write (in the working directory)
-# Inputs: RUNNER, CASE (the .sim), EXPECTED (the .out), WORKDIR, optional LIBRARY.
+# Inputs: RUNNER, CASE (the .sim), EXPECTED (the .out), WORKDIR, FIXTURES, optional LIBRARY.
 file(READ ${CASE} script)
 set(status 0)
 if(script MATCHES "# status: ([0-9]+)")
@@ -12,7 +13,8 @@ if(script MATCHES "# status: ([0-9]+)")
 endif()
 set(args "")
 if(script MATCHES "# args: ([^\n]*)")
-  separate_arguments(args UNIX_COMMAND "${CMAKE_MATCH_1}")
+  string(REPLACE "{fixtures}" "${FIXTURES}" argline "${CMAKE_MATCH_1}")
+  separate_arguments(args UNIX_COMMAND "${argline}")
 endif()
 if(DEFINED LIBRARY)
   list(PREPEND args --library ${LIBRARY})
@@ -33,6 +35,7 @@ else()
 endif()
 
 file(READ ${EXPECTED} expected)
+string(REPLACE "{fixtures}" "${FIXTURES}" expected "${expected}")
 set(problems "")
 if(NOT out STREQUAL expected)
   string(APPEND problems "output differs\n--- expected\n${expected}--- found\n${out}")

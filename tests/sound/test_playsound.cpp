@@ -3,12 +3,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "sound/Playsound.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -17,10 +19,12 @@ namespace fs = std::filesystem;
 class CountingAudio : public plat::RecordingAudio {
 public:
     int opens = 0;
+    std::map<plat::SoundId, float> gains;
     std::vector<plat::SoundId> openAll(const std::vector<std::string>& paths) override {
         ++opens;
         return RecordingAudio::openAll(paths);
     }
+    void setGain(plat::SoundId id, float gain) override { gains[id] = gain; }
 };
 
 class PlaysoundTest : public ::testing::Test {
@@ -44,7 +48,7 @@ struct PlayOp {
 };
 
 const PlayOp kOps[] = {
-#define ROMP_SOUND(folder, Name) {#Name, &Playsound::Play##Name, &Playsound::Stop##Name},
+#define ROMP_SOUND(folder, Name, Tier) {#Name, &Playsound::Play##Name, &Playsound::Stop##Name},
 #include "sound/sounds.def"
 #undef ROMP_SOUND
 };
@@ -88,6 +92,18 @@ TEST_F(PlaysoundTest, EveryOperationPlaysItsOwnFileOnceOpened) {
     EXPECT_EQ(audio->opens, 1);
 }
 
+TEST_F(PlaysoundTest, OpeningHandsEachSoundItsTiersLevel) {
+    const auto& ids = Playsound::ids();
+    ASSERT_EQ(audio->gains.size(), Playsound::table().size());
+    // What goes on by itself (rides, the passing train) plays 12 dB under what answers a touch.
+    const struct {
+        const char* name;
+        float gain;
+    } cases[] = {{"Tree_Touch_1", 1.0f}, {"Perso_Drop", 1.0f}, {"Main_Title", 1.0f},
+                 {"Swishes_3", 0.251f}, {"Creaking_1", 0.251f}, {"Train_In_Station", 0.251f}};
+    for (const auto& c : cases) EXPECT_NEAR(audio->gains[ids[Playsound::find(c.name)]], c.gain, 0.001) << c.name;
+}
+
 TEST_F(PlaysoundTest, SamePlayTwiceGivesTwoPlaysAndKeepsTheLaterChannel) {
     Playsound::PlayBongos_3();
     const int first = Playsound::StopBongos_3;
@@ -112,12 +128,10 @@ TEST_F(PlaysoundTest, StopAllAfterTitleThenPlaysGoOn) {
 
 TEST_F(PlaysoundTest, MissingFilesStaySilentAndTheOthersPlay) {
     // Only two files exist under the root.
-    const fs::path root = fs::temp_directory_path() / "romp_playsound_missing";
-    fs::remove_all(root);
-    fs::create_directories(root / "son/vegetal");
-    std::ofstream(root / "son/vegetal/Bush.mp3") << "x";
-    std::ofstream(root / "son/vegetal/Leave.mp3") << "x";
-    audio->setRoot(root.string() + "/", true);
+    romp::testing::TempDir root("romp-playsound-missing");
+    root.write("son/vegetal/Bush.mp3", "x");
+    root.write("son/vegetal/Leave.mp3", "x");
+    audio->setRoot(root.dir(), true);
 
     Playsound::PlayBongos_1();
     Playsound::PlayBush();
@@ -130,7 +144,6 @@ TEST_F(PlaysoundTest, MissingFilesStaySilentAndTheOthersPlay) {
     ASSERT_EQ(audio->log().size(), 2u);
     EXPECT_EQ(audio->log()[0].path, "son/vegetal/Bush.mp3");
     EXPECT_EQ(audio->log()[1].path, "son/vegetal/Leave.mp3");
-    fs::remove_all(root);
 }
 
 TEST_F(PlaysoundTest, ResetReopensOnTheNewBackend) {

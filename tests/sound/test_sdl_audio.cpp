@@ -1,7 +1,11 @@
 // SDL_mixer backend on SDL's dummy audio driver: opening, overlapping plays, stop-all, broken files.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
+#include <functional>
+#include <iterator>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -9,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/sdl/audio_sdl.h"
+#include "tests/support/temp_dir.h"
 #include "sound/Playsound.h"
 
 namespace {
@@ -83,49 +89,77 @@ TEST_F(SdlAudioTest, ParallelAndSequentialOpeningAgree) {
     }
 }
 
+// An MP3 whose encoder's info frame claims `frames` frames (the count the decoder sizes
+// its buffer by), from a real file of the bank.
+std::string withClaimedFrames(const fs::path& mp3, std::uint32_t frames) {
+    std::ifstream in(mp3, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::size_t tag = bytes.find("Info");
+    if (tag == std::string::npos) tag = bytes.find("Xing");
+    if (tag == std::string::npos || !(bytes[tag + 7] & 1)) return {};  // no frame count to change
+    for (int k = 0; k < 4; ++k) bytes[tag + 8 + k] = char(frames >> (24 - 8 * k));
+    return bytes;
+}
+
 TEST_F(SdlAudioTest, MissingOrBrokenFilesStaySilentAndTheOthersPlay) {
-    const fs::path root = fs::temp_directory_path() / "romp_sdl_broken";
-    fs::remove_all(root);
-    fs::create_directories(root);
+    romp::testing::TempDir root("romp-sdl-broken");
     fs::copy(fs::path(ROMP_ASSETS_DIR) / "son", root / "son", fs::copy_options::recursive);
-    fs::remove(root / "son/wood/Bongos_3.mp3");
-    std::ofstream(root / "son/vegetal/Bush.mp3", std::ios::trunc)
-        << std::string(4000, 'z');                             // not MP3 at all
-    fs::resize_file(root / "son/object/Main_Title.mp3", 100);  // cut inside the first frame
-    const std::string rootDir = root.string() + "/";
+    const std::string lying = withClaimedFrames(root / "son/vegetal/Leave.mp3", 0xFFFFFFF0u);
+    ASSERT_FALSE(lying.empty()) << "the bank's files carry an info frame";
+    // Each broken file stays silent: a lie in the header does not cost its memory, and a FIFO,
+    // a folder or a device in place of a file does not hang the decoding.
+    const std::vector<std::pair<std::string, std::function<void(const fs::path&)>>> broken = {
+        {"Bongos_3", [](const fs::path& f) { fs::remove(f); }},
+        {"Bush", [](const fs::path& f) { std::ofstream(f, std::ios::trunc) << std::string(4000, 'z'); }},
+        {"Main_Title", [](const fs::path& f) { fs::resize_file(f, 100); }},  // cut inside the first frame
+        {"Wood_Drop", [](const fs::path& f) { fs::remove(f), ::mkfifo(f.c_str(), 0600); }},
+        {"Bongos_1", [](const fs::path& f) { fs::remove(f), fs::create_directory(f); }},
+        {"Bongos_2", [](const fs::path& f) { fs::remove(f), fs::create_symlink("/dev/zero", f); }},
+        {"Thunder_2", [](const fs::path& f) { fs::resize_file(f, plat::kSoundFileLimit + 1); }},
+    };
+    std::set<std::string> silent;
+    for (auto& [name, breakIt] : broken) {
+        silent.insert(name);
+        breakIt(root / Playsound::path(Playsound::find(name)));
+    }
+    ASSERT_TRUE(fs::is_fifo(root / "son/wood/Wood_Drop.mp3"));
+    // Told ten thousand hours, it still decodes (its real length) and plays.
+    std::ofstream(root / "son/vegetal/Leave.mp3", std::ios::binary | std::ios::trunc) << lying;
 
     {
-        plat::SdlMixerAudio a(rootDir);
+        plat::SdlMixerAudio a(root.dir());
         const auto ids = a.openAll(bankPaths());
         for (std::size_t i = 0; i < ids.size(); ++i) {
             const std::string name = Playsound::table()[i].name;
-            if (name == "Bongos_3" || name == "Bush" || name == "Main_Title")
+            if (silent.count(name))
                 EXPECT_EQ(ids[i], -1) << name;
             else
                 EXPECT_GE(ids[i], 0) << name;
         }
     }
+    std::vector<std::uint8_t> pcm;
+    ASSERT_TRUE(plat::decodeMp3((root / "son/vegetal/Leave.mp3").string(), {}, pcm));
+    EXPECT_LT(pcm.size(), std::size_t{10} << 20) << "the claimed length is not reserved";
 
     // The same through the bank: the broken sounds stay silent, their neighbours play.
-    auto sdl = std::make_shared<plat::SdlMixerAudio>(rootDir);
+    auto sdl = std::make_shared<plat::SdlMixerAudio>(root.dir());
     plat::setAudio(sdl);
     Playsound::resetForTests();
     Playsound::PlayBongos_3();
     Playsound::PlayBush();
     Playsound::PlayMain_Title();
-    Playsound::PlayBongos_2();
+    Playsound::PlayBongos_4();
     Playsound::PlayLeave();
     EXPECT_EQ(Playsound::StopBongos_3, -1);
     EXPECT_EQ(Playsound::StopBush, -1);
     EXPECT_EQ(Playsound::StopMain_Title, -1);
-    EXPECT_GE(Playsound::StopBongos_2, 0);
+    EXPECT_GE(Playsound::StopBongos_4, 0);
     EXPECT_GE(Playsound::StopLeave, 0);
     EXPECT_EQ(sdl->playingCount(), 2);
 
     Playsound::resetForTests();
     plat::setAudio(nullptr);
     sdl.reset();
-    fs::remove_all(root);
 }
 
 TEST_F(SdlAudioTest, WithoutADeviceEverythingIsSilent) {

@@ -1,8 +1,12 @@
 // A small stage with the toy's classes, a recording audio back end and a fixture library.
 #pragma once
+#include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "app/registry.h"
 #include "characters/Perso.h"
@@ -14,20 +18,27 @@
 
 namespace romp::testing {
 
+// The toy's classes, registered once in the process-wide registry.
+inline const plat::ClassRegistry& toyClasses() {
+    static bool registered = [] {
+        romp::registerClasses(plat::classes());
+        return true;
+    }();
+    (void)registered;
+    return plat::classes();
+}
+
 class World {
 public:
     // `symbols` is the JSON object of symbols; the picture "sq" is a 100 x 100 square centred on its origin.
     explicit World(const std::string& symbols, const std::string& top = "Scene") {
-        static bool registered = [] {
-            romp::registerClasses(plat::classes());
-            return true;
-        }();
-        (void)registered;
+        toyClasses();
         audio = std::make_shared<plat::RecordingAudio>();
         plat::setAudio(audio);
         Playsound::resetForTests();
         plat::rng().seed(1);
         stage = std::make_shared<plat::Stage>();
+        stage->waitForLoads = true;  // loads complete in the next frame, as in the runner
         plat::Stage::setCurrent(stage.get());
         std::string json = R"({"format":"romp-library/1","pictures":{"sq":{"file":"square.svg","width":100,"height":100,"originX":50,"originY":50}},"symbols":)" +
                            symbols + "}";
@@ -80,14 +91,32 @@ inline std::string layer(const std::string& instance, const std::string& symbol,
            R"(,"y":)" + std::to_string(y) + "}]},";
 }
 
+// A symbol made as class `cls` (its own name when empty) with the frames and labels the class
+// declares, drawn as the square, as a JSON member with a trailing comma. `frames` gives it more
+// frames than the class needs; `open` places the labels the class lets lie on any frame (and
+// may move others); `more` adds layers, each after a comma.
+inline std::string declared(const std::string& symbol, const std::string& cls = "", int frames = 0,
+                            const std::map<std::string, int>& open = {}, const std::string& more = "") {
+    const std::string& name = cls.empty() ? symbol : cls;
+    const plat::Contract* c = toyClasses().contract(name);
+    if (!c) throw std::runtime_error("no class " + name);
+    nlohmann::json labels = nlohmann::json::object();
+    for (auto& [label, frame] : c->labels) {
+        auto placed = open.find(label);
+        if (placed == open.end() && !frame) throw std::runtime_error(name + " needs a frame for " + label);
+        labels[label] = placed != open.end() ? placed->second : frame;
+    }
+    for (auto& [label, frame] : open) labels[label] = frame;
+    int n = std::max(frames, std::max(1, c->framesNeeded()));
+    std::string klass = cls.empty() ? "" : R"(,"class":")" + cls + R"(")";
+    return R"(")" + symbol + R"(":{"frames":)" + std::to_string(n) + klass + R"(,"labels":)" + labels.dump() +
+           R"(,"layers":[)" + square("art", n) + more + "]},";
+}
+
 // The five character symbols with the timeline labels their class needs, drawn as squares.
 inline std::string characterSymbols() {
     std::string s;
-    for (auto [sym, end] : {std::pair{"PersoMirou", 230}, {"PersoCochon", 225}, {"PersoLapin", 235},
-                            {"PersoEcureuil", 225}, {"PersoRenard", 220}})
-        s += R"(")" + std::string(sym) + R"(":{"frames":)" + std::to_string(end) +
-             R"(,"labels":{"Normal":1,"NoVisible":10,"Waiting":20,"Draging":37,"Dropped":55,"Wet":68,"Swimming":96,"Sleeping":153},"layers":[)" +
-             square("art", end) + "]},";
+    for (const char* n : kCharacterNames) s += declared(std::string("Perso") + n);
     return s;
 }
 

@@ -8,6 +8,7 @@ it. The head sits above at (0, HEAD_Y); the feet rest on y = FEET_Y.
 import contextlib
 import math
 
+import contract
 import svg
 from svg import OUTLINE, WHITE, CHEEK, f
 from lib import key
@@ -28,15 +29,15 @@ CANVAS = {
 }
 
 SPECIES = {
-    "mirou": dict(symbol="PersoMirou", instance="Mirou", end=230, fur="#9FB7D4", shade="#7A95B8",
+    "mirou": dict(symbol="PersoMirou", instance="Mirou", fur="#9FB7D4", shade="#7A95B8",
                   light="#CFDDEE", belly=WHITE, limb="#9FB7D4", paw=WHITE, inner="#F7A8C0"),
-    "cochon": dict(symbol="PersoCochon", instance="Cochon", end=225, fur="#F7A1C4", shade="#E07AA6",
+    "cochon": dict(symbol="PersoCochon", instance="Cochon", fur="#F7A1C4", shade="#E07AA6",
                    light="#FCCFE2", belly="#FBC2DA", limb="#F7A1C4", paw="#E07AA6", inner="#E888B0"),
-    "lapin": dict(symbol="PersoLapin", instance="Lapin", end=235, fur="#F5F0E6", shade="#D9CDB8",
+    "lapin": dict(symbol="PersoLapin", instance="Lapin", fur="#F5F0E6", shade="#D9CDB8",
                   light="#FFFFFF", belly=WHITE, limb="#F5F0E6", paw="#F5F0E6", inner="#F8C4D0"),
-    "ecureuil": dict(symbol="PersoEcureuil", instance="Ecureuil", end=225, fur="#B5651D", shade="#8A4A12",
+    "ecureuil": dict(symbol="PersoEcureuil", instance="Ecureuil", fur="#B5651D", shade="#8A4A12",
                      light="#D98A45", belly="#F3D5A6", limb="#B5651D", paw="#8A4A12", inner="#F3C3A0"),
-    "renard": dict(symbol="PersoRenard", instance="Renard", end=220, fur="#F07A2A", shade="#C65A16",
+    "renard": dict(symbol="PersoRenard", instance="Renard", fur="#F07A2A", shade="#C65A16",
                    light="#F8A866", belly=WHITE, limb="#F07A2A", paw="#5A3424", inner="#FBE3C8"),
 }
 ORDER = ["mirou", "cochon", "lapin", "ecureuil", "renard"]
@@ -460,9 +461,9 @@ def build_idle(lib, sp):
 
 def build_character(lib, sp):
     c = SPECIES[sp]
-    end = c["end"]
-    labels = {"Normal": 1, "NoVisible": 10, "Waiting": 20, "Draging": 37, "Dropped": 55, "Wet": 68,
-              "Swimming": 96, "Sleeping": 153}
+    # the run's frames and labels are those the character's class declares
+    end = contract.frames(c["symbol"])
+    labels = contract.labels(c["symbol"])
     idle = build_idle(lib, sp)
     s = lib.add_symbol(c["symbol"], frames=end, labels=labels)
     P = lambda name: "%s_%s" % (sp, name.lower())

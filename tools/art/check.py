@@ -1,40 +1,23 @@
-"""What the toy's code expects of the artwork: symbols, frame counts, labels on their frames,
-instance names; and the rules every picture keeps. build.py refuses to write a library that
-breaks them, and `python3 tools/art/check.py` checks the files on disk."""
+"""The library against what the toy's classes declare of it (contract.py: frame counts, labels
+on their frames, instance names), the screens' layout, and the rules every picture keeps.
+build.py refuses to write a library that breaks them, and `python3 tools/art/check.py`
+checks the files on disk."""
 import json
 import os
 import re
 import sys
 
-CHARACTER_LABELS = {"Normal": 1, "NoVisible": 10, "Waiting": 20, "Draging": 37, "Dropped": 55, "Wet": 68,
-                    "Swimming": 96, "Sleeping": 153}
-CHARACTER_ENDS = {"PersoCochon": 225, "PersoEcureuil": 225, "PersoLapin": 235, "PersoMirou": 230, "PersoRenard": 220}
-CHARACTER_NAMES = {"PersoMirou": "Mirou", "PersoCochon": "Cochon", "PersoLapin": "Lapin",
-                   "PersoEcureuil": "Ecureuil", "PersoRenard": "Renard"}
+import contract
 
-# symbol: (frames, labels, {instance: (symbol, from, to)})
-EXPECTED = {
-    "MainTimeline": (60, {"Opening": 11, "Title": 20, "ACT1": 30, "ACT2": 40, "ACT3": 50, "ACT4": 60}, {
-        "logoClip": ("LogoClip", 1, 10), "Opening": ("OpeningRun", 11, 19), "ACT0": ("ACT0_Title", 20, 29),
-        "ACT1": ("ACT1", 30, 39), "ACT2": ("ACT2", 40, 49), "ACT3": ("ACT3", 50, 59), "ACT4": ("ACT4", 60, 60),
-        "Musique": ("BT_Musique", 20, 60), "Transition": ("Transition", 20, 60)}),
-    "LogoClip": (109, {}, {}),
-    "OpeningRun": (10, {}, {}),
-    "Transition": (30, {}, {}),
-    "ACT0_Title": (1, {}, dict({"BT_ACT%d" % n: ("Panneau_ACT%d" % n, 1, 1) for n in range(1, 5)},
-                               Titre=("Titre", 1, 1), Mirou=("PersoMirou", 1, 1))),
-    "Titre": (1, {}, {"Titre": ("Titre_Word", 1, 1)}),
-    "BT_Home": (1, {}, {}),
-    "BT_Musique": (1, {}, {"Note": ("Note", 1, 1)}),
-    "Note": (19, {"ON": 1, "OFF": 10}, {}),
-    "FX_Zzz": (40, {}, {}),
-}
-for _n in range(1, 5):
-    EXPECTED["Panneau_ACT%d" % _n] = (1, {}, {"Panneau": (None, 1, 1)})
-    EXPECTED["ACT%d" % _n] = (None, {}, dict({i: (s, 1, None) for s, i in CHARACTER_NAMES.items()},
-                                              BT_Home=("BT_Home", 1, None)))
-for _s, _end in CHARACTER_ENDS.items():
-    EXPECTED[_s] = (_end, CHARACTER_LABELS, {})
+CHARACTERS = ["PersoMirou", "PersoCochon", "PersoLapin", "PersoEcureuil", "PersoRenard"]
+
+# What the code leaves to the artwork but the screens rely on: where the main timeline places
+# its screens (instance: (symbol, from, to)), and where its screens' labels lie.
+MAIN_LABELS = {"Opening": 11, "Title": 20, "ACT1": 30, "ACT2": 40, "ACT3": 50, "ACT4": 60}
+MAIN_LAYERS = {
+    "logoClip": ("LogoClip", 1, 10), "Opening": ("OpeningRun", 11, 19), "ACT0": ("ACT0_Title", 20, 29),
+    "ACT1": ("ACT1", 30, 39), "ACT2": ("ACT2", 40, 49), "ACT3": ("ACT3", 50, 59), "ACT4": ("ACT4", 60, 60),
+    "Musique": ("BT_Musique", 20, 60), "Transition": ("Transition", 20, 60)}
 
 MAX_SVG_BYTES = 24000
 SVG_HEAD = re.compile(r'<svg [^>]*width="([\d.]+)" height="([\d.]+)" viewBox="0 0 ([\d.]+) ([\d.]+)"')
@@ -53,35 +36,25 @@ def problems(lib, svg_texts=None, pictures=None):
         pictures = lib.pictures
     if svg_texts is None:
         svg_texts = lib.svg
-    out = []
-    for name, (frames, labels, children) in EXPECTED.items():
-        s = syms.get(name)
-        if s is None:
-            out.append("symbol %s is missing" % name)
-            continue
-        if frames is not None and s["frames"] != frames:
-            out.append("%s has %d frames, not %d" % (name, s["frames"], frames))
-        for label, fr in labels.items():
-            if s.get("labels", {}).get(label) != fr:
-                out.append("%s: label %s is not on frame %d" % (name, label, fr))
-        layers = s.get("layers", [])
-        for inst, (sym, a, b) in children.items():
-            found = [L for L in layers if L.get("instance") == inst]
-            if not found:
-                out.append("%s: no child %s" % (name, inst))
-                continue
-            L = found[0]
-            if sym is not None and L.get("symbol") != sym:
-                out.append("%s: child %s places %s, not %s" % (name, inst, L.get("symbol"), sym))
-            b = s["frames"] if b is None else b
-            if (L["from"], L["to"]) != (a, b):
-                out.append("%s: child %s spans %d..%d, not %d..%d" % (name, inst, L["from"], L["to"], a, b))
+    out = contract.problems(syms)
+    main = syms.get("MainTimeline", {})
+    for label, fr in MAIN_LABELS.items():
+        if main.get("labels", {}).get(label) != fr:
+            out.append("MainTimeline: label %s is not on frame %d" % (label, fr))
+    for inst, (sym, a, b) in MAIN_LAYERS.items():
+        found = [L for L in main.get("layers", []) if L.get("instance") == inst]
+        if not found:
+            continue  # the contract reports a child the code needs
+        L = found[0]
+        if L.get("symbol") != sym or (L["from"], L["to"]) != (a, b):
+            out.append("MainTimeline: child %s places %s on %d..%d, not %s on %d..%d"
+                       % (inst, L.get("symbol"), L["from"], L["to"], sym, a, b))
     # the main timeline's transition is its top layer
     main = syms.get("MainTimeline", {}).get("layers", [])
     if main and main[-1].get("instance") != "Transition":
         out.append("MainTimeline: Transition is not the top layer")
     # characters draw nothing on frames 10-19, and every sign's board has its wobble
-    for sym in CHARACTER_ENDS:
+    for sym in CHARACTERS:
         for L in syms.get(sym, {}).get("layers", []):
             if L["from"] <= 19 and L["to"] >= 10:
                 out.append("%s: layer %s shows on frames 10-19" % (sym, L.get("picture") or L.get("symbol")))

@@ -3,6 +3,7 @@ import copy
 import json
 import os
 import sys
+import tempfile
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -11,6 +12,7 @@ sys.path.insert(0, HERE)
 import build  # noqa: E402
 import characters  # noqa: E402
 import check  # noqa: E402
+import contract  # noqa: E402
 
 
 class CommittedLibrary(unittest.TestCase):
@@ -44,7 +46,8 @@ class CommittedLibrary(unittest.TestCase):
 
     def test_character_runs_show_a_picture_on_every_frame_but_the_hidden_ones(self):
         syms = {n: s.json() for n, s in self.lib.symbols.items()}
-        for name, end in check.CHARACTER_ENDS.items():
+        for name in check.CHARACTERS:
+            end = contract.frames(name)
             shown = set()
             for L in syms[name]["layers"]:
                 # effects (drops, ripples, Zs) do not count: the character itself must be drawn
@@ -86,6 +89,27 @@ class ContractChecker(unittest.TestCase):
         for what, change in cases.items():
             with self.subTest(what):
                 self.assertNotEqual(self.problems_after(change), [])
+
+    def test_a_label_moved_by_its_class_fails_the_check_and_the_generator_follows(self):
+        # a scratch copy of the contract, as romp-contract writes it after the class's change
+        declared = copy.deepcopy(contract.classes())
+        declared["PersoMirou"]["labels"]["Draging"] = 38
+        with tempfile.TemporaryDirectory() as tmp:
+            scratch = os.path.join(tmp, "contract.json")
+            with open(scratch, "w", encoding="utf-8") as fh:
+                json.dump({"format": "romp-contract/1", "classes": declared}, fh)
+            before = os.environ.get("ROMP_CONTRACT")
+            os.environ["ROMP_CONTRACT"] = scratch
+            try:
+                self.assertIn("PersoMirou: label Draging is on frame 37, not 38",
+                              check.problems(self.data, self.svg, self.data["pictures"]))
+                regenerated = json.loads(build.make().json_text())
+                self.assertEqual(regenerated["symbols"]["PersoMirou"]["labels"]["Draging"], 38)
+            finally:
+                if before is None:
+                    del os.environ["ROMP_CONTRACT"]
+                else:
+                    os.environ["ROMP_CONTRACT"] = before
 
 
 if __name__ == "__main__":

@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
 """Generates every sound of the bank into assets/son/<folder>/<Name>.mp3.
 
-The list of sounds is read from sound/sounds.def, so the files and the bank cannot drift apart.
+The list of sounds and their mix tiers are read from sound/sounds.def, so the files and the bank
+cannot drift apart.
 Output is deterministic: every sound has its own fixed random seed and lame adds no dated tag.
 """
 import argparse
 import array
+import math
 import os
 import re
 import subprocess
@@ -26,9 +28,19 @@ from synth import SR, finish, rng_for  # noqa: E402
 LAME = ["lame", "--quiet", "--noreplaygain", "-q", "2", "-m", "m", "-b", "64", "--resample", "44.1"]
 
 
-def read_table(path=os.path.join(ROOT, "sound", "sounds.def")):
+SOUNDS_DEF = os.path.join(ROOT, "sound", "sounds.def")
+
+
+def read_def(path=SOUNDS_DEF):
+    """(folder, name, tier) rows in bank order, and each tier's playback level in dB."""
     with open(path) as f:
-        return re.findall(r"^ROMP_SOUND\((\w+), (\w+)\)", f.read(), re.M)
+        text = f.read()
+    tiers = {t: float(db) for t, db in re.findall(r"^ROMP_TIER\((\w+), (-?[\d.]+)\)", text, re.M)}
+    rows = re.findall(r"^ROMP_SOUND\((\w+), (\w+), (\w+)\)", text, re.M)
+    unknown = sorted({t for _, _, t in rows} - set(tiers))
+    if unknown:
+        sys.exit(f"sounds.def: tiers without a ROMP_TIER line: {unknown}")
+    return rows, tiers
 
 
 def render(name):
@@ -60,11 +72,13 @@ def build(job):
     return name, len(data) // 2 / SR
 
 
-def check(out_dir, table, verbose=False):
-    """Measures every file with sox: none may be silent, clipped or outside the length budget."""
+def check(out_dir, rows, tiers, verbose=False):
+    """Measures every file with sox: none may be silent, clipped or outside the length budget.
+
+    With verbose, each file's line also gives its tier and its RMS at that tier's level."""
     bad = 0
     tmp = tempfile.TemporaryDirectory()
-    for folder, name in table:
+    for folder, name, tier in rows:
         path = os.path.join(out_dir, folder, name + ".mp3")
         # this sox has no MP3 reader, so lame decodes first
         wav = os.path.join(tmp.name, "check.wav")
@@ -89,9 +103,11 @@ def check(out_dir, table, verbose=False):
         if not 0.1 <= length <= limit:
             problems.append("length")
         if problems or verbose:
-            print(f"{folder}/{name}: {length:.2f} s peak {peak:.3f} rms {rms:.3f} {' '.join(problems)}")
+            played = 20 * math.log10(rms) + tiers[tier]
+            print(f"{folder}/{name}: {length:.2f} s peak {peak:.3f} rms {rms:.3f}, {tier} {played:.1f} dBFS "
+                  f"{' '.join(problems)}")
         bad += bool(problems)
-    print(f"{len(table)} files checked, {bad} with problems")
+    print(f"{len(rows)} files checked, {bad} with problems")
     return bad == 0
 
 
@@ -105,14 +121,15 @@ def main():
     ap.add_argument("-v", "--verbose", action="store_true", help="with --check, list every file")
     args = ap.parse_args()
 
-    table = read_table()
+    rows, tiers = read_def()
+    table = [(f, n) for f, n, _ in rows]
     names = [n for _, n in table]
     missing = sorted(set(names) - set(recipes.RECIPES))
     extra = sorted(set(recipes.RECIPES) - set(names))
     if missing or extra:
         sys.exit(f"recipes out of step with sounds.def: missing {missing}, extra {extra}")
     if args.check:
-        sys.exit(0 if check(args.out, table, args.verbose) else 1)
+        sys.exit(0 if check(args.out, rows, tiers, args.verbose) else 1)
     if args.wav:
         os.makedirs(args.wav, exist_ok=True)
     jobs = [(f, n, args.out, args.wav) for f, n in table if not args.only or n in args.only]

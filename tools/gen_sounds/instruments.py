@@ -1,7 +1,7 @@
 """Instruments and sound gestures built from synth.py; each one mixes into a destination list."""
 import math
 
-from synth import (SR, add, bell_env, bp, brown, buf, curve, expdec, gain, glide, hp, lp, modal, mul,
+from synth import (SR, add, bell_env, bp, brown, buf, curve, expdec, filt, gain, glide, hp, lp, modal, mul,
                    note, ns, saw_harm, sine, tone, vibrato, white)
 
 # (ratio, amplitude, decay time constant in s) of the struck objects.
@@ -278,3 +278,49 @@ def buzz(freqs, am_rate=0.0, am_depth=0.0, cutoff=1200.0, harm=12):
         x = [v * (1 - am_depth + am_depth * (0.5 + 0.5 * math.sin(2 * math.pi * am_rate * i / SR)))
              for i, v in enumerate(x)]
     return lp(x, cutoff, 0.9)
+
+
+def steam_whistle(dst, t, d, pitches, amp, rng):
+    """A steam whistle: a chord of blown pipes, each rich in overtones with steam rushing through it.
+    The pressure swells the pitch up to tune at the start and lets it sag as the valve closes."""
+    press = curve(d, [(0, 0.0), (0.07, 1.0), (d - 0.14, 0.92), (d, 0.0)])
+    # the pitch wanders a little with the steam: slow smoothed noise, a few cents deep
+    wander = lp(lp(white(d, rng), 8.0), 8.0)
+    peak = max(abs(v) for v in wander) or 1.0
+    pipe = ((1, 1.0), (2, 0.5), (3, 0.42), (4, 0.2), (5, 0.16), (6, 0.07), (7, 0.05))
+    x = [0.0] * ns(d)
+    for j, f in enumerate(pitches):
+        fr = [f * (0.955 + 0.045 * min(1.0, p * 1.3)) * (1 + 0.005 * wander[i] / peak)
+              for i, p in enumerate(press)]
+        body = tone(fr, pipe, phase=1.3 * j)
+        # breath in a narrow band over each pipe's note and its octave
+        add(body, bp(white(d, rng), fr, 9.0), 0, 0.9)
+        add(body, bp(white(d, rng), [2 * v for v in fr], 7.0), 0, 0.5)
+        add(x, body, 0, 1.0 / len(pitches))
+    # steam hissing out around the pipes, loudest as the valve opens
+    hiss = mul(hp(white(d, rng), 2500), curve(d, [(0, 0.0), (0.02, 1.0), (0.15, 0.45), (d, 0.3)]))
+    add(x, hiss, 0, 0.12)
+    flutter = [1.0 + 0.04 * math.sin(math.tau * 7.3 * i / SR) for i in range(ns(d))]
+    add(dst, mul(mul(x, press), flutter), t, amp)
+
+
+def crack(dst, t, rng, amp=1.0, snaps=5, span=0.09):
+    """The crack of a lightning bolt: a burst of sharp broadband snaps, the last the loudest, and a
+    tearing tail whose brightness falls away into the roll."""
+    for j in range(snaps):
+        tt = t + span * (j / max(1, snaps - 1)) ** 0.7 + 0.004 * rng.random()
+        a = amp * (0.4 + 0.6 * j / max(1, snaps - 1))
+        d = 0.03 + 0.05 * (j == snaps - 1)
+        snap = mul(hp(white(d, rng), 250), expdec(d, d / 5, 0.0004))
+        add(dst, lp(snap, 11000), tt, a)
+    d = 0.45
+    tail = mul(hp(white(d, rng), 120), expdec(d, 0.09, 0.004))
+    add(dst, filt(tail, "lp", glide(d, 9000, 400), 0.7), t + span, 0.8 * amp)
+    return dst
+
+
+def deep_rumble(d, rng, fc=120.0, swell=0.2, roll=3, amp=1.0):
+    """A full thunder roll: a deep sub-bass swell under a body of low rumble, each rolling on its own."""
+    sub = rumble(d, rng, fc=fc * 0.6, swell=swell * 1.4, roll=roll, amp=1.0)
+    body = rumble(d, rng, fc=fc * 2.2, swell=swell, roll=roll + 1, amp=0.7)
+    return gain(add(sub, body, 0, 1.0), amp)

@@ -2,9 +2,9 @@
 its family (Bongos_1 is 0, Bongos_2 is 1, ...) and returns float samples."""
 import math
 
-from instruments import (boing, breath, bubble, buzz, celesta, chime, clank, click, creak, drop, drum,
-                         glock, grains, horn, kalimba, knock, marimba, musicbox, pulse_times, puffs, putt,
-                         rumble, rustle, sparkle, splash, swish, thud, tink, whistle)
+from instruments import (boing, breath, bubble, buzz, celesta, chime, clank, click, crack, creak, deep_rumble,
+                         drop, drum, glock, grains, horn, kalimba, knock, marimba, musicbox, pulse_times, puffs,
+                         putt, rumble, rustle, sparkle, splash, steam_whistle, swish, thud, tink, whistle)
 from synth import (C4, C5, C6, MAJOR, SR, add, bell_env, bp, buf, curve, expdec, gain, glide, hp, lp,
                    mul, note, ns, sine, tone, vibrato, white)
 
@@ -504,11 +504,15 @@ def balloon_inflate(rng, k):
 
 @sound("Baloon_A_pop")
 def balloon_pop(rng, k):
-    x = buf(0.4)
-    n = mul(hp(lp(white(0.05, rng), 5000), 300), expdec(0.05, 0.008, 0.0005))
-    add(x, n, 0.0, 1.0)
-    thud(x, 0.0, 110, 0.6, tau=0.04)
-    sparkle(x, 0.03, rng, count=3, span=0.12, amp=0.08)
+    # a bang of air and the snap of torn rubber, then a breath of air, gone in a tenth of a second
+    x = buf(0.15)
+    burst = mul(hp(white(0.04, rng), 180), expdec(0.04, 0.006, 0.0002))
+    add(x, lp(burst, 9000), 0.0, 1.0)
+    snap = mul(bp(white(0.025, rng), 2200, 1.2), expdec(0.025, 0.004, 0.0003))
+    add(x, snap, 0.002, 0.7)
+    thud(x, 0.0, 140, 0.5, tau=0.015, drop=1.5)
+    whoosh = mul(lp(white(0.12, rng), 1500), expdec(0.12, 0.03, 0.003))
+    add(x, whoosh, 0.004, 0.2)
     return x
 
 
@@ -560,11 +564,13 @@ def bird(rng, k):
 
 @sound("Thunder_1", "Thunder_2", "Thunder_3", level=-1)
 def thunder(rng, k):
+    # a crack overhead, then the roll: deep, full and long, rolling away
     d = [2.4, 2.8, 2.2][k]
-    x = rumble(d, rng, fc=[170, 140, 200][k], swell=[0.12, 0.2, 0.08][k], roll=[3, 4, 2][k])
-    # a gentle rolling edge rather than a sharp crack
-    edge = mul(lp(white(0.6, rng), 900), curve(0.6, [(0, 0), (0.05, 1), (0.6, 0)]))
-    return add(x, edge, 0.0, 0.12)
+    x = deep_rumble(d, rng, fc=[120, 100, 140][k], swell=[0.25, 0.3, 0.2][k], roll=[3, 4, 2][k])
+    # the boom of the air closing behind the bolt
+    thud(x, 0.08, 55, 0.5, tau=0.25, drop=1.6)
+    crack(x, 0.0, rng, amp=[1.6, 1.4, 1.8][k], snaps=[5, 6, 4][k], span=[0.09, 0.12, 0.07][k])
+    return x
 
 
 @sound("Cloud_Dark", level=-2)
@@ -919,12 +925,11 @@ def truck_stop(rng, k):
 
 @sound("Train_Choo", level=-2)
 def train_choo(rng, k):
+    # choo-choo, then the whistle: three pipes in a major chord, blown by steam
     x = buf(1.3)
     puffs(x, 0.0, rng, 0.2, 1100, 1.0)
     puffs(x, 0.24, rng, 0.2, 1000, 0.9)
-    fr = vibrato([587.3] * ns(0.6), 5, 0.006)
-    whistle(x, 0.5, fr, 0.35, rng)
-    whistle(x, 0.5, [f * 1.26 for f in fr], 0.3, rng)
+    steam_whistle(x, 0.48, 0.78, [note(70), note(74), note(77)], 0.7, rng)
     return x
 
 

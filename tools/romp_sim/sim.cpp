@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -53,6 +54,16 @@ std::string formatValue(const plat::Value& v) {
     if (auto* b = std::get_if<bool>(&v)) return *b ? "true" : "false";
     if (auto* d = std::get_if<double>(&v)) return formatNumber(*d);
     if (auto* s = std::get_if<std::string>(&v)) return s->empty() ? "null" : *s;
+    if (auto* c = std::get_if<plat::ColorTransform>(&v)) return formatColor(*c);
+    if (auto* r = std::get_if<plat::ObjectRef>(&v)) {
+        auto o = r->object.lock();
+        return o ? plat::pathOf(*o) : "null";
+    }
+    if (auto* list = std::get_if<plat::ObjectList>(&v)) {
+        std::string s = "[";
+        for (auto& r : *list) s += (s.size() > 1 ? " " : "") + formatValue(plat::Value(r));
+        return s + "]";
+    }
     return "null";
 }
 
@@ -177,6 +188,8 @@ public:
         plat::rng().seed(opt.seed);
         plat::setAppFilesDir(opt.assetsDir);
         runtime_ = std::make_unique<plat::Runtime>(opt.assetsDir, opt.libraryFile);
+        // Frames are simulated: one may wait for a load, so that every run gives the same output.
+        runtime_->stage().waitForLoads = true;
     }
 
     ~Interpreter() {
@@ -199,7 +212,15 @@ public:
             ensureStarted();
         } catch (const Left&) {
             say("exit");
-            return kOk;
+            // Only a script that ends with the leaving passes: lines it never ran checked nothing.
+            const int at = line_;
+            long left = 0;
+            while (std::getline(script, text))
+                if (!trim(stripComment(text)).empty()) ++left;
+            if (left == 0) return kOk;
+            say("line " + std::to_string(at) + ": the application left; " + std::to_string(left) +
+                (left == 1 ? " line" : " lines") + " not run");
+            return kFailed;
         } catch (const Stop& s) {
             say("line " + std::to_string(line_) + ": " + s.message);
             return s.status;
@@ -237,10 +258,17 @@ private:
         }
     }
 
-    static long count(const std::string& tok, const char* what, long min) {
+    static long long count(const std::string& tok, const char* what, long min) {
         auto v = parseInteger(tok);
         if (!v || *v < min) bad(std::string("bad ") + what + " '" + tok + "'");
-        return long(*v);
+        return *v;
+    }
+
+    // Touch points are the stage's ints: a larger one would wrap onto another point.
+    static int touchPoint(const std::string& tok) {
+        long long v = count(tok, "touch point", 0);
+        if (v > INT_MAX) bad("bad touch point '" + tok + "'");
+        return int(v);
     }
 
     static void arity(const std::vector<std::string>& t, size_t min, size_t max, const char* usage) {
@@ -296,13 +324,15 @@ private:
         } else if (cmd == "wait") {
             arity(t, 2, 2, "wait S");
             auto s = parseNumber(t[1]);
-            if (!s || *s < 0) bad("bad duration '" + t[1] + "'");
-            frames(std::lround(*s * stage().frameRate()));
+            // Checked as a double: a frame count past long's range does not convert.
+            double n = s ? std::round(*s * stage().frameRate()) : -1;
+            if (!(n >= 0 && n < 0x1p62)) bad("bad duration '" + t[1] + "'");
+            frames(long(n));
         } else if (cmd == "until") {
             doUntil(body.substr(body.find("until") + 5));
         } else if (cmd == "down" || cmd == "move" || cmd == "up") {
             if (t.size() < 3) bad("usage: " + cmd + " ID TARGET");
-            int id = int(count(t[1], "touch point", 0));
+            int id = touchPoint(t[1]);
             size_t next = 2;
             Target target = parseTarget(t, next);
             if (next != t.size()) bad("usage: " + cmd + " ID TARGET");
@@ -409,7 +439,7 @@ private:
     void doDrag(const std::vector<std::string>& t) {
         const char* usage = "usage: drag ID TARGET1 TARGET2 [STEPS]";
         if (t.size() < 4) bad(usage);
-        int id = int(count(t[1], "touch point", 0));
+        int id = touchPoint(t[1]);
         size_t next = 2;
         Target a = parseTarget(t, next);
         if (next >= t.size()) bad(usage);
@@ -459,48 +489,7 @@ private:
         return r;
     }
 
-    static plat::DisplayObject* findAnywhere(const plat::Clip* c, std::string_view name) {
-        for (int i = 0; i < c->numChildren(); ++i) {
-            plat::DisplayObject* o = c->getChildAt(i);
-            if (o->name == name) return o;
-            if (auto* cl = dynamic_cast<const plat::Clip*>(o))
-                if (auto* r = findAnywhere(cl, name)) return r;
-        }
-        return nullptr;
-    }
-
-    plat::DisplayObject* find(const std::string& path) {
-        if (path.empty() || path.back() == '/') return nullptr;
-        std::string_view rest = path;
-        plat::DisplayObject* o = nullptr;
-        auto take = [&rest] {
-            size_t s = rest.find('/');
-            std::string_view part = rest.substr(0, s);
-            rest = s == std::string_view::npos ? std::string_view{} : rest.substr(s + 1);
-            return part;
-        };
-        if (rest.rfind("//", 0) == 0) {
-            rest.remove_prefix(2);
-            std::string_view first = take();
-            if (first.empty()) return nullptr;
-            o = findAnywhere(&stage(), first);
-        } else {
-            std::string_view first = take();
-            if (first == "stage")
-                o = &stage();
-            else if (first == "root")
-                o = runtime_->root();
-            else if (auto* root = runtime_->root())
-                o = root->getChildByName(first);
-        }
-        while (o && !rest.empty()) {
-            auto* c = dynamic_cast<plat::Clip*>(o);
-            std::string_view part = take();
-            if (!c || part.empty()) return nullptr;
-            o = c->getChildByName(part);
-        }
-        return o;
-    }
+    plat::DisplayObject* find(const std::string& path) { return stage().find(path); }
 
     bool reaches(plat::DisplayObject* o, plat::Point p) {
         // What a touch would find there, dragged objects aside.
@@ -550,30 +539,9 @@ private:
     }
 
     static std::optional<std::string> property(const plat::DisplayObject& o, const std::string& p) {
-        auto* c = dynamic_cast<const plat::Clip*>(&o);
-        auto num = [](double v) { return formatNumber(v); };
-        auto flag = [](bool b) { return std::string(b ? "true" : "false"); };
-        // Timeline properties of an object without a timeline are absent.
-        auto ofClip = [c](auto get) -> std::string { return c ? get(*c) : "null"; };
-        if (p == "currentFrame") return ofClip([&](const plat::Clip& k) { return num(k.currentFrame()); });
-        if (p == "currentLabel")
-            return ofClip([&](const plat::Clip& k) { return formatValue(plat::Value(k.currentLabel())); });
-        if (p == "totalFrames") return ofClip([&](const plat::Clip& k) { return num(k.totalFrames()); });
-        if (p == "isPlaying") return ofClip([&](const plat::Clip& k) { return flag(k.isPlaying()); });
-        if (p == "numChildren") return ofClip([&](const plat::Clip& k) { return num(k.numChildren()); });
-        if (p == "visible") return flag(o.visible());
-        if (p == "x") return num(o.x());
-        if (p == "y") return num(o.y());
-        if (p == "rotation") return num(o.rotation());
-        if (p == "scaleX") return num(o.scaleX());
-        if (p == "scaleY") return num(o.scaleY());
-        if (p == "alpha") return num(o.alpha());
-        if (p == "name") return formatValue(plat::Value(o.name));
-        if (p == "colorTransform") return formatColor(o.colorTransform());
-        if (c && c->hasField(p)) return formatValue(c->field(p));
-        plat::Value v = o.field(p);
-        if (!std::holds_alternative<std::monostate>(v)) return formatValue(v);
-        return std::nullopt;
+        auto v = o.property(p);
+        if (!v) return std::nullopt;
+        return formatValue(*v);
     }
 
     std::ostream& out_;
@@ -642,6 +610,11 @@ int main(int argc, char** argv, const std::string& defaultLibrary) {
     opt.assetsDir = lib.has_parent_path() ? lib.parent_path().string() + "/" : std::string("./");
     opt.libraryFile = lib.filename().string();
     if (script == "-") return run(opt, std::cin, std::cout);
+    std::error_code ec;
+    if (std::filesystem::is_directory(script, ec)) {
+        std::cout << "romp-sim: cannot read " << script << " (a folder)\n" << std::flush;
+        return kBadScript;
+    }
     std::ifstream in(script);
     if (!in) {
         std::cout << "romp-sim: cannot read " << script << '\n' << std::flush;

@@ -1,0 +1,73 @@
+// Rasterising a library's pictures ahead of their first draw, on worker threads below the
+// frame thread's priority, in the order the first screens need them. Backend-neutral: the
+// renderers only read the rasters it leaves in the pictures.
+#pragma once
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/library.h"
+
+namespace plat {
+
+// Lowers the calling thread's scheduling priority (nice 0..19, where the system has one), for
+// background work that must not slow down the frame thread.
+void lowerThreadPriority(int nice);
+
+// The pictures a symbol shows on its first frame, nested symbols included, as its timeline
+// places them (code in frame actions may change that; this is for ordering work).
+std::vector<const PictureAsset*> firstFramePictures(const Library& lib, const std::string& symbol);
+
+// The pictures of the clips a symbol's first frame places, on all their frames: what the
+// first screen (the logo) can show before the symbol moves on.
+std::vector<const PictureAsset*> firstScreenPictures(const Library& lib, const std::string& symbol);
+
+// Rasterises every picture of a library on worker threads in two groups: the `first` ones
+// (what the first frame shows) at once, at `firstScale`, and the rest when startRest() is
+// called, on workers of lower priority so that the frames drawn meanwhile go first: the
+// `soon` ones in their order, then the others largest first (the biggest pictures bound the
+// total time), then the first ones again at `scale` if that differs (a renderer shows the
+// coarser ones until then).
+class PictureLoader {
+public:
+    PictureLoader(std::shared_ptr<const Library> lib, double scale, int threads,
+                  const std::vector<const PictureAsset*>& first, double firstScale,
+                  const std::vector<const PictureAsset*>& soon = {});
+    // Stops handing out pictures and waits for the workers.
+    ~PictureLoader();
+    PictureLoader(const PictureLoader&) = delete;
+    PictureLoader& operator=(const PictureLoader&) = delete;
+
+    void startRest();
+    void waitFirst();
+    // Starts the rest if needed and waits for every picture.
+    void waitAll();
+    bool allDone() const;
+    // Stops handing out pictures (the ones being rasterised are finished).
+    void cancel();
+
+private:
+    void work(size_t end, bool background);
+    std::shared_ptr<const Library> lib_;
+    double scale_;
+    int threads_;
+    struct Job {
+        const PictureAsset* asset;
+        double scale;
+    };
+    std::vector<Job> order_;
+    size_t firstCount_ = 0;
+    std::atomic<size_t> next_{0};
+    std::atomic<bool> cancelled_{false};
+    mutable std::mutex m_;
+    std::condition_variable cv_;
+    size_t firstDone_ = 0, allDone_ = 0;
+    bool restStarted_ = false;
+    std::vector<std::thread> workers_;
+};
+
+}  // namespace plat

@@ -1,0 +1,78 @@
+// The toy's own mix of its sounds. SDL_mixer adds its channels with a clamp at full scale, so five
+// loud sounds at once crackle; here the voices are summed in float, each with its sound's gain, and
+// a master gain and a look-ahead peak limiter bring every sum under full scale before it is 16-bit.
+// Thread-safe: the audio thread renders while the toy's thread plays and stops.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+namespace plat {
+
+class SoundMix {
+public:
+    // -4 dB: two loud sounds meeting pass untouched; more than that are held by the limiter.
+    static constexpr float kMasterGain = 0.63f;
+    // The limiter holds every peak at -1 dBFS.
+    static constexpr float kLimit = 0.89f;
+    // Look-ahead of the limiter (1.5 ms at 44.1 kHz): its gain glides down before a peak comes out
+    // instead of stepping, and back up over kReleaseSeconds.
+    static constexpr int kLookAhead = 64;
+    static constexpr double kReleaseSeconds = 0.06;
+    static constexpr int kStartVoices = 64;
+    // Growth stops here so that a runaway caller cannot allocate without bound.
+    static constexpr int kMaxVoices = 1024;
+
+    explicit SoundMix(int rate = 44100);
+    SoundMix(const SoundMix&) = delete;
+    SoundMix& operator=(const SoundMix&) = delete;
+
+    // Mono 16-bit samples the mix reads but does not own: they must outlive the mix. Returns the id.
+    int addSound(const std::int16_t* samples, std::size_t frames);
+    // Level of a sound as a factor of its samples (1 = as recorded); later plays use it.
+    void setGain(int sound, float gain);
+    // Starts a new play on a free voice, playing it 1 + loops times; the voice, or -1.
+    int play(int sound, int loops);
+    void stopAll();
+    int playing() const;
+    int voices() const;
+    // Frames rendered since the mix was made.
+    std::uint64_t framesRendered() const;
+
+    // Fills `out` with the next frames of the mix (the audio thread).
+    void render(std::int16_t* out, std::size_t frames);
+
+private:
+    struct Sound {
+        const std::int16_t* samples;
+        std::size_t frames;
+        float gain;
+    };
+    struct Voice {
+        int sound = -1;  // -1: free
+        std::size_t pos = 0;
+        int loopsLeft = 0;
+        float gain = 1;
+    };
+    static constexpr std::size_t kBlock = 256;
+    void mixBlock(float* acc, std::size_t n);
+    float limited(float x);
+
+    mutable std::mutex lock_;
+    std::vector<Sound> sounds_;
+    std::vector<Voice> voices_;
+    int playing_ = 0;
+    std::uint64_t rendered_ = 0;
+    // Limiter state, rings over the look-ahead: the delayed input, its peaks, and the gain
+    // envelope whose moving average is applied.
+    float delay_[kLookAhead] = {};
+    float peaks_[kLookAhead] = {};
+    float envs_[kLookAhead];
+    double envSum_ = kLookAhead;
+    float env_ = 1;
+    int head_ = 0;
+    float release_;
+};
+
+}  // namespace plat

@@ -1,0 +1,104 @@
+// The toy's mix on its own, without a device: gains, loops, voices, and the limiter that keeps
+// every sum under full scale while leaving a lone sound as it is.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "platform/sdl/sound_mix.h"
+
+namespace {
+
+using plat::SoundMix;
+constexpr int kDelay = SoundMix::kLookAhead - 1;
+
+std::vector<std::int16_t> sine(double hz, double amplitude, std::size_t frames) {
+    std::vector<std::int16_t> s(frames);
+    for (std::size_t i = 0; i < frames; ++i)
+        s[i] = static_cast<std::int16_t>(std::lrint(amplitude * 32767 * std::sin(2 * M_PI * hz * i / 44100.0)));
+    return s;
+}
+
+std::vector<std::int16_t> render(SoundMix& m, std::size_t frames) {
+    std::vector<std::int16_t> out(frames);
+    // Odd sizes, as a device may ask for.
+    for (std::size_t done = 0; done < frames;) {
+        const std::size_t n = std::min<std::size_t>(777, frames - done);
+        m.render(out.data() + done, n);
+        done += n;
+    }
+    return out;
+}
+
+int peakOf(const std::vector<std::int16_t>& s, std::size_t from = 0, std::size_t to = SIZE_MAX) {
+    int p = 0;
+    for (std::size_t i = from; i < std::min(to, s.size()); ++i) p = std::max(p, std::abs(int(s[i])));
+    return p;
+}
+
+TEST(SoundMix, ALoneSoundPlaysAtTheMasterGainAndItsOwnGain) {
+    const auto tone = sine(440, 0.84, 4410);  // as loud as the generator makes any sound
+    struct Case {
+        float gain;
+        int loops;
+    };
+    for (const Case c : {Case{1.0f, 0}, Case{0.25f, 0}, Case{1.0f, 2}}) {
+        SCOPED_TRACE(testing::Message() << "gain " << c.gain << ", loops " << c.loops);
+        SoundMix m;
+        const int id = m.addSound(tone.data(), tone.size());
+        m.setGain(id, c.gain);
+        ASSERT_GE(m.play(id, c.loops), 0);
+        EXPECT_EQ(m.playing(), 1);
+        const std::size_t plays = 1 + c.loops;
+        const auto out = render(m, tone.size() * plays + 1000);
+        // Sample for sample, after the limiter's look-ahead: the limiter leaves it alone.
+        for (std::size_t i = 0; i < tone.size() * plays; ++i)
+            ASSERT_NEAR(out[i + kDelay], tone[i % tone.size()] * SoundMix::kMasterGain * c.gain, 1.0) << i;
+        EXPECT_EQ(peakOf(out, tone.size() * plays + kDelay), 0);
+        EXPECT_EQ(m.playing(), 0);
+        EXPECT_EQ(m.framesRendered(), out.size());
+    }
+}
+
+TEST(SoundMix, NoSumReachesFullScaleAndTheLevelComesBackAfterIt) {
+    const auto loud = sine(220, 0.84, 8820);
+    const auto click = sine(3000, 0.84, 64);  // a sharp transient, as short as the look-ahead
+    const auto after = sine(440, 0.5, 44100);
+    for (int voices : {2, 5, 40, 1024}) {
+        SCOPED_TRACE(testing::Message() << voices << " voices");
+        SoundMix m;
+        const int a = m.addSound(loud.data(), loud.size());
+        const int b = m.addSound(click.data(), click.size());
+        for (int v = 0; v < voices; ++v) ASSERT_GE(m.play(v % 3 ? a : b, 0), 0);
+        auto out = render(m, loud.size());
+        EXPECT_LE(peakOf(out), std::lrint(SoundMix::kLimit * 32768)) << "limited to -1 dBFS";
+        EXPECT_GT(peakOf(out), 0.8 * SoundMix::kLimit * 32768) << "and not much below";
+        // Half a second later a lone sound is back at its own level.
+        const int c = m.addSound(after.data(), after.size());
+        render(m, 22050);
+        m.play(c, 0);
+        out = render(m, after.size());
+        EXPECT_NEAR(peakOf(out), 0.5 * 32767 * SoundMix::kMasterGain, 0.01 * 32768);
+    }
+}
+
+TEST(SoundMix, VoicesGrowToTheirLimitAndStopAllFreesThem) {
+    const auto tone = sine(440, 0.1, 1000);
+    SoundMix m;
+    const int id = m.addSound(tone.data(), tone.size());
+    EXPECT_EQ(m.voices(), SoundMix::kStartVoices);
+    for (int i = 0; i < SoundMix::kMaxVoices; ++i) ASSERT_EQ(m.play(id, 9999), i);
+    EXPECT_EQ(m.voices(), SoundMix::kMaxVoices);
+    EXPECT_EQ(m.play(id, 0), -1);
+    EXPECT_EQ(m.playing(), SoundMix::kMaxVoices);
+    m.stopAll();
+    EXPECT_EQ(m.playing(), 0);
+    EXPECT_EQ(peakOf(render(m, 1000), kDelay), 0);
+    EXPECT_EQ(m.play(id, 0), 0);
+    EXPECT_EQ(m.play(-1, 0), -1);
+    EXPECT_EQ(m.play(id + 1, 0), -1);
+}
+
+}  // namespace
