@@ -771,7 +771,7 @@ def build_plane(lib):
         name = "Copy_Plane_%s" % INSTANCE[sp]
         c = lib.add_symbol(name, frames=PLANE_FRAMES)
         keyed_layers(c, runs, lambda fr, sp=sp: (char_pic(sp, "wave" if 40 <= fr < 70 else "seated"),
-                                                 seated(0, -52, 0, 0.62)), step=PLANE_FRAMES)
+                                                 seated(0, -44, 0, 0.62)), step=PLANE_FRAMES)
 
         def pos(fr, name=name):
             x, y, r = flight(fr)
