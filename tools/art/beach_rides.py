@@ -736,6 +736,8 @@ def draw_plane(d):
 
 
 def draw_plane_wing_front(d):
+    # drawn over the passenger: the cockpit's near rim and the lower wing
+    d.path("M-40,-56 Q-8,-62 34,-56 L36,-42 Q-6,-48 -42,-42Z", YELLOW, OUTLINE, 3.5)
     d.path("M-10,-30 L-30,-2 Q-24,6 -12,4 L30,-24Z", "#D93A2A", OUTLINE, 4)
 
 
@@ -754,7 +756,7 @@ def draw_propeller(d, phase):
 
 def build_plane(lib):
     picture(lib, "act2_plane", (-110, -96, 96, 30), draw_plane)
-    picture(lib, "act2_plane_wing", (-36, -34, 36, 10), draw_plane_wing_front)
+    picture(lib, "act2_plane_wing", (-48, -68, 42, 10), draw_plane_wing_front)
     for k in range(4):
         picture(lib, "act2_propeller_%d" % k, (-36, -44, 36, 44), lambda d, k=k: draw_propeller(d, k))
     runs = [(1, PLANE_FRAMES)]
