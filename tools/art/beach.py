@@ -178,25 +178,25 @@ def at(x, y, scale=None):
 
 PHARE = (866, 414)
 BOAT_CENTRE = (560, 352)
-BUOYS = [(300, 410), (720, 402)]
-BALLS = (130, 392)
+BUOYS = [(206, 428), (786, 414)]
+BALLS = (92, 366)
 PLANE = (470, 196)
 # things on the sand, far ones first: instance, symbol, foot on the ground, scale
 SAND_THINGS = [
     ("Tree_1", "ACT2_PalmTree", (26, 574), 0.9),
-    ("Sand_1", "Sand_A", (420, 600), 0.62),
+    ("Sand_1", "Sand_A", (420, 600), 0.75),
     ("Liane_1", "Liane0", (178, 652), 0.8),
     ("Parasol1", "ACT2_Parasol_1", (610, 656), 0.85),
     ("Parasol2", "ACT2_Parasol_2", (772, 660), 0.85),
     ("Parasol3", "ACT2_Parasol_3", (934, 664), 0.85),
     ("Tree_2", "ACT2_PalmTree", (1010, 640), -0.9),
-    ("Towel1", "Towel0", (596, 676), 0.92),
-    ("Towel2", "Towel0", (758, 680), 0.92),
-    ("Towel3", "Towel0", (920, 684), 0.92),
+    ("Towel1", "Towel0", (596, 684), 0.95),
+    ("Towel2", "Towel0", (758, 688), 0.95),
+    ("Towel3", "Towel0", (920, 692), 0.95),
     ("Bush_2", "Bush_B0", (52, 758), 0.8),
     ("Bench", "ACT2_Bench", (452, 748), 0.92),
-    ("Tresor", "Tresor", (650, 752), 0.92),
-    ("Sand_2", "Sand_A", (1000, 756), 0.6),
+    ("Tresor", "Tresor", (650, 754), 1.02),
+    ("Sand_2", "Sand_A", (992, 754), 0.72),
     ("Bush_1", "Bush_B0", (250, 764), 0.72),
 ]
 LETTERS = [(772, 754), (840, 754), (908, 754)]

@@ -280,6 +280,7 @@ BUOY_FRAMES = 100
 
 
 def draw_buoy_back(d):
+    pr.hit_pad(d, pr.svg.rounded_rect_d(-58, -56, 116, 78, 20))
     d.ellipse(0, -6, 44, 16, svg.shade_of(svg.SEA, 0.2), OUTLINE, 4)
 
 
@@ -295,7 +296,7 @@ def draw_buoy_front(d):
 
 
 def build_buoys(lib):
-    picture(lib, "act2_buoy_back", (-50, -26, 50, 14), draw_buoy_back)
+    picture(lib, "act2_buoy_back", (-60, -58, 60, 24), draw_buoy_back)
     picture(lib, "act2_buoy_front", (-62, -12, 62, 22), draw_buoy_front)
     runs = [(1, BUOY_FRAMES)]
 
@@ -454,12 +455,13 @@ TOWEL_LOOKS = [(RED, WHITE), (BLUE, WHITE), (YELLOW, ORANGE), (GREEN, YELLOW), (
 
 
 def draw_towel(d, c1, c2):
-    shape = "M-74,-6 Q-70,-34 -54,-38 H62 Q76,-36 74,-8 Q72,6 56,8 H-60 Q-76,6 -74,-6Z"
+    pr.hit_pad(d, pr.svg.rounded_rect_d(-76, -66, 152, 80, 14))
+    shape = "M-74,-6 Q-70,-48 -54,-52 H62 Q76,-50 74,-8 Q72,6 56,8 H-60 Q-76,6 -74,-6Z"
     cp = d.clip(shape)
     d.path(shape, c1)
     with d.group(clip=cp):
         for x in (-40, -8, 24, 56):
-            d.path("M%s,-40 L%s,-40 L%s,10 L%s,10Z" % (f(x), f(x + 14), f(x + 10), f(x - 4)), c2)
+            d.path("M%s,-54 L%s,-54 L%s,10 L%s,10Z" % (f(x), f(x + 14), f(x + 8), f(x - 6)), c2)
         d.rect(-80, 0, 160, 12, OUTLINE, opacity=0.1)
     d.path(shape, "none", OUTLINE, 4)
     for x in range(-60, 61, 12):
@@ -468,7 +470,7 @@ def draw_towel(d, c1, c2):
 
 def build_towels(lib):
     for i, (c1, c2) in enumerate(TOWEL_LOOKS):
-        picture(lib, "act2_towel_%d" % (i + 1), (-80, -44, 80, 18), lambda d, c1=c1, c2=c2: draw_towel(d, c1, c2))
+        picture(lib, "act2_towel_%d" % (i + 1), (-80, -70, 80, 18), lambda d, c1=c1, c2=c2: draw_towel(d, c1, c2))
     s = lib.add_symbol("Towel0", frames=8, labels={"ON": 2})
     s.layer(picture="act2_towel_1", frm=1, to=1)
     for k in range(6):
@@ -585,10 +587,10 @@ def draw_chest_body(d, coins):
 
 def draw_lid_closed(d):
     # origin at the hinge, the top of the body's back edge
-    lid = "M%s,0 Q%s,-40 0,-42 Q%s,-40 %s,0Z" % (f(-CHEST_W - 2), f(-CHEST_W), f(CHEST_W), f(CHEST_W + 2))
-    d.shaded(lid, "#C97A2E", "#8A4A12", off=(-2, -4), light_spot=(-20, -30, 22, 5, 0))
+    lid = "M%s,0 Q%s,-62 0,-64 Q%s,-62 %s,0Z" % (f(-CHEST_W - 2), f(-CHEST_W), f(CHEST_W), f(CHEST_W + 2))
+    d.shaded(lid, "#C97A2E", "#8A4A12", off=(-2, -4), light_spot=(-20, -44, 22, 5, 0))
     for x in (-CHEST_W + 16, CHEST_W - 24):
-        d.path("M%s,0 Q%s,-34 %s,-38 L%s,-38 Q%s,-34 %s,0Z" % (
+        d.path("M%s,0 Q%s,-52 %s,-58 L%s,-58 Q%s,-52 %s,0Z" % (
             f(x), f(x), f(x + 2), f(x + 8), f(x + 8), f(x + 8)), GOLD)
     d.path(lid, "none", OUTLINE, 4)
 
@@ -630,7 +632,7 @@ def build_chest(lib):
         pid = "act2_chest_body_%d" % n
         picture(lib, pid, (-CHEST_W - 20, -BODY_H - 34, CHEST_W + 20, 12), lambda d, n=n: draw_chest_body(d, n))
         base.layer(picture=pid, frm=n + 1, to=n + 1)
-    picture(lib, "act2_lid_closed", (-CHEST_W - 8, -48, CHEST_W + 8, 6), draw_lid_closed)
+    picture(lib, "act2_lid_closed", (-CHEST_W - 8, -70, CHEST_W + 8, 6), draw_lid_closed)
     picture(lib, "act2_lid_open", (-CHEST_W - 8, -76, CHEST_W + 8, 6), draw_lid_open)
     top = lib.add_symbol("ACT2_Tresor_Top", frames=18, labels={"Closed": 1, "Opening": 2, "Open": 10, "Closing": 11},
                          cls="Tresor_Top")
