@@ -14,7 +14,6 @@ class Panneau_ACT : public plat::Clip {
 public:
     explicit Panneau_ACT(const PanneauRow& row);
     void Touch(plat::TouchEvent& e);
-    const char* sceneLabel() const { return scene_; }
     static plat::Contract contract() { return {.children = {"Panneau"}}; }
 
 private:

@@ -24,6 +24,11 @@ constexpr std::array<TitleBlockRow, 6> kBlocks = {{
     {"Block_ACT0_6", &P::PlayBongos_6},
 }};
 
+const std::vector<TitleLoopRow> kLoops = {
+    {"ACT0_Train", "Locomotive", {"Locomotive", "Locomotive.Anim"}, &P::PlayTrain_Choo, &P::PlayTrain_Stop},
+    {"ACT0_Car", "Car_0", {"Car_0"}, &P::PlayCar_klaxon_C, &P::PlayCar_Stop_B},
+};
+
 // Stops or restarts a looping ride; returns whether it moves now.
 bool toggleRide(plat::Clip* ride, bool moving) {
     if (ride) {
@@ -38,58 +43,29 @@ bool toggleRide(plat::Clip* ride, bool moving) {
 }  // namespace
 
 void registerTitleToys(plat::ClassRegistry& r) {
-    r.add<ACT0_Train>("ACT0_Train", ACT0_Train::contract());
-    r.add<ACT0_Car>("ACT0_Car", ACT0_Car::contract());
+    r.addRows<TitleLoop>(kLoops);
     r.add<ACT0_Montgolfiere>("ACT0_Montgolfiere");
-    r.add<ACT0_Bush_A>("ACT0_Bush_A", ACT0_Bush_A::contract());
-    r.add<ACT0_Bush_A_Anim>("ACT0_Bush_A_Anim", ACT0_Bush_A_Anim::contract());
+    r.add<ACT0_Bush_A>("ACT0_Bush_A");
+    r.add<ACT0_Bush_A_Anim>("ACT0_Bush_A_Anim");
     r.addRows<Block_ACT0>(kBlocks);
 }
 
-const plat::PropertyTable& ACT0_Train::propertyTable() {
-    static const plat::PropertyTable table(&plat::Clip::propertyTable(), {
-        {"IsMoving", &ACT0_Train::IsMoving}
-    });
+const plat::PropertyTable& TitleLoop::propertyTable() {
+    static const plat::PropertyTable table(&plat::Clip::propertyTable(), {{"IsMoving", &TitleLoop::IsMoving}});
     return table;
 }
 
-ACT0_Train::ACT0_Train() {
+TitleLoop::TitleLoop(const TitleLoopRow& row) : row_(row) {
     addFrameScript(1, [this] {
         IsMoving = true;
-        if (plat::Clip* loco = clip("Locomotive")) loco->gotoAndPlay(plat::randomInt(1, kRideFrames));
-        addEventListener(plat::EventType::TouchBegin, this, &ACT0_Train::Touch);
+        if (plat::Clip* ride = clip(row_.ride)) ride->gotoAndPlay(plat::randomInt(1, kRideFrames));
+        addEventListener(plat::EventType::TouchBegin, this, &TitleLoop::Touch);
     });
 }
 
-void ACT0_Train::Touch(plat::TouchEvent&) {
-    IsMoving = toggleRide(clip("Locomotive"), IsMoving);
-    if (IsMoving)
-        P::PlayTrain_Choo();
-    else
-        P::PlayTrain_Stop();
-}
-
-const plat::PropertyTable& ACT0_Car::propertyTable() {
-    static const plat::PropertyTable table(&plat::Clip::propertyTable(), {
-        {"IsMoving", &ACT0_Car::IsMoving}
-    });
-    return table;
-}
-
-ACT0_Car::ACT0_Car() {
-    addFrameScript(1, [this] {
-        IsMoving = true;
-        if (plat::Clip* car = clip("Car_0")) car->gotoAndPlay(plat::randomInt(1, kRideFrames));
-        addEventListener(plat::EventType::TouchBegin, this, &ACT0_Car::Touch);
-    });
-}
-
-void ACT0_Car::Touch(plat::TouchEvent&) {
-    IsMoving = toggleRide(clip("Car_0"), IsMoving);
-    if (IsMoving)
-        P::PlayCar_klaxon_C();
-    else
-        P::PlayCar_Stop_B();
+void TitleLoop::Touch(plat::TouchEvent&) {
+    IsMoving = toggleRide(clip(row_.ride), IsMoving);
+    (IsMoving ? row_.startSound : row_.stopSound)();
 }
 
 ACT0_Montgolfiere::ACT0_Montgolfiere() {

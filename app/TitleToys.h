@@ -1,32 +1,41 @@
 // The title screen's toys: a train and a car running in loops that a touch stops and starts,
 // a hot-air balloon and a bush that answer with a sound, and six blocks that vanish.
 #pragma once
+#include <string>
+#include <vector>
+
 #include "platform/display.h"
 #include "platform/library.h"
 
 namespace romp {
 
-// The little train; its ride `Locomotive` carries the visible locomotive `Anim`.
-class ACT0_Train : public plat::Clip {
-public:
-    ACT0_Train();
-    static const plat::PropertyTable& propertyTable();
-    const plat::PropertyTable& properties() const override { return propertyTable(); }
-    bool IsMoving = true;
-    void Touch(plat::TouchEvent& e);
-    static plat::Contract contract() { return {.children = {"Locomotive", "Locomotive.Anim"}}; }
+// A toy running in a loop: its ride child starts on a random frame, and a touch stops or
+// restarts it with the toy's sound. The train and the car are one row each.
+struct TitleLoopRow {
+    const char* symbol;
+    const char* ride;                  // the looping child
+    std::vector<std::string> needs;    // what the artwork must have: the ride and what it carries
+    void (*startSound)();
+    void (*stopSound)();
 };
 
-// The car going round the road; its ride is `Car_0`.
-class ACT0_Car : public plat::Clip {
+class TitleLoop : public plat::Clip {
 public:
-    ACT0_Car();
+    explicit TitleLoop(const TitleLoopRow& row);
     static const plat::PropertyTable& propertyTable();
     const plat::PropertyTable& properties() const override { return propertyTable(); }
     bool IsMoving = true;
     void Touch(plat::TouchEvent& e);
-    static plat::Contract contract() { return {.children = {"Car_0"}}; }
+    static plat::Contract contract(const TitleLoopRow& row) { return {.children = row.needs}; }
+
+private:
+    const TitleLoopRow& row_;
 };
+
+// The little train (its ride `Locomotive` carries the visible locomotive `Anim`), and the car
+// going round the road (its ride is `Car_0`).
+using ACT0_Train = TitleLoop;
+using ACT0_Car = TitleLoop;
 
 // The hot-air balloon: a touch only sounds.
 class ACT0_Montgolfiere : public plat::Clip {

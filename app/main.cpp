@@ -4,7 +4,7 @@
 // --shot FILE.png saves the window's last frame, --library FILE plays another library.
 // ROMP_STARTUP_PROBE=1 prints to stderr the time from process start to the first presented
 // frame, and to every picture being ready, then leaves; =2 also prints each start-up step
-// (platform/sdl/startup_probe.h). ROMP_LAUNCH_NS (wall clock in ns) marks the start when a
+// (platform/startup_probe.h). ROMP_LAUNCH_NS (wall clock in ns) marks the start when a
 // harness sets it.
 #include <SDL.h>
 
@@ -23,7 +23,7 @@
 #include "platform/sdl/audio_sdl.h"
 #include "platform/sdl/driver_preload.h"
 #include "platform/sdl/net_curl.h"
-#include "platform/sdl/startup_probe.h"
+#include "platform/startup_probe.h"
 #include "platform/sdl/system_sdl.h"
 #include "sound/Playsound.h"
 

@@ -24,6 +24,8 @@
 #include "props/Tresor.h"
 #include "props/TouchProps.h"
 #include "scenes/CrossingGate.h"
+#include "scenes/DayNight.h"
+#include "scenes/MatchingDials.h"
 #include "scenes/MecaBalle.h"
 #include "scenes/MecaBridge.h"
 #include "scenes/RevealBlocks.h"
@@ -52,7 +54,9 @@ void registerClasses(plat::ClassRegistry& r) {
     // Scenes
     r.add<ACT1>("ACT1");
     r.add<ACT2>("ACT2");
-    r.add<ACT3>("ACT3");
+    registerTown(r);
+    registerDayNight(r);
+    registerMatchingDials(r);
     r.add<ACT4>("ACT4");
     registerBlocks(r);
     r.add<CrossingGate>("CrossingGate");

@@ -25,12 +25,6 @@ const std::array<PersoTraits, 5> kTraits = {{
 
 }  // namespace
 
-const PersoTraits& persoTraits(std::string_view symbol) {
-    for (auto& t : kTraits)
-        if (symbol == t.symbol) return t;
-    return kTraits[0];
-}
-
 plat::Contract Perso::contract(const PersoTraits& t) {
     plat::Contract c;
     c.labels = {{"Normal", kNormal},   {"NoVisible", kNoVisible}, {"Waiting", kWaiting}, {"Draging", kDraging},

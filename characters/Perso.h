@@ -38,7 +38,6 @@ public:
     void Timer_Complete();
 
     std::shared_ptr<plat::Timer> myTimer;
-    const PersoTraits& traits() const { return traits_; }
 
     // Labels and frames the code relies on, for the library check.
     static plat::Contract contract(const PersoTraits& t);
@@ -50,7 +49,6 @@ private:
 };
 
 // The five classes: one traits row each.
-const PersoTraits& persoTraits(std::string_view symbol);
 void registerPersos(plat::ClassRegistry& r);
 
 }  // namespace romp

@@ -53,8 +53,6 @@ const std::vector<RideClass> kRideClasses = {
 
 }  // namespace
 
-const std::vector<RideClass>& rideClasses() { return kRideClasses; }
-
 void registerRides(plat::ClassRegistry& r) {
     // Rides without frame actions of their own (vehicles, wagons, seats, houses ...).
     r.add<MecaDropable>("MecaDropable");

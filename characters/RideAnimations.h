@@ -42,7 +42,6 @@ public:
     static plat::Contract contract(const RideClass& rc);
 };
 
-const std::vector<RideClass>& rideClasses();
 void registerRides(plat::ClassRegistry& r);
 
 }  // namespace romp

@@ -4,6 +4,7 @@
 #include <deque>
 #include <atomic>
 #include <cstdio>
+#include <sstream>
 
 #include "library.h"
 #include "stage.h"
@@ -225,6 +226,16 @@ const PropertyTable& DisplayObject::propertyTable() {
         {"alpha", [](const DisplayObject& o) -> Value { return o.alpha(); }},
         {"name", [](const DisplayObject& o) -> Value { return o.name; }},
         {"colorTransform", [](const DisplayObject& o) -> Value { return o.colorTransform(); }},
+        // Each colour-matrix filter as "matrix" and its 20 entries, row by row; "none" without.
+        {"filters", [](const DisplayObject& o) -> Value {
+             if (o.filters().empty()) return std::string("none");
+             std::ostringstream s;
+             for (size_t i = 0; i < o.filters().size(); ++i) {
+                 s << (i ? "; matrix" : "matrix");
+                 for (double m : o.filters()[i].matrix) s << ' ' << (m == 0 ? 0.0 : m);
+             }
+             return s.str();
+         }},
     });
     return table;
 }
@@ -454,19 +465,17 @@ void Clip::syncTimelineChildren(int f, std::vector<std::shared_ptr<Clip>>& made)
 }
 
 void Clip::insertTimelineChild(std::shared_ptr<DisplayObject> c) {
+    // Above the timeline children of lower layers, below those of higher ones.
     size_t pos = 0;
-    bool placed = false;
     for (size_t i = 0; i < children_.size(); ++i) {
         const auto& o = children_[i];
         if (o->placementIndex_ < 0) continue;
         if (o->placementDepth_ > c->placementDepth_) {
             pos = i;
-            placed = true;
             break;
         }
         pos = i + 1;
     }
-    if (!placed && pos == 0) pos = 0;
     c->parent_ = this;
     children_.insert(children_.begin() + long(pos), std::move(c));
 }

@@ -239,20 +239,6 @@ std::shared_ptr<DisplayObject> Library::constructPlacement(const PlacementDef& p
     return o;
 }
 
-void Library::rasteriseAll(double scale, int threads) const {
-    std::vector<const PictureAsset*> all;
-    for (auto& [id, p] : pictures_) all.push_back(p.get());
-    std::atomic<size_t> next{0};
-    auto work = [&] {
-        for (size_t i; (i = next++) < all.size();) all[i]->raster(scale);
-    };
-    threads = std::max(1, std::min<int>(threads, int(all.size())));
-    std::vector<std::thread> pool;
-    for (int t = 1; t < threads; ++t) pool.emplace_back(work);
-    work();
-    for (auto& t : pool) t.join();
-}
-
 std::vector<std::string> Library::checkContracts(const ClassRegistry& reg) const {
     std::vector<std::string> problems;
     // Every symbol is checked against the contract of the class it is made as.

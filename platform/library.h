@@ -220,9 +220,6 @@ public:
     // clip's constructor sees as its parent.
     std::shared_ptr<DisplayObject> constructPlacement(const PlacementDef& p, Clip* parent = nullptr) const;
 
-    // Rasterises every picture at `scale` on worker threads (for start-up).
-    void rasteriseAll(double scale, int threads) const;
-
     // Checks every registered class against its symbol; returns one message per problem.
     std::vector<std::string> checkContracts(const ClassRegistry& reg) const;
 

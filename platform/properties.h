@@ -71,7 +71,8 @@ public:
         template <class T, class M>
             requires std::is_member_object_pointer_v<M T::*>
         Property(std::string n, M T::*member)
-            : name(std::move(n)), get([member](const DisplayObject& o) { return toValue(static_cast<const T&>(o).*member); }) {}
+            : name(std::move(n)),
+              get([member](const DisplayObject& o) { return toValue(static_cast<const T&>(o).*member); }) {}
     };
 
     PropertyTable(const PropertyTable* base, std::vector<Property> own) : base_(base), own_(std::move(own)) {}

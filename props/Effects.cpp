@@ -132,7 +132,6 @@ const BirdRow kBirds[] = {
 }  // namespace
 
 const std::vector<EffectRow>& effectRows() { return kEffects; }
-const std::vector<EmitterRow>& emitterRows() { return kEmitters; }
 
 const EffectRow* effectRow(std::string_view symbol) {
     for (auto& row : kEffects)

@@ -121,7 +121,6 @@ public:
 };
 
 const std::vector<EffectRow>& effectRows();
-const std::vector<EmitterRow>& emitterRows();
 void registerEffects(plat::ClassRegistry& r);
 
 }  // namespace romp

@@ -21,6 +21,13 @@ const std::vector<RestingRow> kResting = {
     // dance floor tiles and their glows, bumpers: each run ends in its resting look
     {"Dancefloor_Anim", RestingRow::AtRunEnds, {"OFF", "ON"}},
     {"Bumber_Anim", RestingRow::AtRunEnds, {"OFF", "ON"}},
+    // the night town's sky, background and moon glow rest after each change; its lights
+    // switched on and off rest at the end of each; the tree's and rainbow's lights are stepped
+    {"Sky_Anim", RestingRow::AtRunEnds, {"Day", "toON", "toOFF"}},
+    {"Fond_Anim", RestingRow::AtRunEnds, {"Day", "toNight", "toDay"}},
+    {"Lune_Glow", RestingRow::AtRunEnds, {"Night", "toDay", "Day", "toNight"}},
+    {"Light_Anim", RestingRow::AtRunEnds, {"OFF", "ON"}},
+    {"Stepped_Anim", RestingRow::EveryFrame, {}},
 };
 
 const std::vector<TwoStateRow> kTwoState = {
@@ -43,7 +50,6 @@ constexpr const char* kBalls[] = {"Ball1", "Ball2", "Ball3", "Ball4", "Ball5"};
 
 }  // namespace
 
-const std::vector<TwoStateRow>& twoStateRows() { return kTwoState; }
 
 RestingClip::RestingClip(const RestingRow& row) {
     const plat::SymbolDef* def = symbol();

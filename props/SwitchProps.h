@@ -113,7 +113,6 @@ private:
     void (*sound_)();
 };
 
-const std::vector<TwoStateRow>& twoStateRows();
 void registerSwitchProps(plat::ClassRegistry& r);
 
 }  // namespace romp

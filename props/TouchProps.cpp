@@ -13,6 +13,8 @@ namespace {
 
 using P = Playsound;
 
+void playStar() { P::PlayOneOf({&P::PlayStar_01, &P::PlayStar_02, &P::PlayStar_03}); }
+
 const std::vector<ReactionRow> kReactions = {
     {"Hill_A", {"Hill"}, {{"Hill", "Touch"}}, &P::PlayHill_A},
     {"Hill_B", {"Hill"}, {{"Hill", "Touch"}}, &P::PlayHill_B},
@@ -20,6 +22,7 @@ const std::vector<ReactionRow> kReactions = {
     {"Panneau_A", {"Panneau"}, {{"Panneau", "Touch"}}, &P::PlayPanneau_A},
     {"Panneau_B", {"Panneau", "Light"}, {{"Panneau", "Touch"}, {"Light", "Touch"}}, &P::PlayPanneau_A},
     {"Table", {""}, {}, &P::PlayBongos_2},
+    {"Etoile45", {""}, {{"Etoile", "ON"}, {"Light", "ON"}, {"Etoile/FX_Sparkles", "ON"}}, &playStar},
 };
 
 void (*const kTreeNotes[])() = {&P::PlayTree_Touch_1, &P::PlayTree_Touch_2, &P::PlayTree_Touch_3,
@@ -37,9 +40,17 @@ SimpleReaction::SimpleReaction(const ReactionRow& row) : row_(row) {
 }
 
 void SimpleReaction::Touch(plat::TouchEvent&) {
-    for (auto [child, label] : row_.plays)
-        if (plat::Clip* c = clip(child)) c->gotoAndPlay(label);
+    for (auto [path, label] : row_.plays)
+        if (auto* c = dynamic_cast<plat::Clip*>(find(path))) c->gotoAndPlay(label);
     if (row_.sound) row_.sound();
+}
+
+Etoile45_Anim::Etoile45_Anim() {
+    // At rest the star stops its sparkles; its light, made of the same class, only rests.
+    addFrameScript(1, [this] {
+        if (plat::Clip* sparkles = clip("FX_Sparkles")) sparkles->gotoAndPlay("OFF");
+        stop();
+    });
 }
 
 const plat::PropertyTable& Tree_A::propertyTable() {
@@ -128,6 +139,7 @@ void registerTouchProps(plat::ClassRegistry& r) {
     r.add<Tree_A>("Tree_A");
     r.add<PalmTree>("PalmTree");
     r.add<PalmTree_Anim>("PalmTree_Anim");
+    r.add<Etoile45_Anim>("Etoile45_Anim");
     r.add<TouchAnim>("TouchAnim");
 }
 

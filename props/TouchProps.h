@@ -22,13 +22,21 @@ public:
     explicit SimpleReaction(const ReactionRow& row);
     static plat::Contract contract(const ReactionRow& row) {
         plat::Contract c;
-        for (auto& [child, label] : row.plays) c.children.emplace_back(child);
+        for (auto& [child, label] : row.plays)
+            if (child.find('/') == std::string_view::npos) c.children.emplace_back(child);
         return c;
     }
     void Touch(plat::TouchEvent& e);
 
 private:
     const ReactionRow& row_;
+};
+
+// The star's animation: from "ON" it spins and sparkles once, then rests on frame 1.
+class Etoile45_Anim : public plat::Clip {
+public:
+    Etoile45_Anim();
+    static plat::Contract contract() { return {{{"ON", 0}}, {}, 2}; }
 };
 
 class Tree_A : public plat::Clip {

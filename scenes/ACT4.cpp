@@ -2,12 +2,7 @@
 
 namespace romp {
 
-ACT4::ACT4() : SceneClip("ACT4") {
-    addFrameScript(1, [this] {
-        stop();
-        registerTick(&ACT4::ACT4_Update);
-    });
-}
+ACT4::ACT4() : SceneClip("ACT4") { restAndTick(&ACT4::ACT4_Update); }
 
 void ACT4::ACT4_Update() {}
 

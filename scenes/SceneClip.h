@@ -4,6 +4,8 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "characters/Perso.h"
@@ -24,9 +26,12 @@ public:
 
     // The open flag of a crossing by its field name, or null.
     bool* crossingFlag(std::string_view name) {
-        if (name == "CrossingTopOpen") return &CrossingTopOpen;
-        if (name == "CrossingMidOpen") return &CrossingMidOpen;
-        if (name == "CrossingBottomOpen") return &CrossingBottomOpen;
+        static constexpr std::pair<std::string_view, bool SceneClip::*> kFlags[] = {
+            {"CrossingTopOpen", &SceneClip::CrossingTopOpen},
+            {"CrossingMidOpen", &SceneClip::CrossingMidOpen},
+            {"CrossingBottomOpen", &SceneClip::CrossingBottomOpen}};
+        for (auto& [field, flag] : kFlags)
+            if (field == name) return &(this->*flag);
         return nullptr;
     }
 
@@ -58,6 +63,16 @@ protected:
         T* self = static_cast<T*>(this);
         unregister_ = [self, update](plat::Stage& s) { s.removeTick(self, update); };
         if (plat::Stage* s = stage()) s->addTick(self, update);
+    }
+
+    // The whole set-up of a scene with nothing else to set up yet: on its first frame it
+    // rests there and starts its tick.
+    template <class T>
+    void restAndTick(void (T::*update)()) {
+        addFrameScript(1, [this, update] {
+            stop();
+            registerTick(update);
+        });
     }
 
 private:

@@ -11,7 +11,7 @@
 
 #include "platform/runtime.h"
 #include "platform/sdl/sdl_libs.h"
-#include "platform/sdl/startup_probe.h"
+#include "platform/startup_probe.h"
 #include "platform/stage.h"
 
 namespace plat {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/audio.h"
-#include "platform/sdl/sound_mix.h"
+#include "platform/sound_mix.h"
 
 namespace plat {
 struct MixerApi;

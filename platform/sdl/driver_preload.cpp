@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "platform/sdl/startup_probe.h"
+#include "platform/startup_probe.h"
 
 #if defined(__linux__) && !defined(__ANDROID__)
 #include <dlfcn.h>

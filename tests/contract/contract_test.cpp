@@ -34,19 +34,24 @@ TEST(Contract, AClassThatMovesALabelNoLongerFindsItsSymbol) {
     plat::ClassRegistry moved;
     romp::registerClasses(moved);
     plat::Contract c = *moved.contract("PersoMirou");
+    const int drawn = c.frameOf("Draging");
     for (auto& [label, frame] : c.labels)
         if (label == "Draging") frame += 1;
     moved.add("PersoMirou", *moved.find("PersoMirou"), c);
     auto problems = mainLibrary()->checkContracts(moved);
     ASSERT_EQ(problems.size(), 1u);
-    EXPECT_NE(problems[0].find("\"Draging\" is on frame 37, expected on frame 38"), std::string::npos) << problems[0];
+    const std::string expected = "\"Draging\" is on frame " + std::to_string(drawn) + ", expected on frame " +
+                                 std::to_string(drawn + 1);
+    EXPECT_NE(problems[0].find(expected), std::string::npos) << problems[0];
 }
 
 TEST(Contract, EveryClassReadsItsFieldsFromTheTableItIsRegisteredWith) {
     // A class with a table of its own that forgot to return it would print none of its fields.
     for (auto& [symbol, entry] : toyClasses().all()) {
         auto made = entry.make();
-        EXPECT_EQ(&made->properties(), entry.properties) << symbol;
+        EXPECT_EQ(&made->properties(), entry.properties)
+            << symbol << ": register it with add<T> or addRows<T>, and give a class with a table of its own "
+            << "properties() returning it";
     }
 }
 

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "platform/files.h"
+#include "platform/picture_loader.h"
 #include "platform/render.h"
 #include "platform/runtime.h"
 #include "support.h"
@@ -244,7 +245,8 @@ TEST(Pictures, APictureMadeWithoutASizeHasNoMaskToDivideBy) {
 
 TEST(Pictures, EveryDemoPictureRasterisesInParallel) {
     auto l = Library::load(test::kDemoDir + "library.json");
-    l->rasteriseAll(2, 4);
+    plat::PictureLoader loader(l, 2, 4, {}, 2);
+    loader.waitAll();
     for (auto& [id, p] : l->pictures()) {
         const auto& r = p->raster(2);
         EXPECT_TRUE(r.ok()) << id;

@@ -81,11 +81,14 @@ public:
     std::vector<std::weak_ptr<Clip>> Rides;
     std::shared_ptr<plat::Timer> myTimer;
     static const plat::PropertyTable& propertyTable() {
-        static const plat::PropertyTable t(&Clip::propertyTable(),
-                                           {{"IsOn", &Gadget::IsOn}, {"Count", &Gadget::Count}, {"Speed", &Gadget::Speed},
-                                            {"Label", &Gadget::Label}, {"Tint", &Gadget::Tint},
-                                            {"Rides", &Gadget::Rides}, {"myTimer", &Gadget::myTimer},
-                                            plat::childProperty("Skin")});
+        static const plat::PropertyTable t(&Clip::propertyTable(), {{"IsOn", &Gadget::IsOn},
+                                                                    {"Count", &Gadget::Count},
+                                                                    {"Speed", &Gadget::Speed},
+                                                                    {"Label", &Gadget::Label},
+                                                                    {"Tint", &Gadget::Tint},
+                                                                    {"Rides", &Gadget::Rides},
+                                                                    {"myTimer", &Gadget::myTimer},
+                                                                    plat::childProperty("Skin")});
         return t;
     }
     const plat::PropertyTable& properties() const override { return propertyTable(); }

@@ -153,7 +153,7 @@ TEST(Bubble, PopsOnceOnAPressOrGoesSilentlyAfterItsLifetime) {
 }
 
 TEST(Coconut, LandsLiesFiveSecondsThenLeaves) {
-    World w(R"({"FX_Coconut":{"frames":30,"labels":{"End":15},"layers":[)" + square("art", 30) + R"(]},"Scene":{"frames":1}})");
+    World w("{" + romp::testing::declared("FX_Coconut", "", 30) + R"("Scene":{"frames":1}})");
     auto c = w.lib->create("FX_Coconut");
     w.scene->addChild(c);
     w.frames(13);

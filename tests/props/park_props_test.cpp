@@ -77,8 +77,7 @@ TEST(SteppedSequences, EachTouchTakesOneStepAndTheLastStepReturnsToTheFirstDrawi
 TEST(Balloons, PopOnlyWhileAfloatAndComeBackAfterTheirColoursPause) {
     for (auto [anim, pause] : {std::pair{"Baloon_Blue_Anim", 4}, {"Baloon_Red_Anim", 3}, {"Baloon_Yellow_Anim", 5}}) {
         SCOPED_TRACE(anim);
-        World w(R"({")" + std::string(anim) + R"(":{"frames":28,"labels":{"Normal":1,"Inflate":10,"Pop":26},"layers":[)" +
-                square("art", 28) + R"(]},
+        World w("{" + romp::testing::declared(anim) + R"(
             "Wrap":{"frames":1,"class":"Baloon_Blue","layers":[{"instance":"Baloon","symbol":")" + anim + R"("}]},
             "Scene":{"frames":1,"layers":[{"instance":"Baloon1","symbol":"Wrap","keys":[{"x":200,"y":200}]}]}})");
         plat::Clip* b = w.get("Baloon1")->clip("Baloon");

@@ -25,7 +25,14 @@ void sound(const std::string& path) {
 class FixtureMain : public plat::Clip {
 public:
     static const plat::PropertyTable& propertyTable() {
-        static const plat::PropertyTable t(&plat::Clip::propertyTable(), {{"Counter", &FixtureMain::Counter}, {"Backs", &FixtureMain::Backs}, {"Ratio", &FixtureMain::Ratio}, {"Ready", &FixtureMain::Ready}, {"Word", &FixtureMain::Word}, {"Lang", &FixtureMain::Lang}, {"Preferred", &FixtureMain::Preferred}});
+        static const plat::PropertyTable t(&plat::Clip::propertyTable(),
+                                           {{"Counter", &FixtureMain::Counter},
+                                            {"Backs", &FixtureMain::Backs},
+                                            {"Ratio", &FixtureMain::Ratio},
+                                            {"Ready", &FixtureMain::Ready},
+                                            {"Word", &FixtureMain::Word},
+                                            {"Lang", &FixtureMain::Lang},
+                                            {"Preferred", &FixtureMain::Preferred}});
         return t;
     }
     const plat::PropertyTable& properties() const override { return propertyTable(); }
@@ -100,7 +107,9 @@ public:
 class DragBox : public plat::Clip {
 public:
     static const plat::PropertyTable& propertyTable() {
-        static const plat::PropertyTable t(&plat::Clip::propertyTable(), {{"isMoving", &DragBox::isMoving}, {"DroppedOn", &DragBox::DroppedOn}});
+        static const plat::PropertyTable t(
+            &plat::Clip::propertyTable(),
+            {{"isMoving", &DragBox::isMoving}, {"DroppedOn", &DragBox::DroppedOn}});
         return t;
     }
     const plat::PropertyTable& properties() const override { return propertyTable(); }

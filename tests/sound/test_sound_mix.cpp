@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/sdl/sound_mix.h"
+#include "platform/sound_mix.h"
 
 namespace {
 

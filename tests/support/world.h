@@ -69,9 +69,10 @@ public:
     void frames(int n) {
         for (int i = 0; i < n; ++i) stage->frame();
     }
+    // The object at a path below the scene ("Baloon1/Baloon"), as the runner finds it.
     template <class T = plat::Clip>
-    T* get(const std::string& name) {
-        return scene->child<T>(name);
+    T* get(const std::string& path) {
+        return dynamic_cast<T*>(scene->find(path));
     }
 
     std::shared_ptr<plat::RecordingAudio> audio;

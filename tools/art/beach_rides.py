@@ -703,7 +703,7 @@ def draw_letter_block(d, letter, colour):
 
 
 def build_letters(lib):
-    anim = lib.add_symbol("Letters_Anim", frames=27, cls="SteppedLook")
+    anim = lib.add_symbol("Letters_Anim", frames=27)
     for i, ch in enumerate(LETTERS):
         pid = "act2_letter_%s" % ch.lower()
         picture(lib, pid, (-44, -80, 44, 10), lambda d, ch=ch, i=i: draw_letter_block(d, ch, PAINT[FACE_COLOURS[i]]))

@@ -23,6 +23,7 @@ import lib as library  # noqa: E402
 import park  # noqa: E402
 import scenes  # noqa: E402
 import shell  # noqa: E402
+import town  # noqa: E402
 
 ASSETS = os.path.normpath(os.path.join(HERE, "..", "..", "assets"))
 
@@ -37,6 +38,7 @@ def make():
     # rides, props and blocks add their layers to the scene clips here
     park.build(lib)
     beach.build(lib)
+    town.build(lib)
     scenes.finish(lib)
     return lib
 

@@ -11,6 +11,7 @@ copies of vehicles are placed by the vehicle's own keys instead, since they trav
 import math
 
 import characters
+import contract
 import svg
 from svg import OUTLINE, WHITE, f
 from lib import key
@@ -207,7 +208,7 @@ def draw_swing_seat(d):
 def build_swing(lib):
     picture(lib, "act1_swing_frame", (-116, -192, 116, 14), draw_swing_frame)
     picture(lib, "act1_swing_seat", (-40, -14, 40, SWING_ROPE + 16), draw_swing_seat)
-    s = lib.add_symbol("Balancoire_A", frames=95, labels={"OFF": 1, "ON": 6, "Touch": 48})
+    s = lib.add_symbol("Balancoire_A", frames=contract.frames("Balancoire_A"), labels=contract.labels("Balancoire_A"))
     runs = [(1, 5), (6, 47), (48, 95)]
     s.layer(picture="act1_swing_frame")
     keyed_layers(s, runs, lambda fr: ("act1_swing_seat", state(SWING_PIVOT[0], SWING_PIVOT[1], -swing_angle(fr))))
@@ -272,7 +273,7 @@ def draw_horse(d):
 def build_horse(lib):
     picture(lib, "act1_horse_base", (-52, -16, 52, 10), draw_horse_base)
     picture(lib, "act1_horse", (-72, -128, 76, 4), draw_horse)
-    s = lib.add_symbol("Cheval_A", frames=95, labels={"OFF": 1, "ON": 6, "Touch": 48})
+    s = lib.add_symbol("Cheval_A", frames=contract.frames("Cheval_A"), labels=contract.labels("Cheval_A"))
     runs = [(1, 5), (6, 47), (48, 95)]
     s.layer(picture="act1_horse_base")
 
@@ -353,7 +354,7 @@ def build_carousel(lib):
     for k in range(60 // TURN_STEP):
         picture(lib, "act1_turn_%d" % k, box, lambda d, k=k: draw_turntable(d, k * TURN_STEP))
     picture(lib, "act1_turn_pole", (-24, -110, 24, -20), draw_turn_pole)
-    s = lib.add_symbol("Tourniquet_A", frames=45, labels={"OFF": 1, "ON": 6, "Touch": 23})
+    s = lib.add_symbol("Tourniquet_A", frames=contract.frames("Tourniquet_A"), labels=contract.labels("Tourniquet_A"))
     runs = [(1, 5), (6, 22), (23, 45)]
     s.layer(picture="act1_turn_shadow")
 
@@ -435,7 +436,7 @@ def slide_copy_state(fr):
 
 def build_slide(lib):
     picture(lib, "act1_slide", (-128, -184, 132, 14), draw_slide)
-    s = lib.add_symbol("Toboggan_A", frames=60, labels={"OFF": 1, "ON": 5, "Touch": 51})
+    s = lib.add_symbol("Toboggan_A", frames=contract.frames("Toboggan_A"), labels=contract.labels("Toboggan_A"))
     runs = [(1, 4), (5, 50), (51, 60)]
 
     def slide(fr):
@@ -554,7 +555,7 @@ def build_bush(lib, symbol="Bush_A0", pid="act1_bush", back=draw_bush_back, fron
     """A bush ride: its back leaves, the hidden character's copies, its front leaves that shake."""
     picture(lib, pid + "_back", (-84, -108, 84, 14), back)
     picture(lib, pid + "_front", (-80, -70, 80, 8), front)
-    s = lib.add_symbol(symbol, frames=110, labels={"OFF": 1, "ON": 6, "Touch": 91})
+    s = lib.add_symbol(symbol, frames=110, labels=contract.labels(symbol))
     runs = [(1, 5), (6, 58), (59, 90), (91, 110)]
     s.layer(picture=pid + "_back")
     place_copies(s, copy_symbols(lib, copies, 110, runs, lambda sp, fr: bush_copy_state(fr)))
@@ -672,7 +673,7 @@ def build_station(lib):
     picture(lib, "act1_station", (-126, -172, 126, 6), draw_station)
     picture(lib, "act1_station_bell", (-16, -4, 16, 34), draw_bell)
     picture(lib, "act1_station_flag", (-6, -54, 30, 4), draw_flag)
-    s = lib.add_symbol("Train_Station0", frames=77, labels={"OFF": 1, "ON": 10, "Touch": 25, "LocoInside": 26})
+    s = lib.add_symbol("Train_Station0", frames=contract.frames("Train_Station0"), labels=contract.labels("Train_Station0"))
     runs = [(1, 9), (10, 24), (25, 25), (26, 77)]
 
     def body(fr):
@@ -1024,7 +1025,8 @@ def build_balloons(lib):
         low = cname.lower()
         picture(lib, "act1_balloon_" + low, (-32, -82, 32, 8), lambda d, col=col: draw_balloon(d, col))
         picture(lib, "act1_balloon_pop_" + low, (-50, -90, 50, 10), lambda d, col=col: draw_pop(d, col))
-        s = lib.add_symbol("Baloon_%s_Anim" % cname, frames=28, labels={"Normal": 1, "Inflate": 10, "Pop": 26})
+        s = lib.add_symbol("Baloon_%s_Anim" % cname, frames=contract.frames("Baloon_%s_Anim" % cname),
+                           labels=contract.labels("Baloon_%s_Anim" % cname))
         runs = [(1, 9), (10, 25), (26, 28)]
 
         def sway(fr):

@@ -142,78 +142,6 @@ def palm(d, x, base):
         d.circle(top[0] + dx, top[1] + dy, 9, "#8C5A2B")
 
 
-# ---------------------------------------------------------------- the town
-
-HOUSES = [  # x, width, wall top, wall colour, roof colour, roof kind
-    (110, 130, 250, "#F4D58D", svg.RED, "gable"),
-    (250, 110, 210, "#FFB870", svg.BLUE, "gable"),
-    (370, 150, 262, "#F7C6D9", svg.VIOLET, "flat"),
-    (532, 120, 196, "#CDE7B0", svg.RED, "gable"),
-    (664, 140, 240, "#BFE3F2", svg.ORANGE, "gable"),
-    (816, 110, 266, "#F4D58D", svg.GREEN, "flat"),
-]
-
-
-def town_bg(lib):
-    d = svg.Doc(W, H, "act3_bg")
-    day_sky(d, 330)
-    svg.cloud(d, 330, 90, 52, 28)
-    svg.cloud(d, 700, 120, 44, 24)
-    # a far row of roofs
-    for i, x in enumerate(range(-30, 1060, 70)):
-        h = 60 + (i * 37) % 50
-        d.rect(x, 330 - h, 60, h + 20, "#B7CDE0")
-        d.path(svg.poly([(x - 4, 332 - h), (x + 30, 308 - h), (x + 64, 332 - h)]), "#A5BED4")
-    # the houses along the pavement
-    for (x, w, top, wall, roof, kind) in HOUSES:
-        house(d, x, w, top, 384, wall, roof, kind)
-    tree(d, 60, 386, 0.7)
-    tree(d, 966, 388, 0.72)
-    # pavement, kerb, street with its middle line, front pavement
-    d.rect(0, 380, W, 52, "#DCE2E6")
-    for x in range(0, W, 64):
-        d.stroke("M%s,380 v52" % f(x), "#C5CDD3", 2)
-    d.rect(0, 430, W, 10, "#9AA6AE")
-    d.rect(0, 440, W, 180, "#8A969E")
-    d.rect(0, 440, W, 8, "#7B868E")
-    for x in range(20, W, 110):
-        if not 380 < x < 580:
-            d.rect(x, 524, 60, 10, WHITE, r=3, opacity=0.9)
-    d.rect(0, 620, W, 12, "#9AA6AE")
-    d.rect(0, 632, W, 136, "#D3DADF")
-    for x in range(0, W, 80):
-        d.stroke("M%s,632 v136" % f(x), "#C0C9CF", 2)
-    d.stroke("M0,700 H1024", "#C0C9CF", 2)
-    # a zebra crossing
-    for i in range(6):
-        d.rect(452, 452 + i * 28, 120, 16, WHITE, r=3, opacity=0.85)
-    return lib.add_picture("act3_bg", d)
-
-
-def house(d, x, w, top, base, wall, roof, kind):
-    d.rect(x, top, w, base - top, wall)
-    d.rect(x + w - 12, top, 12, base - top, svg.shade_of(wall, 0.12))
-    if kind == "gable":
-        d.path(svg.poly([(x - 12, top + 4), (x + w / 2, top - 58), (x + w + 12, top + 4)]), roof)
-        d.path(svg.poly([(x + w / 2, top - 58), (x + w + 12, top + 4), (x + w / 2 + 10, top + 4)]), svg.shade_of(roof, 0.18))
-        d.rect(x + w * 0.68, top - 52, 16, 30, svg.shade_of(wall, 0.25))
-    else:
-        d.rect(x - 6, top - 14, w + 12, 18, roof)
-        d.rect(x - 6, top - 2, w + 12, 6, svg.shade_of(roof, 0.2))
-    cols = max(2, int(w // 50))
-    for r in range(2):
-        for c in range(cols):
-            wx = x + 16 + c * (w - 32) / max(1, cols - 1) - 13
-            wy = top + 20 + r * 52
-            if wy + 30 > base - 60:
-                continue
-            d.rect(wx, wy, 26, 30, "#FFF6C8", r=3)
-            d.rect(wx, wy, 26, 30, "none", r=3)
-            d.stroke("M%s,%s v30 M%s,%s h26" % (f(wx + 13), f(wy), f(wx), f(wy + 15)), svg.shade_of(wall, 0.3), 2.5)
-    d.rect(x + w / 2 - 15, base - 54, 30, 54, svg.shade_of(roof, 0.1), r=8)
-    d.circle(x + w / 2 + 8, base - 26, 2.5, svg.YELLOW)
-
-
 # ---------------------------------------------------------------- the countryside
 
 def country_bg(lib):
@@ -273,10 +201,11 @@ def character_layers(s, spots=CHARACTER_SPOTS):
 
 
 def build(lib):
-    for n, maker in ((1, park_bg), (2, beach_bg), (3, town_bg), (4, country_bg)):
-        pic = maker(lib)
+    for n, maker in ((1, park_bg), (2, beach_bg), (3, None), (4, country_bg)):
         s = lib.add_symbol("ACT%d" % n, frames=1)
-        s.layer(instance="Background", picture=pic)
+        # the town draws its own sky and ground, which change at night (town.py)
+        if maker:
+            s.layer(instance="Background", picture=maker(lib))
 
 
 def finish(lib):

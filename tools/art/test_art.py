@@ -93,7 +93,8 @@ class ContractChecker(unittest.TestCase):
     def test_a_label_moved_by_its_class_fails_the_check_and_the_generator_follows(self):
         # a scratch copy of the contract, as romp-contract writes it after the class's change
         declared = copy.deepcopy(contract.classes())
-        declared["PersoMirou"]["labels"]["Draging"] = 38
+        drawn = declared["PersoMirou"]["labels"]["Draging"]
+        declared["PersoMirou"]["labels"]["Draging"] = drawn + 1
         with tempfile.TemporaryDirectory() as tmp:
             scratch = os.path.join(tmp, "contract.json")
             with open(scratch, "w", encoding="utf-8") as fh:
@@ -101,10 +102,10 @@ class ContractChecker(unittest.TestCase):
             before = os.environ.get("ROMP_CONTRACT")
             os.environ["ROMP_CONTRACT"] = scratch
             try:
-                self.assertIn("PersoMirou: label Draging is on frame 37, not 38",
+                self.assertIn("PersoMirou: label Draging is on frame %d, not %d" % (drawn, drawn + 1),
                               check.problems(self.data, self.svg, self.data["pictures"]))
                 regenerated = json.loads(build.make().json_text())
-                self.assertEqual(regenerated["symbols"]["PersoMirou"]["labels"]["Draging"], 38)
+                self.assertEqual(regenerated["symbols"]["PersoMirou"]["labels"]["Draging"], drawn + 1)
             finally:
                 if before is None:
                     del os.environ["ROMP_CONTRACT"]

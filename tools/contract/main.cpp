@@ -20,8 +20,8 @@ int main(int argc, char** argv) {
         std::stringstream found;
         found << in.rdbuf();
         if (in && found.str() == text) return 0;
-        std::cout << argv[2] << " is not what the classes declare: write it again with romp-contract " << argv[2]
-                  << ", then regenerate the artwork (python3 tools/art/build.py)\n";
+        std::cout << argv[2] << " is not what the classes declare: write it again with romp-contract "
+                  << argv[2] << ", then regenerate the artwork (python3 tools/art/build.py)\n";
         return 1;
     }
     if (argc > 2 || a1.rfind("-", 0) == 0) {

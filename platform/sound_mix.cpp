@@ -1,4 +1,4 @@
-#include "platform/sdl/sound_mix.h"
+#include "platform/sound_mix.h"
 
 #include <algorithm>
 #include <cmath>

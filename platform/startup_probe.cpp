@@ -1,4 +1,4 @@
-#include "platform/sdl/startup_probe.h"
+#include "platform/startup_probe.h"
 
 #include <unistd.h>
 
