@@ -26,7 +26,7 @@ from svg import f
 W, H = 1024, 768
 
 HORIZON, SHORE = 292, 446
-BACK_Y, FRONT_Y = 468, 540
+BACK_Y, FRONT_Y = 452, 548
 BEND_X = 118                     # centre of the bend at the left
 OFF_X = 1160                     # centre of the bend hidden behind the right edge
 TRAIN_FRAMES = 420
@@ -34,7 +34,7 @@ LOCO_AT_CROSSING, LAST_WAGON_CLEAR = 340, 410
 LOCO_NOSE, WAGON_HALF = 52, 56
 
 CROSS_X = 330                    # where the road crosses the front rails
-ROAD_Y = (BACK_Y + FRONT_Y) // 2
+ROAD_Y = FRONT_Y - 32            # the road runs close to the front rails, clear of the back ones
 ROAD_W = 44
 ROAD_OFF_Y = 880                 # the road's hidden return, under the stage
 CAR_FRAMES = 360
@@ -114,7 +114,7 @@ def loco_at(fr):
 
 # the road: in from the right between the rails, down over the front rails, out at the bottom
 ROAD_CORNERS = [(OFF_X + 40, ROAD_Y), (CROSS_X, ROAD_Y), (CROSS_X, ROAD_OFF_Y), (OFF_X + 40, ROAD_OFF_Y)]
-GATE = (CROSS_X - ROAD_W / 2 - 8, FRONT_Y - GATE_BEFORE)
+GATE = (CROSS_X - ROAD_W / 2 - 26, FRONT_Y - GATE_BEFORE)
 ROAD = Path(park.rounded_loop(ROAD_CORNERS, 12))
 _STOP_W = next(ROAD.cum[i] for i, p in enumerate(ROAD.pts) if p[0] == CROSS_X and p[1] >= GATE[1] - 6)
 CAR_SPEED = 3.6                   # px per frame in sight
@@ -257,13 +257,14 @@ def build(lib):
     s.layer(instance="Boat", symbol="ACT2_Boat", x=BOAT_CENTRE[0], y=BOAT_CENTRE[1])
     for i, (x, y) in enumerate(BUOYS):
         s.layer(instance="Bouee%d" % (i + 1), symbol="ACT2_Bouee", **at(x, y, 0.8))
-    # the railway and the road
+    # the railway and the road: the car and the gate stand between the rails, behind the
+    # train on the front rails and clear of the train on the back ones
     s.layer(picture=ground, touchable=False)
+    s.layer(instance="CrossingTop", symbol="ACT1_Crossing", **at(*GATE))
+    s.layer(instance="Car_B", symbol="ACT2_Car")
     s.layer(instance="Wagon2", symbol="ACT2_Wagon")
     s.layer(instance="Wagon1", symbol="ACT2_Wagon")
     s.layer(instance="Locomotive", symbol="ACT2_Loco")
-    s.layer(instance="CrossingTop", symbol="ACT1_Crossing", **at(*GATE))
-    s.layer(instance="Car_B", symbol="ACT2_Car")
     # the sand
     for name, sym, (x, y), sc in SAND_THINGS:
         if name == "Tresor":
