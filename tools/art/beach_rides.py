@@ -280,7 +280,7 @@ BUOY_FRAMES = 100
 
 
 def draw_buoy_back(d):
-    pr.hit_pad(d, pr.svg.rounded_rect_d(-58, -56, 116, 78, 20))
+    d.ellipse(0, -16, 60, 40, WHITE, opacity=0.09)
     d.ellipse(0, -6, 44, 16, svg.shade_of(svg.SEA, 0.2), OUTLINE, 4)
 
 
@@ -455,7 +455,7 @@ TOWEL_LOOKS = [(RED, WHITE), (BLUE, WHITE), (YELLOW, ORANGE), (GREEN, YELLOW), (
 
 
 def draw_towel(d, c1, c2):
-    pr.hit_pad(d, pr.svg.rounded_rect_d(-76, -66, 152, 80, 14))
+    d.path(pr.svg.rounded_rect_d(-76, -66, 152, 80, 14), svg.SAND_SHADE, opacity=0.07)
     shape = "M-74,-6 Q-70,-48 -54,-52 H62 Q76,-50 74,-8 Q72,6 56,8 H-60 Q-76,6 -74,-6Z"
     cp = d.clip(shape)
     d.path(shape, c1)
@@ -744,9 +744,8 @@ def draw_plane_wing_front(d):
 
 
 def draw_propeller(d, phase):
-    # a spinning blur disc and the blade at its angle; a faint pad round the nose is what the
-    # finger takes, wide enough for a small finger
-    pr.hit_pad(d, pr.svg.rounded_rect_d(-34, -40, 68, 80, 16))
+    # a spinning blur disc, wide enough for a small finger to take, and the blade at its angle
+    d.ellipse(0, 0, 36, 42, WHITE, opacity=0.12)
     d.ellipse(0, 0, 12, 38, WHITE, opacity=0.35)
     a = phase * 45
     for k in (0, 180):
