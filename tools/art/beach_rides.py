@@ -606,7 +606,11 @@ def draw_lid_open(d):
 def draw_glow(d):
     g = d.radial([(0, "#FFF6B0"), (0.55, "#FFE066"), (1, "#FFE066")], fy=0.6)
     d.ellipse(0, -40, 110, 80, g, opacity=0.55)
-    for (x, y, r) in ((-60, -90, 12), (50, -104, 10), (0, -120, 14), (80, -60, 8), (-86, -50, 8)):
+
+
+def draw_sparkles(d):
+    # the glow's touchable part lies over the body, so that the open lid stays within reach
+    for (x, y, r) in ((-44, -72, 12), (40, -80, 10), (0, -96, 14), (62, -40, 8), (-66, -34, 8), (0, -30, 9)):
         d.path(svg.poly(svg.star_points(x, y, r, r * 0.4)), WHITE, opacity=0.9)
 
 
@@ -639,10 +643,15 @@ def build_chest(lib):
     keyed_layers(top, [(1, 1), (2, 9), (10, 10), (11, 18)], lambda fr: (
         "act2_lid_" + lid_look(fr)[0], state(0, lid_look(fr)[1], 0, 1, lid_look(fr)[2])), step=1)
     picture(lib, "act2_chest_glow", (-116, -140, 116, 44), draw_glow)
+    picture(lib, "act2_chest_sparkles", (-80, -114, 80, -18), draw_sparkles)
     glow = lib.add_symbol("ACT2_Tresor_Light", frames=40)
-    keyed_layers(glow, [(1, 40)], lambda fr: ("act2_chest_glow", state(0, 0, 0, 1 + 0.06 * math.sin(
-        2 * math.pi * (fr - 1) / 40), 1 + 0.06 * math.sin(2 * math.pi * (fr - 1) / 40), alpha=0.8 + 0.2 * math.sin(
-        2 * math.pi * (fr - 1) / 40))), step=4)
+
+    def pulse(fr):
+        return math.sin(2 * math.pi * (fr - 1) / 40)
+    keyed_layers(glow, [(1, 40)], lambda fr: ("act2_chest_glow", state(0, 0, 0, 1 + 0.06 * pulse(fr), 1 + 0.06 * pulse(fr),
+                                                                       alpha=0.8 + 0.2 * pulse(fr))), step=4,
+                 touchable=False)
+    keyed_layers(glow, [(1, 40)], lambda fr: ("act2_chest_sparkles", state(0, 0, 0, 1 + 0.1 * pulse(fr))), step=4)
     s = lib.add_symbol("Tresor", frames=1)
     # the open lid stands behind the body; shut, it lies on the body's top
     s.layer(instance="CoffreTop", symbol="ACT2_Tresor_Top", y=-BODY_H)
