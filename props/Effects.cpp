@@ -29,6 +29,7 @@ const std::vector<EffectRow> kEffects = {
     {"Tree_A_Groseille", 50, {{11, &P::PlayGroseille_Impact}, {16, &P::PlayGroseille_Impact}}, true},
     {"Cloud_Drop_FX", 32, {}, false, true},
     {"FX_Zzz", 40, {}},
+    {"FX_Block_Pop", 14, {}},
 };
 
 // A real number drawn uniformly from [a, b).

@@ -102,13 +102,17 @@ void ACT1::ACT1_Update() {
     // 4. Crossings and the car; 5. smoke.
     rules_.crossingsAndVehicles(*this);
     rules_.smoke(*this);
-    // 6. The station calls the train that passes it.
+    // 6. The station calls the train that passes it, once per pass: the locomotive stays
+    // inside for longer than the call, which would otherwise run again.
     auto* station = clip("Train_Station");
     auto* loco = child<MecaLoco>("Locomotive");
-    if (station && loco && station->currentLabel() == "ON" && station->hitTestObject(*loco) && loco->isMoving) {
+    bool inside = station && loco && station->hitTestObject(*loco);
+    if (inside && !stationCalled_ && station->currentLabel() == "ON" && loco->isMoving) {
         station->gotoAndPlay("LocoInside");
         Playsound::PlayTrain_In_Station();
+        stationCalled_ = true;
     }
+    if (!inside) stationCalled_ = false;
     // 7. The berries sway with their trees.
     for (const char* t : {"Tree_1", "Tree_2"}) {
         plat::Clip* wrapper = clip(t);

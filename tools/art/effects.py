@@ -201,6 +201,13 @@ def draw_spark(d):
     d.circle(0, 0, 3, "#FFFDF3")
 
 
+def draw_splinter(d):
+    # a chip of the block's wood, painted on one face
+    d.path(svg.rounded_rect_d(-11, -5, 22, 10, 2.5), svg.WOOD, OUTLINE, 2.5)
+    d.rect(-8, -3, 9, 3, svg.WOOD_LIGHT)
+    d.stroke("M-6,2L7,1", svg.WOOD_GRAIN, 1.5)
+
+
 def draw_spark_tail(d):
     g = d.linear([(0, WHITE, 0.85), (1, WHITE, 0)])
     d.path("M-3,0Q0,-1.5 3,0L0.6,40L-0.6,40Z", g)
@@ -319,6 +326,7 @@ def build_pictures(lib):
     picture(lib, "fx_leaf", 42, 26, (21, 13), draw_leaf)
     picture(lib, "fx_spark", 32, 32, (16, 16), draw_spark)
     picture(lib, "fx_spark_tail", 10, 42, (5, 0), draw_spark_tail)
+    picture(lib, "fx_splinter", 28, 16, (14, 8), draw_splinter)
     picture(lib, "fx_grain", 10, 9, (5, 4.5), draw_grain)
     picture(lib, "fx_grain_b", 10, 9, (5, 4.5), lambda d: draw_grain(d, angular=True))
     for k, colours in BIRD_COLOURS.items():
@@ -492,6 +500,28 @@ def build_falls(lib):
         key(29, x=70, rotation=255, alpha=0)])
 
 
+# the pop of a reveal block, 100 px across at scale 1, centred on the block: puffs burst out
+# in a ring round a flash while chips of wood fly off and fall; it takes no touches
+BLOCK_POP_FRAMES = 14
+
+
+def build_block_pop(lib):
+    s = fx(lib, "FX_Block_Pop", BLOCK_POP_FRAMES)
+    end = BLOCK_POP_FRAMES - 1
+    s.layer(picture="fx_spark", touchable=False, keys=sampled(1, 6, 1, lambda t: dict(
+        scaleX=1.2 + 2.4 * ease_out(t), scaleY=1.2 + 2.4 * ease_out(t), rotation=40 * t, alpha=fade(t, 0.3))))
+    for i in range(7):
+        a = math.radians(i * 360 / 7 + 20)
+        s.layer(picture="fx_puff", touchable=False, keys=sampled(1, end, 2, lambda t, a=a: dict(
+            x=math.cos(a) * (14 + 46 * ease_out(t, 2.4)), y=math.sin(a) * (10 + 36 * ease_out(t, 2.4)),
+            scaleX=0.55 + 0.65 * ease_out(t), scaleY=0.55 + 0.65 * ease_out(t), rotation=30 * t,
+            alpha=fade(t, 0.5))))
+    for i, (vx, vy, spin) in enumerate(((-70, -60, -260), (64, -70, 300), (-30, -90, 200), (40, -40, -220),
+                                        (-86, -20, 340))):
+        s.layer(picture="fx_splinter", touchable=False, keys=sampled(1, end, 2, lambda t, vx=vx, vy=vy, spin=spin: dict(
+            x=vx * t, y=vy * t + 120 * t * t, rotation=spin * t, alpha=fade(t, 0.6))))
+
+
 def build_bubble(lib):
     # the bubble rises from where it was blown for longer than it can live (six seconds), while
     # FX_Bubble itself loops; its sway and wobble repeat every 60 frames
@@ -542,5 +572,6 @@ def build(lib):
     build_air(lib)
     build_falls(lib)
     build_bubble(lib)
+    build_block_pop(lib)
     build_birds(lib)
     build_emitters(lib)

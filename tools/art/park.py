@@ -34,11 +34,14 @@ LOCO_NOSE, WAGON_HALF = 52, 56
 
 # the road loop: the far road behind the track, the inner road between the stretches, the
 # near road in front, and a bend up the right-hand side round the track's end
-FAR_Y, INNER_Y, NEAR_Y, ROAD_RIGHT_X = 366, 448, 532, 872
+FAR_Y, INNER_Y, NEAR_Y, ROAD_RIGHT_X = 316, 448, 532, 872
 ROAD_W = 46
 CAR_FRAMES = 240
 CAR_STOP_TOP, CAR_STOP_BOTTOM = 80, 172
 GATE_BEFORE = 14  # the gate's foot stands this far before the rails, on the car's side
+# behind the track the car waits further back, clear of the wagons' tops: closer, it would
+# look as if it sat on a wagon standing on the crossing
+GATE_BEFORE_TOP = 64
 
 
 def depth(y):
@@ -156,7 +159,7 @@ def rounded_loop(corners, r, step=4.0):
 
 
 ROAD = Loop(rounded_loop(road_corners(), 18))
-GATE_TOP = (CROSS_TOP_X, BACK_Y - GATE_BEFORE)
+GATE_TOP = (CROSS_TOP_X, BACK_Y - GATE_BEFORE_TOP)
 GATE_BOTTOM = (CROSS_BOTTOM_X, FRONT_Y - GATE_BEFORE)
 # the car's wheels stop just short of the barrier's line on the road
 _STOP_TOP = ROAD.where(lambda x, y: x == CROSS_TOP_X and y >= GATE_TOP[1] - 5)
@@ -261,7 +264,8 @@ LAWN = [
 ]
 # the balloons are tied to posts behind the track, so they float over it
 BALLOONS = [(118, 398), (414, 400), (788, 404), (836, 400)]
-BRIDGES = [(466, FRONT_Y + 6), (596, FRONT_Y + 6), (722, FRONT_Y + 2)]
+# right of the inner road, so that the car is seen there (it starts on it, at its frame 130)
+BRIDGES = [(558, FRONT_Y + 6), (644, FRONT_Y + 6), (728, FRONT_Y + 2)]
 # each block stands in front of what it covers: block, x, y, scale
 BLOCKS = [
     ("Block_Train_Station", 292, BACK_Y - 4, 1.0),
@@ -274,11 +278,15 @@ BLOCKS = [
     ("Block_TapeCul", 832, 632, 0.85), ("Block_Marelle", 600, 744, 0.75),
     ("Block_Panneau_1", 246, 750, 0.7), ("Block_Bush_1", 50, 754, 0.75), ("Block_Bush_2", 976, 756, 0.75),
 ]
-BALL_FLOOR = 572
+# the ball rests in the front, clear of the slide's foot where riders land
+BALL_FLOOR = 690
 STATION = (250, BACK_Y - 18)
 CLOCK = (368, BACK_Y - 14)
-BALL_X = 214
+# a tall station clock: at its depth's scale the face would be smaller than a finger (64 px)
+CLOCK_SCALE = 1.1
+BALL_X = 420
 MONTGOLFIERE = (566, 250)
+BIRDS = (-60, -80)
 
 
 def picture_box(lib, pid, x, y, sx, sy):
@@ -341,7 +349,7 @@ def build(lib):
     for inst, (gx, gy) in (("CrossingTop", GATE_TOP), ("CrossingBottom", GATE_BOTTOM)):
         s.layer(instance=inst, symbol="ACT1_Crossing", **at(gx - ROAD_W * depth(gy) / 2 - 6, gy))
     s.layer(instance="Train_Station", symbol="Train_Station0", **at(*STATION))
-    s.layer(instance="Clock", symbol="Train_Station_Clock", **at(*CLOCK))
+    s.layer(instance="Clock", symbol="Train_Station_Clock", **at(*CLOCK, scale=CLOCK_SCALE))
     for i, (x, y) in enumerate(BALLOONS):
         s.layer(instance="Baloon%d" % (i + 1), symbol="ACT1_Baloon_%d" % (i + 1), **at(x, y, 0.9))
     # the train runs between the two halves of each bridge
@@ -357,6 +365,9 @@ def build(lib):
     for name, x, y, sc in BLOCKS:
         if name in lib.symbols:
             s.layer(instance=name, symbol=name, **at(x, y, sc))
+    # the flock: birds enter from the left, over the rides and blocks, under the things a child
+    # drags; their heights (100..599 below the flock's origin) start in the sky
+    s.layer(instance="Birds", symbol="Birds", x=BIRDS[0], y=BIRDS[1])
     s.layer(instance="Balle_Shadow", symbol="ACT1_Balle_Shadow", x=BALL_X, y=BALL_FLOOR + 30)
     s.layer(instance="Balle", symbol="MecaBalle", x=BALL_X, y=BALL_FLOOR)
     # the hot-air balloon last, up in the sky: its basket under its envelope

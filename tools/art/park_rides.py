@@ -196,18 +196,23 @@ def draw_swing_frame(d):
 
 
 def draw_swing_seat(d):
-    # ropes from the pivot to a red seat; origin at the pivot
+    # a red seat; origin at the pivot
+    seat = svg.rounded_rect_d(-30, SWING_ROPE - 4, 60, 13, 6)
+    d.shaded(seat, RED, svg.shade_of(RED), off=(-2, -3))
+
+
+def draw_swing_ropes(d):
+    # ropes from the pivot to the seat, drawn over a rider so that it sits between them
     for dx in (-3, 3):
         d.stroke("M%s,0 L%s,%s" % (f(dx), f(dx * 6), f(SWING_ROPE)), OUTLINE, 6)
         d.stroke("M%s,0 L%s,%s" % (f(dx), f(dx * 6), f(SWING_ROPE)), "#E8D9B0", 3)
-    seat = svg.rounded_rect_d(-30, SWING_ROPE - 4, 60, 13, 6)
-    d.shaded(seat, RED, svg.shade_of(RED), off=(-2, -3))
     bolt(d, SWING_PIVOT[0], 0, 6)
 
 
 def build_swing(lib):
     picture(lib, "act1_swing_frame", (-116, -192, 116, 14), draw_swing_frame)
-    picture(lib, "act1_swing_seat", (-40, -14, 40, SWING_ROPE + 16), draw_swing_seat)
+    picture(lib, "act1_swing_seat", (-40, SWING_ROPE - 14, 40, SWING_ROPE + 16), draw_swing_seat)
+    picture(lib, "act1_swing_ropes", (-30, -14, 30, SWING_ROPE + 8), draw_swing_ropes)
     s = lib.add_symbol("Balancoire_A", frames=contract.frames("Balancoire_A"), labels=contract.labels("Balancoire_A"))
     runs = [(1, 5), (6, 47), (48, 95)]
     s.layer(picture="act1_swing_frame")
@@ -218,6 +223,7 @@ def build_swing(lib):
         sx, sy = rotate_about(SWING_PIVOT[0], SWING_PIVOT[1], 0, SWING_ROPE - 2, a)
         return "seated", seated(sx, sy, a, 0.9)
     place_copies(s, copy_symbols(lib, "Balancoire", 95, runs, copy))
+    keyed_layers(s, runs, lambda fr: ("act1_swing_ropes", state(SWING_PIVOT[0], SWING_PIVOT[1], -swing_angle(fr))))
 
 
 # ---------------------------------------------------------------- the spring horse
@@ -916,6 +922,11 @@ def draw_gate_arm(d):
     bolt(d, 0, 0, 4.5)
 
 
+# the first frame of "Closing" already shows the arm half down: a gate held there (the train
+# standing on a closing frame restarts it) must read as closing, not as open
+GATE_CLOSING_START = GATE_UP * 0.5
+
+
 def gate_angle(fr):
     if fr == 1:
         return GATE_UP
@@ -923,7 +934,7 @@ def gate_angle(fr):
         t = (fr - 2) / 13
         # comes down, knocks on its rest and bounces a little
         if t < 0.8:
-            return GATE_UP * (1 - ease_in(t / 0.8))
+            return GATE_CLOSING_START * (1 - ease_in(t / 0.8))
         return -5 * math.sin((t - 0.8) / 0.2 * math.pi)
     if fr == 16:
         return 0
@@ -988,7 +999,9 @@ BALLOON_LEAN = (-4, 3, -11, 10)
 
 
 def draw_balloon(d, colour):
-    # origin at the knot under the balloon
+    # origin at the knot under the balloon; a faint halo round the body widens what takes the
+    # touch to the 64 px a finger needs
+    d.ellipse(0, -42, 37, 46, WHITE, opacity=0.07)
     d.path("M0,-4 L-5,4 H5Z", colour, OUTLINE, 2.5)
     body = svg.smooth_closed([(0, -4), (22, -22), (28, -50), (18, -72), (0, -78), (-18, -72), (-28, -50), (-22, -22)])
     d.shaded(body, colour, svg.shade_of(colour, 0.2), off=(-3, -3), light_spot=(-11, -56, 6, 10, 20))
@@ -1023,7 +1036,7 @@ def build_balloons(lib):
     picture(lib, "act1_balloon_post", (-16, -60, 16, 6), draw_balloon_post)
     for cname, col in (("Blue", BLUE), ("Red", RED), ("Yellow", YELLOW)):
         low = cname.lower()
-        picture(lib, "act1_balloon_" + low, (-32, -82, 32, 8), lambda d, col=col: draw_balloon(d, col))
+        picture(lib, "act1_balloon_" + low, (-38, -90, 38, 8), lambda d, col=col: draw_balloon(d, col))
         picture(lib, "act1_balloon_pop_" + low, (-50, -90, 50, 10), lambda d, col=col: draw_pop(d, col))
         s = lib.add_symbol("Baloon_%s_Anim" % cname, frames=contract.frames("Baloon_%s_Anim" % cname),
                            labels=contract.labels("Baloon_%s_Anim" % cname))
