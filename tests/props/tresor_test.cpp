@@ -177,6 +177,15 @@ TEST(Tresor, TwoFingersNeverLoseOrCountACoinTwice) {
     w.expectCount(1);
     EXPECT_EQ(w.coin(1).x(), 200);
     EXPECT_EQ(w.coin(1).scaleX(), 1);
+    // a second finger takes the coin the first one carries; both let go over the chest
+    w.stage->touchBegin(0, 200, 500);
+    w.stage->touchMove(0, 300, 500);
+    w.stage->touchBegin(1, 300, 500);
+    w.stage->touchMove(1, kChestX, kBodyY);
+    w.stage->touchMove(0, kChestX, kLidY);
+    w.stage->touchEnd(0, kChestX, kLidY);
+    w.stage->touchEnd(1, kChestX, kBodyY);
+    w.expectCount(2);
 }
 
 }  // namespace
