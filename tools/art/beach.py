@@ -199,7 +199,7 @@ SAND_THINGS = [
     ("Sand_2", "Sand_A", (992, 754), 0.72),
     ("Bush_1", "Bush_B0", (250, 764), 0.72),
 ]
-LETTERS = [(772, 754), (840, 754), (908, 754)]
+LETTERS = [(762, 754), (836, 754), (910, 754)]
 COINS = [(540, 624), (384, 690), (282, 640), (694, 622), (856, 624)]
 CHARACTER_SPOTS = [(84, 676), (186, 700), (420, 660), (540, 700), (992, 676)]
 # each block stands in front of what it covers: block, x, y, scale
@@ -252,7 +252,7 @@ def build(lib):
     s.character_spots = CHARACTER_SPOTS
     # the sea and what floats on it
     s.layer(instance="Sea", symbol="ACT2_Sea")
-    s.layer(instance="Phare", symbol="ACT2_LightHouse", **at(*PHARE, scale=0.85))
+    s.layer(instance="Phare", symbol="ACT2_LightHouse", **at(*PHARE, scale=0.95))
     s.layer(instance="Balls", symbol="ACT2_WaterBalls", x=BALLS[0], y=BALLS[1])
     s.layer(instance="Boat", symbol="ACT2_Boat", x=BOAT_CENTRE[0], y=BOAT_CENTRE[1])
     for i, (x, y) in enumerate(BUOYS):
@@ -269,7 +269,7 @@ def build(lib):
     for name, sym, (x, y), sc in SAND_THINGS:
         if name == "Tresor":
             for i, (lx, ly) in enumerate(LETTERS):
-                s.layer(instance="Letter_%d" % (i + 1), symbol="Letters", **at(lx, ly, 0.9))
+                s.layer(instance="Letter_%d" % (i + 1), symbol="Letters", **at(lx, ly, 1.0))
         s.layer(instance=name, symbol=sym, x=x, y=y, scaleX=sc, scaleY=abs(sc))
     for i, (x, y) in enumerate(COINS):
         s.layer(instance="Money%d" % (i + 1), symbol="Tresor_Money", x=x, y=y)
