@@ -1,6 +1,6 @@
 // Frames of the toy itself, with its own library and classes: the night town's flames
 // (21 live, one new per frame), a firework burst of twenty sparks, a busy park, the busy night
-// town and a busy beach.
+// town, a busy countryside and a busy beach.
 // Each frame: advance, ticks, and a render to an offscreen software target. Also reading the
 // toy's library, the largest file of the start-up.
 //
@@ -25,7 +25,9 @@
 #include "platform/sdl/renderer_sdl.h"
 #include "platform/stage.h"
 #include "props/Effects.h"
+#include "props/RainClouds.h"
 #include "scenes/ACT2.h"
+#include "scenes/Factory.h"
 #include "scenes/RevealBlocks.h"
 #include "sound/Playsound.h"
 
@@ -241,7 +243,7 @@ void busyTown(benchmark::State& state, bool render) {
         s.stage->frame();
         if (render) out.render(*s.stage);
     }
-    state.counters["quads"] = out.renderer.stats().quads;
+    state.counters["quads"] = out.stats().quads;
     state.counters["children"] = town.numChildren();
 }
 void BM_BusyTownAtNight(benchmark::State& state) { busyTown(state, true); }
@@ -249,6 +251,42 @@ BENCHMARK(BM_BusyTownAtNight)->Unit(benchmark::kMillisecond);
 // The same frames without drawing: what the town's own behaviour costs.
 void BM_BusyTownAtNightAdvanceAndTicks(benchmark::State& state) { busyTown(state, false); }
 BENCHMARK(BM_BusyTownAtNightAdvanceAndTicks)->Unit(benchmark::kMicrosecond);
+
+// The countryside in a storm: every block open, train and truck running, characters on the
+// chairs and a wagon, the three clouds raining, the windmill turning, the factory working and
+// bubbling.
+void busyCountry(benchmark::State& state, bool render) {
+    Scene s("ACT4");
+    Offscreen out;
+    plat::Clip& country = *s.clip;
+    plat::TouchEvent e;
+    openAndBoard(country, {{"Lapin", "Chaise1"}, {"Mirou", "Chaise2"}, {"Renard", "Wagon1"}, {"Cochon", "Wagon3"}});
+    auto* factory = country.child<romp::Factory>("Factory");
+    for (const char* g : {"Gear1", "Gear2"}) {
+        auto* gear = country.child<romp::MecaGear>(g);
+        if (!factory || !gear) continue;
+        if (plat::Clip* mounted = factory->mountedGear(g)) mounted->setVisible(true);
+        gear->setVisible(false);
+        gear->RollingGear();
+    }
+    for (const char* c : {"Cloud1", "Cloud2", "Cloud3"})
+        if (auto* cloud = country.child<romp::Cloud>(c)) cloud->OnTouch(e);
+    if (plat::DisplayObject* mill = country.getChildByName("WindMill")) mill->dispatch(e);
+    if (auto* loco = country.child<romp::MecaLoco>("Locomotive")) loco->MoveLocomotive(e);
+    if (auto* truck = country.child<romp::MecaDropable>("Truck_A")) truck->onTouch(e);
+    for (int i = 0; i < 90; ++i) s.stage->frame();
+    out.render(*s.stage);
+    for (auto _ : state) {
+        s.stage->frame();
+        if (render) out.render(*s.stage);
+    }
+    state.counters["quads"] = out.stats().quads;
+}
+void BM_BusyCountry(benchmark::State& state) { busyCountry(state, true); }
+BENCHMARK(BM_BusyCountry)->Unit(benchmark::kMillisecond);
+// The same frames without drawing: what the toy's own behaviour costs.
+void BM_BusyCountryAdvanceAndTicks(benchmark::State& state) { busyCountry(state, false); }
+BENCHMARK(BM_BusyCountryAdvanceAndTicks)->Unit(benchmark::kMicrosecond);
 
 // The beach in full swing: every block open, train, car and boat running, characters in the
 // plane, the boat, a wagon, the vine and a bush, the sea touched every 20 frames (a splash,

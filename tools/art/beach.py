@@ -144,6 +144,16 @@ def car_at(fr):
     return x, y, depth(min(y, 620)) * 0.92, view
 
 
+# ---------------------------------------------------------------- the car: the park's, painted green
+
+CAR_VIEWS = {k: (v[0].replace("act1", "act2"), v[1].replace("act1", "act2")) + v[2:]
+             for k, v in park_rides.CAR_VIEWS.items()}
+
+
+def car_pictures(lib):
+    park_rides.car_pictures(lib, "act2", svg.GREEN)
+
+
 # ---------------------------------------------------------------- the ground
 
 def draw_ground(d):
@@ -244,9 +254,10 @@ def problems(lib):
 
 def build(lib):
     rides.build_all(lib)
-    park_rides.build_train(lib, loco_at, train_at, frames=TRAIN_FRAMES, scene="ACT2",
+    park_rides.build_train(lib, loco_at, train_at, frames=TRAIN_FRAMES, prefix="ACT2",
                            paints=(svg.BLUE, svg.ORANGE, svg.RED, svg.YELLOW))
-    park_rides.build_car(lib, car_at, frames=CAR_FRAMES, scene="ACT2", paint=svg.GREEN)
+    park_rides.build_car(lib, car_at, frames=CAR_FRAMES, name="ACT2_Car", views=CAR_VIEWS, pictures=car_pictures,
+                         copies="Copy_ACT2_Car")
     ground = park_rides.picture(lib, "act2_ground", (0, 0, W, H), draw_ground)
     s = lib.symbols["ACT2"]
     s.character_spots = CHARACTER_SPOTS

@@ -17,6 +17,7 @@ sys.path.insert(0, HERE)
 import beach  # noqa: E402
 import blocks  # noqa: E402
 import characters  # noqa: E402
+import country  # noqa: E402
 import check  # noqa: E402
 import effects  # noqa: E402
 import lib as library  # noqa: E402
@@ -38,6 +39,7 @@ def make():
     # rides, props and blocks add their layers to the scene clips here
     park.build(lib)
     beach.build(lib)
+    country.build(lib)
     town.build(lib)
     scenes.finish(lib)
     return lib
