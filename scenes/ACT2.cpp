@@ -1,5 +1,7 @@
 #include "scenes/ACT2.h"
 
+#include <iterator>
+
 #include "characters/MecaDropable.h"
 #include "characters/MecaLoco.h"
 #include "characters/Perso.h"
@@ -23,11 +25,11 @@ constexpr const char* kInStep[] = {"Liane_1", "Bush_1", "Bush_2", "Car_B", "Wago
 }  // namespace
 
 plat::Contract ACT2::contract() {
-    plat::Contract c = sceneContract({"Locomotive", "Wagon1",   "Wagon2",   "CrossingTop", "Car_B",    "Boat",
-                                      "Bouee1",     "Bouee2",   "Plane",    "Plane_Helice", "Sea",     "Sea.Plouf",
-                                      "Tresor",     "Parasol1", "Parasol2", "Parasol3",    "Parasol2.Parasol",
-                                      "Parasol3.Parasol"});
-    for (const char* r : kListeMeca) c.children.push_back(r);
+    // the rides of listeMeca, and what else the set-up, the tick and the handlers reach
+    plat::Contract c = sceneContract({std::begin(kListeMeca), std::end(kListeMeca)});
+    for (const char* n : {"Locomotive", "Locomotive.Anim", "CrossingTop", "Plane_Helice", "Sea", "Sea.Plouf",
+                          "Parasol2.Parasol", "Parasol3.Parasol"})
+        c.children.push_back(n);
     return c;
 }
 
