@@ -25,7 +25,6 @@ from svg import f
 
 W, H = 1024, 768
 
-HORIZON, SHORE = 292, 446
 BACK_Y, FRONT_Y = 452, 548
 BEND_X = 118                     # centre of the bend at the left
 OFF_X = 1160                     # centre of the bend hidden behind the right edge
