@@ -215,6 +215,8 @@ SdlRenderer::Entry* SdlRenderer::entryFor(const PictureAsset& a) {
     return e.tex ? &e : nullptr;
 }
 
+// `a` may be a picture of a library that is gone: only its address is used unless it is one of
+// the screens library's own.
 void SdlRenderer::release(const PictureAsset& a) {
     auto it = entries_.find(&a);
     if (it != entries_.end()) {
@@ -230,7 +232,7 @@ void SdlRenderer::release(const PictureAsset& a) {
         }
         entries_.erase(it);
     }
-    a.forgetAll();
+    if (ownPictures_.count(&a)) a.forgetAll();
 }
 
 void SdlRenderer::setRasterScale(double scale) {
@@ -264,6 +266,9 @@ void SdlRenderer::want(std::vector<const PictureAsset*> pictures) {
 void SdlRenderer::keepScreensOf(std::shared_ptr<const Library> lib) {
     screensLib_ = std::move(lib);
     screens_ = screensLib_ ? std::make_unique<ScreenPictures>(*screensLib_) : nullptr;
+    ownPictures_.clear();
+    if (screensLib_)
+        for (auto& [id, a] : screensLib_->pictures()) ownPictures_.insert(a.get());
     rootFrame_ = announced_ = 0;
 }
 

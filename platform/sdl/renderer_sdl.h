@@ -145,6 +145,9 @@ private:
     // The screens' pictures: what to keep, for which root frames.
     std::shared_ptr<const Library> screensLib_;
     std::unique_ptr<ScreenPictures> screens_;
+    // The screens library's pictures: the only ones whose kept rasters are dropped on release
+    // (another library's, such as a dialog's, may be gone by then).
+    std::unordered_set<const PictureAsset*> ownPictures_;
     int rootFrame_ = 0, announced_ = 0;
     std::vector<const PictureAsset*> wanted_;
 
