@@ -150,7 +150,7 @@ void SdlRenderer::queueRaster(const PictureAsset& a, Entry& e) {
     queue_.push_back(&a);
     if (workers_.empty()) {
         // A scene's pictures come in a burst when its sign is touched: half the cores make them.
-        int n = int(std::clamp(std::thread::hardware_concurrency() / 2, 1u, 4u));
+        int n = int(std::clamp(std::thread::hardware_concurrency() / 2, 1u, 6u));
         for (int i = 0; i < n; ++i) workers_.emplace_back([this] { workerLoop(); });
     }
     wake_.notify_one();
@@ -278,14 +278,15 @@ void SdlRenderer::announce(int rootFrame) {
     if (rootFrame_ > 0) want(screens_->at(std::vector<int>{rootFrame_, announced_}));
 }
 
-void SdlRenderer::followRoot(const Stage& stage) {
-    if (!screens_ || stage.numChildren() == 0) return;
+bool SdlRenderer::followRoot(const Stage& stage) {
+    if (!screens_ || stage.numChildren() == 0) return false;
     auto* root = dynamic_cast<const Clip*>(stage.getChildAt(0));
     int f = root ? root->currentFrame() : 0;
-    if (f <= 0 || f == rootFrame_) return;
+    if (f <= 0 || f == rootFrame_) return false;
     rootFrame_ = f;
     if (announced_ == f) announced_ = 0;
     want(screens_->at(announced_ ? std::vector<int>{f, announced_} : std::vector<int>{f}));
+    return true;
 }
 
 size_t SdlRenderer::uploadReady(const Library& lib, std::chrono::steady_clock::time_point deadline) {
@@ -390,7 +391,7 @@ void SdlRenderer::render(const Stage& stage) {
     stats_ = {};
     view_ = viewport(stage);
     if (follow_) setRasterScale(rasterScaleFor(view_.scale));
-    followRoot(stage);
+    bool newScreen = followRoot(stage);
     int outW = 0, outH = 0;
     SDL_GetRendererOutputSize(renderer_, &outW, &outH);
     // The stage's own rectangle; whatever lies outside it is not drawn.
@@ -413,6 +414,15 @@ void SdlRenderer::render(const Stage& stage) {
     }
     items_.clear();
     collectDrawItems(stage, items_);
+    if (newScreen && pending_ == Pending::Skip)
+        // A screen comes in (the transition covers it now) with pictures the background has not
+        // made yet, on a slow or busy machine: better one long frame while it is covered than
+        // pictures popping in while it is uncovered.
+        for (const DrawItem& d : items_) {
+            if (!d.asset) continue;
+            auto it = entries_.find(d.asset);
+            if (it == entries_.end() || (!it->second.tex && !it->second.failed)) prepare(*d.asset, true);
+        }
     draw(items_);
     if (bars) SDL_RenderSetClipRect(renderer_, nullptr);
 }

@@ -128,7 +128,8 @@ private:
     void release(const PictureAsset& a);
     void queueRaster(const PictureAsset& a, Entry& e);
     void setRasterScale(double scale);
-    void followRoot(const Stage& stage);
+    // Follows the root to its current frame; true when it moved there since the last render.
+    bool followRoot(const Stage& stage);
     void want(std::vector<const PictureAsset*> pictures);
     void workerLoop();
     void flush();
