@@ -48,8 +48,8 @@ const std::vector<TearDown> kTearDowns = {
 }  // namespace
 
 Transition::Transition() {
-    // The wipe is a picture over everything; touches go to what lies beneath it.
-    touchable = false;
+    // The wipe takes, and ignores, the touches on its opaque pixels, so that nothing it hides
+    // can be touched; where it is clear, touches reach what can be seen.
     // Frame 1 is the resting state; the run wraps back to it.
     addFrameScript(1, [this] { stop(); });
     addFrameScript(2, [this] { announceNext(); });

@@ -48,6 +48,9 @@ const std::vector<RideClass> kRideClasses = {
     {"Towel0", {{1, A::RandomLook, nullptr, {}, {}, 2, 7}, {8, A::GotoStop, nullptr, "ON"}}, false, 8, {{"ON", 0}}},
     {"TapeCul_A00", {{12, A::Sound, &P::PlayCreaking_1}, {42, A::Sound, &P::PlayCreaking_2}}, false, 60, {}},
     {"TapeCul_B00", {}, true, 60, {}},
+    // the night town's houses show one look at a time, stepped by touches
+    {"House_A0",
+     {{1, A::Stop}, {2, A::Stop}, {3, A::Stop}, {4, A::Stop}, {5, A::Stop}, {6, A::Stop}}, false, 6, {}},
 };
 
 

@@ -74,7 +74,7 @@ int LibraryReader::integer(const Value& v, int min, int max) const {
     return static_cast<int>(n);
 }
 
-double LibraryReader::size(const Value& v, double min, double max) const {
+double LibraryReader::within(const Value& v, double min, double max) const {
     double n = number(v);
     if (!(n >= min && n <= max))
         throw std::runtime_error("\"" + key_ + "\" must be from " + formatted(min) + " to " + formatted(max) +
@@ -244,7 +244,7 @@ void LibraryReader::scalar(Value v) {
         case Ctx::Stage:
             if (key_ == "width") lib_.stage_.width = integer(v, 1, kMaxStageSide);
             else if (key_ == "height") lib_.stage_.height = integer(v, 1, kMaxStageSide);
-            else if (key_ == "fps") lib_.stage_.fps = size(v, 1, kMaxFps);
+            else if (key_ == "fps") lib_.stage_.fps = within(v, 1, kMaxFps);
             else if (key_ == "color") lib_.stage_.color = color(v);
             break;
         case Ctx::Path:
@@ -258,9 +258,9 @@ void LibraryReader::scalar(Value v) {
                 if (!inside) throw std::runtime_error("file \"" + text(v) + "\" is outside the library's folder");
                 picture_->file = std::move(*inside), hasFile_ = true;
             } else if (key_ == "width") {
-                picture_->width = size(v, 1, kMaxPictureSide), hasWidth_ = true;
+                picture_->width = within(v, 1, kMaxPictureSide), hasWidth_ = true;
             } else if (key_ == "height") {
-                picture_->height = size(v, 1, kMaxPictureSide), hasHeight_ = true;
+                picture_->height = within(v, 1, kMaxPictureSide), hasHeight_ = true;
             }
             else if (key_ == "originX") picture_->originX = number(v);
             else if (key_ == "originY") picture_->originY = number(v);

@@ -13,7 +13,7 @@
 namespace plat {
 
 // What the format allows: beyond these a value is a mistake in the file, not a design.
-constexpr int kMaxFrames = 100000;       // an hour at 30 frames a second
+constexpr int kMaxFrames = 100000;       // about an hour at 30 frames a second
 constexpr int kMaxStageSide = 16384;     // stage pixels
 constexpr double kMaxFps = 1000;
 constexpr double kMaxPictureSide = 4096; // stage pixels, four screens wide
@@ -86,7 +86,7 @@ private:
     double number(const Value& v) const;
     // A whole number in [min, max], or a number in [min, max]; anything else is an error.
     int integer(const Value& v, int min, int max) const;
-    double size(const Value& v, double min, double max) const;
+    double within(const Value& v, double min, double max) const;
     bool boolean(const Value& v) const;
     std::string& text(Value& v) const;
     uint32_t color(Value& v) const;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "dynlib.h"
 #include "files.h"
@@ -196,7 +197,14 @@ Rect PictureAsset::Raster::localBox(const PictureAsset& a) const {
 std::shared_ptr<PictureAsset::Raster> PictureAsset::make(double scale) const {
     auto r = std::make_shared<Raster>();
     r->scale = scale;
-    rasterise(*this, *r);
+    // Rasters are made on worker threads, which nothing may leave: a picture there is no
+    // memory for stays empty.
+    try {
+        rasterise(*this, *r);
+    } catch (const std::bad_alloc&) {
+        r->w = r->h = r->fullW = r->fullH = 0;
+        r->rgba = {};
+    }
     // The hit mask comes from the first raster made, whatever its scale.
     std::call_once(maskOnce_, [&] { buildMask(*r); });
     return r;

@@ -1,5 +1,6 @@
 #include "props/Balloons.h"
 
+#include <algorithm>
 #include <array>
 
 #include "platform/random.h"
@@ -25,7 +26,10 @@ const plat::PropertyTable& BaloonAnim::propertyTable() {
 
 BaloonAnim::BaloonAnim(const BalloonRow& row) : pause_(row.pauseSeconds) {
     addFrameScript(9, [this] { gotoAndPlay("Normal"); });
-    addFrameScript(10, [] { Playsound::PlayBaloon_A_inflate(); });
+    // A balloon still hidden behind its block inflates unheard.
+    addFrameScript(10, [this] {
+        if (isShown() && !settling_) Playsound::PlayBaloon_A_inflate();
+    });
     addFrameScript(25, [this] { gotoAndStop("Normal"); });
     addFrameScript(28, [this] {
         myTimer = plat::Timer::create(1000, pause_);
@@ -33,6 +37,15 @@ BaloonAnim::BaloonAnim(const BalloonRow& row) : pause_(row.pauseSeconds) {
         myTimer->onComplete(this, &BaloonAnim::Timer_Complete);
         stop();
     });
+}
+
+void BaloonAnim::settleOn(int frame) {
+    settling_ = true;
+    if (frame > totalFrames())
+        gotoAndStop("Normal");
+    else
+        gotoAndStop(frame);
+    settling_ = false;
 }
 
 void BaloonAnim::Timer_Complete() {
@@ -44,12 +57,12 @@ void BaloonAnim::Timer_Complete() {
 Baloon_Blue::Baloon_Blue() {
     addFrameScript(1, [this] {
         if (plat::Clip* b = clip("Baloon")) {
-            // A start beyond the balloon's last frame shows it afloat, silent, until its block.
+            // Set up before its block hides it, the balloon takes its start frame silently.
             int start = plat::randomInt(1, 100);
-            if (start > b->totalFrames())
-                b->gotoAndStop("Normal");
+            if (auto* anim = dynamic_cast<BaloonAnim*>(b))
+                anim->settleOn(start);
             else
-                b->gotoAndStop(start);
+                b->gotoAndStop(std::min(start, b->totalFrames()));
             b->addEventListener(plat::EventType::TouchBegin, this, &Baloon_Blue::Touch);
         }
     });

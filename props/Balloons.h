@@ -21,10 +21,13 @@ public:
     const plat::PropertyTable& properties() const override { return propertyTable(); }
     std::shared_ptr<plat::Timer> myTimer;
     void Timer_Complete();
+    // Goes to a start frame, stopped, silently; a start beyond the last frame shows it afloat.
+    void settleOn(int frame);
     static plat::Contract contract() { return {.labels = {{"Normal", 1}, {"Inflate", 10}, {"Pop", 26}}, .minFrames = 28}; }
 
 private:
     int pause_;
+    bool settling_ = false;
 };
 
 // The wrapper placed in the park: a touch on its balloon pops it while afloat.

@@ -29,6 +29,7 @@ const std::vector<EffectRow> kEffects = {
     {"Tree_A_Groseille", 50, {{11, &P::PlayGroseille_Impact}, {16, &P::PlayGroseille_Impact}}, true},
     {"Cloud_Drop_FX", 32, {}, false, true},
     {"FX_Zzz", 40, {}},
+    {"FX_Block_Pop", 14, {}},
 };
 
 // A real number drawn uniformly from [a, b).
@@ -113,6 +114,22 @@ void spawnWake(plat::Clip& e) {
     addOnTop(e, fx);
 }
 
+// A soap bubble from a working chimney, on about one pass in ten; the chimney keeps it.
+void spawnChimneyBubble(plat::Clip& e) {
+    if (plat::randomInt(0, 9) != 1) return;
+    auto fx = createEffect(e, "FX_Bubble");
+    if (!fx) return;
+    double s = randomReal(0.5, 1.5);
+    fx->setScaleX(s);
+    fx->setScaleY(s);
+    fx->setRotation(plat::randomInt(-5, 4));
+    if (auto* chimney = dynamic_cast<Factory_FX_Chimney*>(&e)) {
+        chimney->Bubble_FX = fx;
+        chimney->LeScale = s;
+    }
+    addOnTop(e, fx);
+}
+
 const std::vector<EmitterRow> kEmitters = {
     {"Cloud_Drop", 4, 5, 5, 12, "ON", &spawnRain},
     {"Etoile_45_FX_Sparkles", 2, 3, 5, 6, "ON", &spawnSparkle},
@@ -121,6 +138,7 @@ const std::vector<EmitterRow> kEmitters = {
     {"FX_Plouf_Moteur", 4, 5, 5, 0, "", &spawnSplash},
     {"Boat_Plouf", 0, 1, 1, 26, "ON", &spawnWake},
 };
+const EmitterRow kChimney[] = {{"Factory_FX_Chimney", 4, 5, 5, 10, "ON", &spawnChimneyBubble, true}};
 
 const BirdRow kBirds[] = {
     {"FX_Bird_A", 147, "Feather_A"},
@@ -132,6 +150,13 @@ const BirdRow kBirds[] = {
 }  // namespace
 
 const std::vector<EffectRow>& effectRows() { return kEffects; }
+
+const plat::PropertyTable& Factory_FX_Chimney::propertyTable() {
+    static const plat::PropertyTable table(&plat::Clip::propertyTable(), {
+        {"Bubble_FX", &Factory_FX_Chimney::Bubble_FX}, {"LeScale", &Factory_FX_Chimney::LeScale}
+    });
+    return table;
+}
 
 const EffectRow* effectRow(std::string_view symbol) {
     for (auto& row : kEffects)
@@ -296,7 +321,7 @@ plat::Contract Emitter::contract(const EmitterRow& row) {
 
 Emitter::Emitter(const EmitterRow& row) {
     // Emitted effects are decoration: they never take a touch meant for their owner.
-    touchable = false;
+    touchable = row.touchable;
     const EmitterRow* r = &row;
     if (r->restFrame) addFrameScript(r->restFrame, [this] { stop(); });
     if (r->loopFrame)
@@ -314,6 +339,7 @@ void registerEffects(plat::ClassRegistry& r) {
     r.add<FX_Coconut>("FX_Coconut");
     r.add<FX_Moteur_invisible>("FX_Moteur_invisible");
     r.addRows<Emitter>(kEmitters);
+    r.addRows<Factory_FX_Chimney>(kChimney);
 }
 
 }  // namespace romp

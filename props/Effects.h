@@ -112,12 +112,23 @@ struct EmitterRow {
     int loopFrame;   // 0: no loop frame
     std::string_view loopTo;  // label the loop frame goes to and plays
     void (*spawn)(plat::Clip& emitter);
+    bool touchable = false;  // what it streams can be touched (bubbles that pop)
 };
 
 class Emitter : public plat::Clip {
 public:
     explicit Emitter(const EmitterRow& row);
     static plat::Contract contract(const EmitterRow& row);
+};
+
+// The factory's chimney: an emitter of soap bubbles that keeps the latest and its scale.
+class Factory_FX_Chimney : public Emitter {
+public:
+    using Emitter::Emitter;
+    static const plat::PropertyTable& propertyTable();
+    const plat::PropertyTable& properties() const override { return propertyTable(); }
+    std::weak_ptr<plat::Clip> Bubble_FX;
+    double LeScale = 1;
 };
 
 const std::vector<EffectRow>& effectRows();

@@ -64,14 +64,7 @@ void ACT1::setUp() {
     if (plat::Clip* t = clip("TapeCul_A")) t->stop();
     if (plat::Clip* t = clip("TapeCul_B")) t->stop();
     // 4. Every ride is empty.
-    listeMeca.clear();
-    for (const char* n : kListeMeca) {
-        plat::Clip* ride = clip(n);
-        if (!ride) continue;
-        listeMeca.push_back(std::static_pointer_cast<plat::Clip>(ride->shared_from_this()));
-        for (const char* c : kCharacterNames)
-            if (plat::DisplayObject* copy = ride->getChildByName(c)) copy->setVisible(false);
-    }
+    hideCopies(kListeMeca, listeMeca);
     // 5. Both crossings open; 6. the car's stop frames; 7. neutral smoke.
     rules_.setUpCrossings(*this);
     rules_.setUpStopFrames(*this);
@@ -93,22 +86,21 @@ void ACT1::ACT1_Update() {
     // 2. The locomotive's drawing.
     rules_.holdDrawing(*this);
     // 3. Copies in step with their rides.
-    for (const char* n : kInStep) {
-        plat::Clip* ride = clip(n);
-        if (!ride) continue;
-        for (const char* c : kCharacterNames)
-            if (plat::Clip* copy = ride->clip(c)) copy->gotoAndStop(ride->currentFrame());
-    }
+    holdCopies(kInStep);
     // 4. Crossings and the car; 5. smoke.
     rules_.crossingsAndVehicles(*this);
     rules_.smoke(*this);
-    // 6. The station calls the train that passes it.
+    // 6. The station calls the train that passes it, once per pass: the locomotive stays
+    // inside for longer than the call, which would otherwise run again.
     auto* station = clip("Train_Station");
     auto* loco = child<MecaLoco>("Locomotive");
-    if (station && loco && station->currentLabel() == "ON" && station->hitTestObject(*loco) && loco->isMoving) {
+    bool inside = station && loco && station->hitTestObject(*loco);
+    if (inside && !stationCalled_ && station->currentLabel() == "ON" && loco->isMoving) {
         station->gotoAndPlay("LocoInside");
         Playsound::PlayTrain_In_Station();
+        stationCalled_ = true;
     }
+    if (!inside) stationCalled_ = false;
     // 7. The berries sway with their trees.
     for (const char* t : {"Tree_1", "Tree_2"}) {
         plat::Clip* wrapper = clip(t);

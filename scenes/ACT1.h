@@ -28,6 +28,7 @@ public:
 private:
     void setUp();
     Crossings rules_{"ACT1"};
+    bool stationCalled_ = false;  // the station called the locomotive that is inside it now
 };
 
 }  // namespace romp

@@ -48,13 +48,6 @@ constexpr const char* kLight[] = {
     "Lamp1/Halo", "Lamp2/Halo", "Lamp3/Halo", "Car_C_Light", "Car_D_Light", "Locomotive_Light", "Wagon1_Light",
     "Wagon2_Light"};
 
-plat::DisplayObject* byPath(plat::Clip& scene, std::string_view path) {
-    size_t slash = path.find('/');
-    if (slash == std::string_view::npos) return scene.getChildByName(path);
-    plat::Clip* owner = scene.clip(path.substr(0, slash));
-    return owner ? owner->getChildByName(path.substr(slash + 1)) : nullptr;
-}
-
 }  // namespace
 
 plat::Contract ACT3::contract() {
@@ -146,7 +139,7 @@ void ACT3::buildLists() {
     listeMecaLight.clear();
     auto fill = [this](auto& names, auto& list) {
         for (const char* n : names)
-            if (plat::DisplayObject* o = byPath(*this, n)) list.push_back(o->shared_from_this());
+            if (plat::DisplayObject* o = find(n)) list.push_back(o->shared_from_this());
     };
     fill(kNight, listeMecaNuit);
     fill(kLight, listeMecaLight);

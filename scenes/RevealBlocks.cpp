@@ -1,5 +1,8 @@
 #include "scenes/RevealBlocks.h"
 
+#include <algorithm>
+
+#include "props/Effects.h"
 #include "sound/Playsound.h"
 
 namespace romp {
@@ -80,7 +83,10 @@ void RevealBlock::setUp() {
 void RevealBlock::Touch(plat::TouchEvent&) {
     auto keep = shared_from_this();
     plat::Clip* block = clip("Block");
-    if (block) block->setVisible(false);
+    if (block) {
+        pop(*block);
+        block->setVisible(false);
+    }
     if (row_.sound) row_.sound();
     plat::Clip* scene = parent();
     if (scene) {
@@ -96,6 +102,20 @@ void RevealBlock::Touch(plat::TouchEvent&) {
             if (plat::Clip* light = thing->clip("Light")) light->gotoAndPlay("Touch");
     }
     if (block) block->removeEventListener(plat::EventType::TouchBegin, this, &RevealBlock::Touch);
+}
+
+void RevealBlock::pop(plat::Clip& block) {
+    // A block that just vanished leaves the child wondering: it bursts where it stood.
+    auto puff = createEffect(*this, "FX_Block_Pop");
+    plat::Rect b = block.getBounds(this);
+    if (!puff || b.w <= 0) return;
+    // The pop is drawn 100 px across at scale 1.
+    double scale = std::max(b.w, b.h) / 100;
+    puff->setX(b.x + b.w / 2);
+    puff->setY(b.y + b.h / 2);
+    puff->setScaleX(scale);
+    puff->setScaleY(scale);
+    addChild(puff);
 }
 
 }  // namespace romp

@@ -26,6 +26,8 @@ public:
 
 private:
     void setUp();
+    // A puff where the block stood, that takes no touches and removes itself.
+    void pop(plat::Clip& block);
     const BlockRow& row_;
 };
 

@@ -1,5 +1,6 @@
 // Frames of the toy itself, with its own library and classes: the night town's flames
-// (21 live, one new per frame), a firework burst of twenty sparks, and a busy park.
+// (21 live, one new per frame), a firework burst of twenty sparks, a busy park, the busy
+// night town and a busy countryside.
 // Each frame: advance, ticks, and a render to an offscreen software target. Also reading the
 // toy's library, the largest file of the start-up.
 //
@@ -24,6 +25,8 @@
 #include "platform/sdl/renderer_sdl.h"
 #include "platform/stage.h"
 #include "props/Effects.h"
+#include "props/RainClouds.h"
+#include "scenes/Factory.h"
 #include "scenes/RevealBlocks.h"
 #include "sound/Playsound.h"
 
@@ -210,6 +213,83 @@ void BM_BusyParkAdvanceAndTicks(benchmark::State& state) {
     busyPark(state, false, out);
 }
 BENCHMARK(BM_BusyParkAdvanceAndTicks)->Unit(benchmark::kMicrosecond);
+
+// The night town at its busiest: every block open, night fallen (the whole town under its
+// colour-matrix filter, every light on), the train and both cars running, the tick's flame
+// under the rocket, and a firework bursting every 40 frames.
+void busyTown(benchmark::State& state, bool render) {
+    Scene s("ACT3");
+    Offscreen out;
+    plat::Clip& town = *s.clip;
+    plat::TouchEvent e;
+    for (int i = town.numChildren() - 1; i >= 0; --i)
+        if (auto* block = dynamic_cast<romp::RevealBlock*>(town.getChildAt(i))) block->Touch(e);
+    if (plat::Clip* moon = town.clip("Lune")) moon->gotoAndPlay("toNight");
+    if (auto* loco = town.child<romp::MecaLoco>("Locomotive")) loco->MoveLocomotive(e);
+    for (const char* car : {"Car_C", "Car_D"})
+        if (auto* c = town.child<romp::MecaDropable>(car)) c->onTouch(e);
+    for (int i = 0; i < 90; ++i) s.stage->frame();
+    plat::Clip* burst = nullptr;
+    if (plat::Clip* fw = town.clip("FireWork_2")) burst = fw->clip("FX_FireWorks");
+    out.render(*s.stage);
+    int frame = 0;
+    for (auto _ : state) {
+        if (burst && frame++ % 40 == 0) burst->gotoAndPlay("ON");
+        s.stage->frame();
+        if (render) out.render(*s.stage);
+    }
+    state.counters["quads"] = out.stats().quads;
+    state.counters["children"] = town.numChildren();
+}
+void BM_BusyTownAtNight(benchmark::State& state) { busyTown(state, true); }
+BENCHMARK(BM_BusyTownAtNight)->Unit(benchmark::kMillisecond);
+// The same frames without drawing: what the town's own behaviour costs.
+void BM_BusyTownAtNightAdvanceAndTicks(benchmark::State& state) { busyTown(state, false); }
+BENCHMARK(BM_BusyTownAtNightAdvanceAndTicks)->Unit(benchmark::kMicrosecond);
+
+// The countryside in a storm: every block open, train and truck running, characters on the
+// chairs and a wagon, the three clouds raining, the windmill turning, the factory working and
+// bubbling.
+void busyCountry(benchmark::State& state, bool render) {
+    Scene s("ACT4");
+    Offscreen out;
+    plat::Clip& country = *s.clip;
+    plat::TouchEvent e;
+    for (int i = country.numChildren() - 1; i >= 0; --i)
+        if (auto* block = dynamic_cast<romp::RevealBlock*>(country.getChildAt(i))) block->Touch(e);
+    const std::pair<const char*, const char*> aboard[] = {
+        {"Lapin", "Chaise1"}, {"Mirou", "Chaise2"}, {"Renard", "Wagon1"}, {"Cochon", "Wagon3"}};
+    for (auto [who, ride] : aboard) {
+        auto* p = country.child<romp::Perso>(who);
+        auto* r = country.child<romp::MecaDropable>(ride);
+        if (p && r) p->TestPerso(*r);
+    }
+    auto* factory = country.child<romp::Factory>("Factory");
+    for (const char* g : {"Gear1", "Gear2"}) {
+        auto* gear = country.child<romp::MecaGear>(g);
+        if (!factory || !gear) continue;
+        if (plat::Clip* mounted = factory->mountedGear(g)) mounted->setVisible(true);
+        gear->setVisible(false);
+        gear->RollingGear();
+    }
+    for (const char* c : {"Cloud1", "Cloud2", "Cloud3"})
+        if (auto* cloud = country.child<romp::Cloud>(c)) cloud->OnTouch(e);
+    if (plat::DisplayObject* mill = country.getChildByName("WindMill")) mill->dispatch(e);
+    if (auto* loco = country.child<romp::MecaLoco>("Locomotive")) loco->MoveLocomotive(e);
+    if (auto* truck = country.child<romp::MecaDropable>("Truck_A")) truck->onTouch(e);
+    for (int i = 0; i < 90; ++i) s.stage->frame();
+    out.render(*s.stage);
+    for (auto _ : state) {
+        s.stage->frame();
+        if (render) out.render(*s.stage);
+    }
+    state.counters["quads"] = out.stats().quads;
+}
+void BM_BusyCountry(benchmark::State& state) { busyCountry(state, true); }
+BENCHMARK(BM_BusyCountry)->Unit(benchmark::kMillisecond);
+// The same frames without drawing: what the toy's own behaviour costs.
+void BM_BusyCountryAdvanceAndTicks(benchmark::State& state) { busyCountry(state, false); }
+BENCHMARK(BM_BusyCountryAdvanceAndTicks)->Unit(benchmark::kMicrosecond);
 
 // The file is in memory already: this is the reading of its text into symbols.
 void BM_ReadLibrary(benchmark::State& state) {

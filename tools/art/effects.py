@@ -27,8 +27,11 @@ EMITTERS = {  # symbol: (frames, labels)
     "FX_FireWorks": (10, {"OFF": 1, "ON": 6}),
     "FX_Plouf_Moteur": (8, {"OFF": 1, "ON": 5}),
     "Boat_Plouf": (26, {"ON": 1}),
+    "Factory_FX_Chimney": (10, {"OFF": 1, "ON": 5}),
 }
 
+# how far a raindrop falls from the cloud that made it before it lands
+RAIN_FALL = 430
 LIGHT_BLUE = "#8ED8F6"
 FOAM_BLUE = "#CFEFFB"
 
@@ -201,6 +204,13 @@ def draw_spark(d):
     d.circle(0, 0, 3, "#FFFDF3")
 
 
+def draw_splinter(d):
+    # a chip of the block's wood, painted on one face
+    d.path(svg.rounded_rect_d(-11, -5, 22, 10, 2.5), svg.WOOD, OUTLINE, 2.5)
+    d.rect(-8, -3, 9, 3, svg.WOOD_LIGHT)
+    d.stroke("M-6,2L7,1", svg.WOOD_GRAIN, 1.5)
+
+
 def draw_spark_tail(d):
     g = d.linear([(0, WHITE, 0.85), (1, WHITE, 0)])
     d.path("M-3,0Q0,-1.5 3,0L0.6,40L-0.6,40Z", g)
@@ -319,6 +329,7 @@ def build_pictures(lib):
     picture(lib, "fx_leaf", 42, 26, (21, 13), draw_leaf)
     picture(lib, "fx_spark", 32, 32, (16, 16), draw_spark)
     picture(lib, "fx_spark_tail", 10, 42, (5, 0), draw_spark_tail)
+    picture(lib, "fx_splinter", 28, 16, (14, 8), draw_splinter)
     picture(lib, "fx_grain", 10, 9, (5, 4.5), draw_grain)
     picture(lib, "fx_grain_b", 10, 9, (5, 4.5), lambda d: draw_grain(d, angular=True))
     for k, colours in BIRD_COLOURS.items():
@@ -455,24 +466,26 @@ def build_falls(lib):
         key(38, tween="easeIn"),
         key(49, alpha=0)])
 
-    # the raindrop is its own hit box: `Colision` is where the landing looks for flowers and characters
+    # the raindrop is its own hit box: `Colision` is where the landing looks for flowers and
+    # characters; it falls from its cloud to the meadow, RAIN_FALL below
     c = lib.add_symbol("Cloud_Drop_FX_Colision", frames=1)
     c.layer(picture="fx_raindrop")
     s = fx(lib, "Cloud_Drop_FX", 32)
+    fall = RAIN_FALL
     s.layer(instance="Colision", symbol="Cloud_Drop_FX_Colision", keys=[
         key(1, y=0, scaleX=0.4, scaleY=0.4, alpha=0.5, tween="easeOut"),
-        key(4, y=3, scaleX=1, scaleY=1, alpha=1, tween="easeIn"),
-        key(22, y=118, scaleX=0.9, scaleY=1.15, tween="linear"),
-        key(25, y=150, scaleX=1.1, scaleY=0.85),
+        key(4, y=fall * 0.02, scaleX=1, scaleY=1, alpha=1, tween="easeIn"),
+        key(22, y=fall * 0.79, scaleX=0.9, scaleY=1.15, tween="linear"),
+        key(25, y=fall, scaleX=1.1, scaleY=0.85),
         key(26, alpha=0)])
     s.layer(picture="fx_ring", frm=25, to=32, touchable=False, keys=[
-        key(25, y=158, scaleX=0.2, scaleY=0.2, tween="easeOut"), key(32, y=158, scaleX=0.6, scaleY=0.6, alpha=0)])
+        key(25, y=fall + 8, scaleX=0.2, scaleY=0.2, tween="easeOut"), key(32, y=fall + 8, scaleX=0.6, scaleY=0.6, alpha=0)])
     s.layer(picture="fx_splash", frm=25, to=32, touchable=False, keys=[
-        key(25, y=158, scaleX=0.25, scaleY=0.15, tween="easeOut"), key(28, y=158, scaleX=0.45, scaleY=0.45),
-        key(29, tween="easeIn"), key(32, y=158, scaleX=0.5, scaleY=0.15, alpha=0)])
+        key(25, y=fall + 8, scaleX=0.25, scaleY=0.15, tween="easeOut"), key(28, y=fall + 8, scaleX=0.45, scaleY=0.45),
+        key(29, tween="easeIn"), key(32, y=fall + 8, scaleX=0.5, scaleY=0.15, alpha=0)])
     for dx, up in ((-16, 22), (18, 26)):
         s.layer(picture="fx_droplet", frm=25, to=32, touchable=False,
-                keys=droplet_keys(25, 32, dx, up, 6, y0=150))
+                keys=droplet_keys(25, 32, dx, up, 6, y0=fall))
 
     # coconut: lands on 14 (the code stops there), rolls away from "End" and is gone by 29
     s = fx(lib, "FX_Coconut", 30, {"End": 15})
@@ -490,6 +503,28 @@ def build_falls(lib):
         key(15, x=0, tween="easeIn"),
         key(22, x=26, rotation=130, tween="easeOut"),
         key(29, x=70, rotation=255, alpha=0)])
+
+
+# the pop of a reveal block, 100 px across at scale 1, centred on the block: puffs burst out
+# in a ring round a flash while chips of wood fly off and fall; it takes no touches
+BLOCK_POP_FRAMES = 14
+
+
+def build_block_pop(lib):
+    s = fx(lib, "FX_Block_Pop", BLOCK_POP_FRAMES)
+    end = BLOCK_POP_FRAMES - 1
+    s.layer(picture="fx_spark", touchable=False, keys=sampled(1, 6, 1, lambda t: dict(
+        scaleX=1.2 + 2.4 * ease_out(t), scaleY=1.2 + 2.4 * ease_out(t), rotation=40 * t, alpha=fade(t, 0.3))))
+    for i in range(7):
+        a = math.radians(i * 360 / 7 + 20)
+        s.layer(picture="fx_puff", touchable=False, keys=sampled(1, end, 2, lambda t, a=a: dict(
+            x=math.cos(a) * (14 + 46 * ease_out(t, 2.4)), y=math.sin(a) * (10 + 36 * ease_out(t, 2.4)),
+            scaleX=0.55 + 0.65 * ease_out(t), scaleY=0.55 + 0.65 * ease_out(t), rotation=30 * t,
+            alpha=fade(t, 0.5))))
+    for i, (vx, vy, spin) in enumerate(((-70, -60, -260), (64, -70, 300), (-30, -90, 200), (40, -40, -220),
+                                        (-86, -20, 340))):
+        s.layer(picture="fx_splinter", touchable=False, keys=sampled(1, end, 2, lambda t, vx=vx, vy=vy, spin=spin: dict(
+            x=vx * t, y=vy * t + 120 * t * t, rotation=spin * t, alpha=fade(t, 0.6))))
 
 
 def build_bubble(lib):
@@ -542,5 +577,6 @@ def build(lib):
     build_air(lib)
     build_falls(lib)
     build_bubble(lib)
+    build_block_pop(lib)
     build_birds(lib)
     build_emitters(lib)

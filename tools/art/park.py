@@ -34,11 +34,14 @@ LOCO_NOSE, WAGON_HALF = 52, 56
 
 # the road loop: the far road behind the track, the inner road between the stretches, the
 # near road in front, and a bend up the right-hand side round the track's end
-FAR_Y, INNER_Y, NEAR_Y, ROAD_RIGHT_X = 366, 448, 532, 872
+FAR_Y, INNER_Y, NEAR_Y, ROAD_RIGHT_X = 316, 448, 532, 872
 ROAD_W = 46
 CAR_FRAMES = 240
 CAR_STOP_TOP, CAR_STOP_BOTTOM = 80, 172
 GATE_BEFORE = 14  # the gate's foot stands this far before the rails, on the car's side
+# behind the track the car waits further back, clear of the wagons' tops: closer, it would
+# look as if it sat on a wagon standing on the crossing
+GATE_BEFORE_TOP = 64
 
 
 def depth(y):
@@ -80,25 +83,25 @@ class Loop:
         raise ValueError("no such point on the loop")
 
 
-def rails_points():
+def rails_points(x0=TRACK_X0, x1=TRACK_X1):
     """The rails' middle line: the front stretch heading right, up the right end, the back
     stretch heading left, down the left end."""
     cy, ry = (BACK_Y + FRONT_Y) / 2, (FRONT_Y - BACK_Y) / 2
     pts = []
-    x = TRACK_X0
-    while x < TRACK_X1:
+    x = x0
+    while x < x1:
         pts.append((x, FRONT_Y))
         x += 5
     for i in range(40):
         a = math.pi / 2 - math.pi * i / 40
-        pts.append((TRACK_X1 + END_RX * math.cos(a), cy + ry * math.sin(a)))
-    x = TRACK_X1
-    while x > TRACK_X0:
+        pts.append((x1 + END_RX * math.cos(a), cy + ry * math.sin(a)))
+    x = x1
+    while x > x0:
         pts.append((x, BACK_Y))
         x -= 5
     for i in range(40):
         a = -math.pi / 2 - math.pi * i / 40
-        pts.append((TRACK_X0 + END_RX * math.cos(a), cy + ry * math.sin(a)))
+        pts.append((x0 + END_RX * math.cos(a), cy + ry * math.sin(a)))
     return pts
 
 
@@ -156,28 +159,33 @@ def rounded_loop(corners, r, step=4.0):
 
 
 ROAD = Loop(rounded_loop(road_corners(), 18))
-GATE_TOP = (CROSS_TOP_X, BACK_Y - GATE_BEFORE)
+GATE_TOP = (CROSS_TOP_X, BACK_Y - GATE_BEFORE_TOP)
 GATE_BOTTOM = (CROSS_BOTTOM_X, FRONT_Y - GATE_BEFORE)
 # the car's wheels stop just short of the barrier's line on the road
 _STOP_TOP = ROAD.where(lambda x, y: x == CROSS_TOP_X and y >= GATE_TOP[1] - 5)
 _STOP_BOTTOM = ROAD.where(lambda x, y: x == CROSS_BOTTOM_X and y >= GATE_BOTTOM[1] - 5)
 
 
-def car_world(fr):
-    """World distance of the car at frame fr: steady and careful between the crossings, and on
-    the way round it speeds up and slows down again smoothly."""
-    fr = (fr - 1) % CAR_FRAMES + 1
-    inner_frames = CAR_STOP_BOTTOM - CAR_STOP_TOP
-    inner = _STOP_BOTTOM - _STOP_TOP
+def steady_between(fr, frames, fa, fb, wa, wb, length):
+    """World distance at frame fr of a vehicle that drives steadily from wa (its frame fa) to wb
+    (its frame fb) and, on the rest of its loop, speeds up and slows down again smoothly."""
+    fr = (fr - 1) % frames + 1
+    inner_frames = fb - fa
+    inner = wb - wa
     v = inner / inner_frames
-    if CAR_STOP_TOP <= fr <= CAR_STOP_BOTTOM:
-        return _STOP_TOP + v * (fr - CAR_STOP_TOP)
-    n = CAR_FRAMES - inner_frames
-    k = (fr - CAR_STOP_BOTTOM) % CAR_FRAMES
+    if fa <= fr <= fb:
+        return wa + v * (fr - fa)
+    n = frames - inner_frames
+    k = (fr - fb) % frames
     # speed v + (peak - v) sin^2(pi t) over the outer part adds up to its length
-    extra = (ROAD.length - inner) - v * n
+    extra = (length - inner) - v * n
     t = k / n
-    return _STOP_BOTTOM + v * k + extra * (t - math.sin(2 * math.pi * t) / (2 * math.pi))
+    return wb + v * k + extra * (t - math.sin(2 * math.pi * t) / (2 * math.pi))
+
+
+def car_world(fr):
+    """World distance of the car at frame fr: steady and careful between the crossings."""
+    return steady_between(fr, CAR_FRAMES, CAR_STOP_TOP, CAR_STOP_BOTTOM, _STOP_TOP, _STOP_BOTTOM, ROAD.length)
 
 
 def car_at(fr):
@@ -205,9 +213,9 @@ def rounded_path(corners, r):
     return d + "Z"
 
 
-def draw_ground(d):
-    """The road and the track bed, drawn on the lawn without outlines."""
-    road = rounded_path(road_corners(), 18)
+def draw_ground(d, corners=None, x0=TRACK_X0, x1=TRACK_X1, crossings=None):
+    """The road and the track bed, drawn on the lawn without outlines (the park's by default)."""
+    road = rounded_path(corners or road_corners(), 18)
     # the road's width follows the depth: drawn as strokes of a few widths, clipped by band
     for (y0, y1) in ((0, 400), (400, 470), (470, 520), (520, H)):
         cp = d.clip("M0,%sH%sV%sH0Z" % (f(y0), f(W), f(y1)))
@@ -218,8 +226,8 @@ def draw_ground(d):
     d.stroke(road, svg.light_of(svg.SAND, 0.4), 3, dash="10 14", opacity=0.8)
     ry = (FRONT_Y - BACK_Y) / 2
     rails = "M%s,%sH%sA%s,%s 0 0,0 %s,%sH%sA%s,%s 0 0,0 %s,%sZ" % (
-        f(TRACK_X0), f(FRONT_Y), f(TRACK_X1), f(END_RX), f(ry), f(TRACK_X1), f(BACK_Y), f(TRACK_X0),
-        f(END_RX), f(ry), f(TRACK_X0), f(FRONT_Y))
+        f(x0), f(FRONT_Y), f(x1), f(END_RX), f(ry), f(x1), f(BACK_Y), f(x0),
+        f(END_RX), f(ry), f(x0), f(FRONT_Y))
     d.stroke(rails, "#B89A78", 26, opacity=0.9)
     d.stroke(rails, svg.WOOD_SHADE, 20, dash="5 7", cap="butt")
     for off in (-6, 6):
@@ -227,7 +235,7 @@ def draw_ground(d):
     for off in (-6, 6):
         d.stroke(rails, svg.METAL, 1.5, transform="translate(0,%s)" % f(off - 1))
     # the crossings: planks across the rails where the road goes over
-    for (x, y) in ((CROSS_TOP_X, BACK_Y), (CROSS_BOTTOM_X, FRONT_Y)):
+    for (x, y) in crossings or ((CROSS_TOP_X, BACK_Y), (CROSS_BOTTOM_X, FRONT_Y)):
         sc = depth(y)
         d.rect(x - ROAD_W * sc / 2, y - 12, ROAD_W * sc, 24, svg.SAND)
         for k in (-7, 0, 7):
@@ -261,7 +269,8 @@ LAWN = [
 ]
 # the balloons are tied to posts behind the track, so they float over it
 BALLOONS = [(118, 398), (414, 400), (788, 404), (836, 400)]
-BRIDGES = [(466, FRONT_Y + 6), (596, FRONT_Y + 6), (722, FRONT_Y + 2)]
+# right of the inner road, so that the car is seen there (it starts on it, at its frame 130)
+BRIDGES = [(558, FRONT_Y + 6), (644, FRONT_Y + 6), (728, FRONT_Y + 2)]
 # each block stands in front of what it covers: block, x, y, scale
 BLOCKS = [
     ("Block_Train_Station", 292, BACK_Y - 4, 1.0),
@@ -274,11 +283,15 @@ BLOCKS = [
     ("Block_TapeCul", 832, 632, 0.85), ("Block_Marelle", 600, 744, 0.75),
     ("Block_Panneau_1", 246, 750, 0.7), ("Block_Bush_1", 50, 754, 0.75), ("Block_Bush_2", 976, 756, 0.75),
 ]
-BALL_FLOOR = 572
+# the ball rests in the front, clear of the slide's foot where riders land
+BALL_FLOOR = 690
 STATION = (250, BACK_Y - 18)
 CLOCK = (368, BACK_Y - 14)
-BALL_X = 214
+# a tall station clock: at its depth's scale the face would be smaller than a finger (64 px)
+CLOCK_SCALE = 1.1
+BALL_X = 420
 MONTGOLFIERE = (566, 250)
+BIRDS = (-60, -80)
 
 
 def picture_box(lib, pid, x, y, sx, sy):
@@ -341,7 +354,7 @@ def build(lib):
     for inst, (gx, gy) in (("CrossingTop", GATE_TOP), ("CrossingBottom", GATE_BOTTOM)):
         s.layer(instance=inst, symbol="ACT1_Crossing", **at(gx - ROAD_W * depth(gy) / 2 - 6, gy))
     s.layer(instance="Train_Station", symbol="Train_Station0", **at(*STATION))
-    s.layer(instance="Clock", symbol="Train_Station_Clock", **at(*CLOCK))
+    s.layer(instance="Clock", symbol="Train_Station_Clock", **at(*CLOCK, scale=CLOCK_SCALE))
     for i, (x, y) in enumerate(BALLOONS):
         s.layer(instance="Baloon%d" % (i + 1), symbol="ACT1_Baloon_%d" % (i + 1), **at(x, y, 0.9))
     # the train runs between the two halves of each bridge
@@ -357,6 +370,9 @@ def build(lib):
     for name, x, y, sc in BLOCKS:
         if name in lib.symbols:
             s.layer(instance=name, symbol=name, **at(x, y, sc))
+    # the flock: birds enter from the left, over the rides and blocks, under the things a child
+    # drags; their heights (100..599 below the flock's origin) start in the sky
+    s.layer(instance="Birds", symbol="Birds", x=BIRDS[0], y=BIRDS[1])
     s.layer(instance="Balle_Shadow", symbol="ACT1_Balle_Shadow", x=BALL_X, y=BALL_FLOOR + 30)
     s.layer(instance="Balle", symbol="MecaBalle", x=BALL_X, y=BALL_FLOOR)
     # the hot-air balloon last, up in the sky: its basket under its envelope

@@ -196,18 +196,23 @@ def draw_swing_frame(d):
 
 
 def draw_swing_seat(d):
-    # ropes from the pivot to a red seat; origin at the pivot
+    # a red seat; origin at the pivot
+    seat = svg.rounded_rect_d(-30, SWING_ROPE - 4, 60, 13, 6)
+    d.shaded(seat, RED, svg.shade_of(RED), off=(-2, -3))
+
+
+def draw_swing_ropes(d):
+    # ropes from the pivot to the seat, drawn over a rider so that it sits between them
     for dx in (-3, 3):
         d.stroke("M%s,0 L%s,%s" % (f(dx), f(dx * 6), f(SWING_ROPE)), OUTLINE, 6)
         d.stroke("M%s,0 L%s,%s" % (f(dx), f(dx * 6), f(SWING_ROPE)), "#E8D9B0", 3)
-    seat = svg.rounded_rect_d(-30, SWING_ROPE - 4, 60, 13, 6)
-    d.shaded(seat, RED, svg.shade_of(RED), off=(-2, -3))
     bolt(d, SWING_PIVOT[0], 0, 6)
 
 
 def build_swing(lib):
     picture(lib, "act1_swing_frame", (-116, -192, 116, 14), draw_swing_frame)
-    picture(lib, "act1_swing_seat", (-40, -14, 40, SWING_ROPE + 16), draw_swing_seat)
+    picture(lib, "act1_swing_seat", (-40, SWING_ROPE - 14, 40, SWING_ROPE + 16), draw_swing_seat)
+    picture(lib, "act1_swing_ropes", (-30, -14, 30, SWING_ROPE + 8), draw_swing_ropes)
     s = lib.add_symbol("Balancoire_A", frames=contract.frames("Balancoire_A"), labels=contract.labels("Balancoire_A"))
     runs = [(1, 5), (6, 47), (48, 95)]
     s.layer(picture="act1_swing_frame")
@@ -218,6 +223,7 @@ def build_swing(lib):
         sx, sy = rotate_about(SWING_PIVOT[0], SWING_PIVOT[1], 0, SWING_ROPE - 2, a)
         return "seated", seated(sx, sy, a, 0.9)
     place_copies(s, copy_symbols(lib, "Balancoire", 95, runs, copy))
+    keyed_layers(s, runs, lambda fr: ("act1_swing_ropes", state(SWING_PIVOT[0], SWING_PIVOT[1], -swing_angle(fr))))
 
 
 # ---------------------------------------------------------------- the spring horse
@@ -752,15 +758,17 @@ def draw_wagon_front(d):
         d.circle(x, -9, 3, RED, OUTLINE, 2)
 
 
-def build_train(lib, loco_at, wagon_at, frames=360):
+def build_train(lib, loco_at, wagon_at, frames=360, prefix="ACT1", loco_symbol=None):
     """loco_at(fr) -> (x, y, scale, heading) of the locomotive's drawing, wagon_at(fr) -> (x, y,
-    scale, heading) of a wagon on the rails: heading +1 right, -1 left."""
-    picture(lib, "act1_loco", (-74, -70, 66, LOCO_UP + 8), draw_loco)
-    picture(lib, "act1_wagon_back", (-52, -58, 52, -26), draw_wagon_back)
-    picture(lib, "act1_wagon_front", (-64, -54, 64, 8), draw_wagon_front)
+    scale, heading) of a wagon on the rails: heading +1 right, -1 left. Another scene's train
+    (prefix) shares the park's pictures on its own track."""
+    if "act1_loco" not in lib.pictures:
+        picture(lib, "act1_loco", (-74, -70, 66, LOCO_UP + 8), draw_loco)
+        picture(lib, "act1_wagon_back", (-52, -58, 52, -26), draw_wagon_back)
+        picture(lib, "act1_wagon_front", (-64, -54, 64, 8), draw_wagon_front)
     runs = [(1, frames)]
     # the drawing: frame N heads the way the locomotive goes at its frame N
-    anim = lib.add_symbol("ACT1_Loco_Anim", frames=frames)
+    anim = lib.add_symbol("%s_Loco_Anim" % prefix, frames=frames)
     fr = 1
     while fr <= frames:
         hd = loco_at(fr)[3]
@@ -769,14 +777,14 @@ def build_train(lib, loco_at, wagon_at, frames=360):
             end += 1
         anim.layer(picture="act1_loco", frm=fr, to=end, scaleX=hd)
         fr = end + 1
-    loco = lib.add_symbol("ACT1_Loco", frames=frames)
+    loco = lib.add_symbol(loco_symbol or "%s_Loco" % prefix, frames=frames)
 
     def at(fr):
         x, y, sc, _ = loco_at(fr)
-        return "ACT1_Loco_Anim", state(x, y, 0, sc)
+        return "%s_Loco_Anim" % prefix, state(x, y, 0, sc)
     keyed_layers(loco, runs, at, step=3, instance="Anim", kind="symbol")
 
-    wagon = lib.add_symbol("ACT1_Wagon", frames=frames, cls="MecaDropable")
+    wagon = lib.add_symbol("%s_Wagon" % prefix, frames=frames, cls="MecaDropable")
 
     def body(pid):
         def fn(fr):
@@ -786,7 +794,7 @@ def build_train(lib, loco_at, wagon_at, frames=360):
     keyed_layers(wagon, runs, body("act1_wagon_back"), step=3)
     copies = {}
     for sp in SPECIES:
-        name = "Copy_Wagon_%s" % INSTANCE[sp]
+        name = ("Copy_Wagon_%s" if prefix == "ACT1" else "Copy_" + prefix + "_Wagon_%s") % INSTANCE[sp]
         c = lib.add_symbol(name, frames=frames)
         # a little jolt now and then as the wagon rolls over the rail joints
         keyed_layers(c, runs, lambda fr, sp=sp: (char_pic(sp, "seated" if (fr // 45) % 4 else "wave"),
@@ -847,33 +855,38 @@ CAR_VIEWS = {
 }
 
 
-def build_car(lib, car_at, frames=240):
-    """car_at(fr) -> (x, y, scale, view) with view one of CAR_VIEWS."""
+def car_pictures(lib):
     picture(lib, "act1_car_side_back", (-44, -62, 8, -30), draw_car_side_back)
     picture(lib, "act1_car_side_front", (-66, -74, 64, 8), draw_car_side_front)
     picture(lib, "act1_car_front_back", (-38, -64, 38, -30), draw_car_front_back)
     picture(lib, "act1_car_front", (-50, -70, 50, 8), lambda d: draw_car_front(d, False))
     picture(lib, "act1_car_rear", (-50, -52, 50, 8), lambda d: draw_car_front(d, True))
+
+
+def build_car(lib, car_at, frames=240, name="ACT1_Car", views=CAR_VIEWS, pictures=car_pictures, copies="Copy_Car"):
+    """car_at(fr) -> (x, y, scale, view) with view one of `views`; another road vehicle brings
+    its own pictures and views."""
+    pictures(lib)
     runs = [(1, frames)]
-    s = lib.add_symbol("ACT1_Car", frames=frames, cls="MecaDropable")
+    s = lib.add_symbol(name, frames=frames, cls="MecaDropable")
 
     def part(i):
         def fn(fr):
             x, y, sc, view = car_at(fr)
-            v = CAR_VIEWS[view]
+            v = views[view]
             return v[i], state(x, y, 0, sc * v[2], sc)
         return fn
     keyed_layers(s, runs, part(0), step=2)
     for sp in SPECIES:
-        name = "Copy_Car_%s" % INSTANCE[sp]
+        name = "%s_%s" % (copies, INSTANCE[sp])
         c = lib.add_symbol(name, frames=frames)
         # the passenger bobs with the road and waves now and then
         keyed_layers(c, runs, lambda fr, sp=sp: (char_pic(sp, "wave" if 60 <= fr % 120 < 76 else "seated"),
                                                  seated(0, -40 + 1.5 * math.sin(fr / 5), 0, 0.72)), step=3)
 
-        def pos(fr):
+        def pos(fr, name=name):
             x, y, sc, view = car_at(fr)
-            return name, state(x + CAR_VIEWS[view][3] * sc, y, 0, sc)
+            return name, state(x + views[view][3] * sc, y, 0, sc)
         keyed_layers(s, runs, pos, step=2, instance=INSTANCE[sp], kind="symbol")
     keyed_layers(s, runs, part(1), step=2)
 
@@ -911,6 +924,11 @@ def draw_gate_arm(d):
     bolt(d, 0, 0, 4.5)
 
 
+# the first frame of "Closing" already shows the arm half down: a gate held there (the train
+# standing on a closing frame restarts it) must read as closing, not as open
+GATE_CLOSING_START = GATE_UP * 0.5
+
+
 def gate_angle(fr):
     if fr == 1:
         return GATE_UP
@@ -918,7 +936,7 @@ def gate_angle(fr):
         t = (fr - 2) / 13
         # comes down, knocks on its rest and bounces a little
         if t < 0.8:
-            return GATE_UP * (1 - ease_in(t / 0.8))
+            return GATE_CLOSING_START * (1 - ease_in(t / 0.8))
         return -5 * math.sin((t - 0.8) / 0.2 * math.pi)
     if fr == 16:
         return 0
@@ -983,7 +1001,9 @@ BALLOON_LEAN = (-4, 3, -11, 10)
 
 
 def draw_balloon(d, colour):
-    # origin at the knot under the balloon
+    # origin at the knot under the balloon; a faint halo round the body widens what takes the
+    # touch to the 64 px a finger needs
+    d.ellipse(0, -42, 37, 46, WHITE, opacity=0.07)
     d.path("M0,-4 L-5,4 H5Z", colour, OUTLINE, 2.5)
     body = svg.smooth_closed([(0, -4), (22, -22), (28, -50), (18, -72), (0, -78), (-18, -72), (-28, -50), (-22, -22)])
     d.shaded(body, colour, svg.shade_of(colour, 0.2), off=(-3, -3), light_spot=(-11, -56, 6, 10, 20))
@@ -1018,7 +1038,7 @@ def build_balloons(lib):
     picture(lib, "act1_balloon_post", (-16, -60, 16, 6), draw_balloon_post)
     for cname, col in (("Blue", BLUE), ("Red", RED), ("Yellow", YELLOW)):
         low = cname.lower()
-        picture(lib, "act1_balloon_" + low, (-32, -82, 32, 8), lambda d, col=col: draw_balloon(d, col))
+        picture(lib, "act1_balloon_" + low, (-38, -90, 38, 8), lambda d, col=col: draw_balloon(d, col))
         picture(lib, "act1_balloon_pop_" + low, (-50, -90, 50, 10), lambda d, col=col: draw_pop(d, col))
         s = lib.add_symbol("Baloon_%s_Anim" % cname, frames=contract.frames("Baloon_%s_Anim" % cname),
                            labels=contract.labels("Baloon_%s_Anim" % cname))

@@ -144,7 +144,8 @@ def transition_pictures(lib):
 
 def build_transition(lib):
     s = lib.add_symbol("Transition", frames=30)
-    s.layer(instance="Iris", picture="transition_iris", frm=1, to=30, touchable=False, keys=[
+    # the iris takes the touches that land on it, so that what it hides cannot be touched
+    s.layer(instance="Iris", picture="transition_iris", frm=1, to=30, keys=[
         key(1, scaleX=0, scaleY=0, visible=False),
         key(2, scaleX=0.05, scaleY=0.05, visible=True, tween="easeIn"),
         key(14, scaleX=IRIS_FULL, scaleY=IRIS_FULL),
@@ -605,9 +606,11 @@ def cargo_logs(d):
 
 def car_picture(lib):
     # a round little car seen from the side, facing right; origin between its wheels on the road
-    L, T, R, B = -56, -66, 56, 10
+    L, T, R, B = -66, -78, 66, 16
     d = svg.Doc(R - L, B - T, "title_car")
     with d.group(transform="translate(%s,%s)" % (f(-L), f(-T))):
+        # a barely visible patch round the car: a small, quick target still takes a finger
+        d.ellipse(0, -31, 65, 46, "#7A8288", opacity=0.068)
         d.shadow(0, 2, 50, 6)
         body = ("M-50,-12 C-50,-26 -42,-30 -30,-32 C-22,-52 -10,-58 8,-58 C26,-58 36,-48 42,-32 "
                 "C50,-30 52,-24 52,-14 C52,-8 48,-6 42,-6 H-44 C-48,-6 -50,-8 -50,-12Z")

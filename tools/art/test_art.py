@@ -12,6 +12,8 @@ sys.path.insert(0, HERE)
 import build  # noqa: E402
 import characters  # noqa: E402
 import check  # noqa: E402
+import park  # noqa: E402
+import park_rides  # noqa: E402
 import contract  # noqa: E402
 
 
@@ -56,6 +58,73 @@ class CommittedLibrary(unittest.TestCase):
                 shown.update(range(L["from"], L["to"] + 1))
             self.assertEqual(shown, set(range(1, end + 1)) - set(range(10, 20)), name)
 
+
+    def test_a_gate_held_on_the_first_closing_frame_reads_as_closing(self):
+        # arm at least half way down with its lamp lit, where "Open" shows it raised
+        sym = self.lib.symbols["ACT1_Crossing"].json()
+        closing = sym["labels"]["Closing"]
+
+        def arm_rotation(fr):
+            for L in sym["layers"]:
+                if L.get("picture") == "act1_gate_arm":
+                    return [k for k in L["keys"] if k["frame"] <= fr][-1]["rotation"]
+
+        def lit(fr):
+            return any(L.get("picture") == "act1_gate_light" and L["from"] <= fr <= L["to"] for L in sym["layers"])
+
+        self.assertLess(arm_rotation(1), -70)
+        self.assertFalse(lit(1))
+        self.assertGreaterEqual(arm_rotation(closing), -41)
+        self.assertTrue(lit(closing))
+
+    def test_small_touch_targets_take_a_whole_finger(self):
+        # the art direction's minimum, 64 x 64 px on the stage: the station clock, the park's
+        # balloons (at their placement's scale) and the title's car (at the back of its loop)
+        syms = {n: s.json() for n, s in self.lib.symbols.items()}
+
+        def scales(owner, **match):
+            for L in syms[owner]["layers"]:
+                if all(L.get(k) == v for k, v in match.items()):
+                    yield min(abs(k.get("scaleY", 1)) for k in L["keys"])
+
+        def size(pid, scale):
+            p = self.lib.pictures[pid]
+            return p["width"] * scale, p["height"] * scale
+        targets = [("act1_clock", next(scales("ACT1", instance="Clock")))]
+        targets += [("act1_balloon_" + c, sc) for c in ("blue", "red", "yellow")
+                    for sc in scales("ACT1", symbol="ACT1_Baloon_1")]
+        targets += [("title_car", next(scales("ACT0_Car_Ride", picture="title_car")))]
+        for pid, sc in targets:
+            w, h = size(pid, sc)
+            self.assertGreaterEqual(min(w, h), 64, "%s is %.0f x %.0f px" % (pid, w, h))
+
+    def test_the_park_leaves_in_view_what_a_child_looks_for(self):
+        lib = self.lib
+        box = park.picture_box
+
+        def apart(a, b, what):
+            self.assertFalse(park.overlap(a, b), "%s: %s and %s overlap" % (what, a, b))
+        # the ball at rest is clear of the rider the slide drops at its foot
+        _, st = park_rides.slide_copy_state(50)
+        (_, (sx, sy), sc) = next(r[1:] for r in park.LAWN if r[0] == "Toboggan")
+        rider = box(lib, "cochon_seated", sx + st["x"] * sc, sy + st["y"] * sc, st["scaleX"] * sc, st["scaleY"] * sc)
+        apart(box(lib, "act1_ball", park.BALL_X, park.BALL_FLOOR, 1, 1), rider, "ball and landed rider")
+        # the car is seen on its start frame, not behind a bridge
+        x, y, sc, _ = park.car_at(130)
+        car = box(lib, "act1_car_side_back", x, y, sc, sc)
+        for bx, by in park.BRIDGES:
+            d = park.depth(by)
+            apart(car, box(lib, "act1_bridge_top_1", bx, by, d, d), "car at its start and a bridge")
+        # waiting at the top crossing, the car stands clear above a wagon on the crossing
+        x, y, sc, _ = park.car_at(park.CAR_STOP_TOP)
+        d = park.depth(park.BACK_Y)
+        wagon_top = box(lib, "act1_wagon_back", x, park.BACK_Y, d, d)[1]
+        self.assertLess(box(lib, "act1_car_rear", x, y, sc, sc)[3] + 12, wagon_top)
+        # the swing's ropes are drawn over its riders, who sit between them
+        layers = self.lib.symbols["Balancoire_A"].json()["layers"]
+        ropes = min(i for i, L in enumerate(layers) if L.get("picture") == "act1_swing_ropes")
+        copies = max(i for i, L in enumerate(layers) if L.get("instance") in ("Mirou", "Cochon", "Lapin"))
+        self.assertGreater(ropes, copies)
 
 class ContractChecker(unittest.TestCase):
     """The checker must notice the faults that would break the code's lookups."""

@@ -69,7 +69,7 @@ class Line:
 MAIN = Line([A, (XR, BOT_Y)] + arc(XR, BOT_Y - CORNER, CORNER, 90, 0) + arc(XR, TOP_Y + CORNER, CORNER, 0, -90) + [B])
 LONG = Line([B, (90, TOP_Y)] + arc(90, TOP_Y + 50, 50, -90, -180, 8) + [(40, BOT_Y - 40)]
             + arc(90, BOT_Y - 40, 50, 180, 90, 8) + [(200, BOT_Y + 10), A])
-SHORT = Line([B, (150, TOP_Y + 8)] + arc(175, 580, 120, -102, -258, 20)[1:-1] + [(230, BOT_Y - 2), A])
+SHORT = Line([B] + arc(205, 578, 104, -104, -256, 20) + [(240, BOT_Y - 2), A])
 ROUTES = [(1, 400, MAIN), (MAXI, 597, LONG), (MINI, LAST, SHORT)]
 
 
@@ -298,7 +298,8 @@ def fade_symbol(lib, name, frames, labels, cls, a, b, runs):
                 t = (fr - first) / max(1, last - first)
                 return s0 + (s1 - s0) * rides.smooth(t)
         return 0
-    s.layer(picture=a, touchable=False)
+    # where b covers it fully, a is not drawn at all
+    keyed_layers(s, [(1, frames)], lambda fr: (a, {}) if share(fr) < 1 else None, step=frames, touchable=False)
     keyed_layers(s, [(1, frames)], lambda fr: (b, dict(alpha=round(share(fr), 3))) if share(fr) > 0 else None, step=1,
                  touchable=False)
     return s
@@ -665,7 +666,7 @@ def draw_house(d, wall, roof, curtain, lit):
 
 def build_houses(lib):
     for n, (wall, roof) in ((1, ("#F4D58D", RED)), (2, ("#BFE3F2", VIOLET))):
-        s = lib.add_symbol("ACT3_House_%d" % n, frames=len(HOUSE_LOOKS), cls="MecaDropable")
+        s = lib.add_symbol("ACT3_House_%d" % n, frames=len(HOUSE_LOOKS), cls="House_A0")
         for i, c in enumerate(HOUSE_LOOKS):
             pid = "act3_house_%d_%d" % (n, i + 1)
             picture(lib, pid, (-80, -182, 80, 12), lambda d, c=c, i=i, wall=wall, roof=roof: draw_house(d, wall, roof, c, i % 2))
@@ -832,7 +833,7 @@ def draw_rainbow(d, n):
         d.stroke("M%s,0 A%s,%s 0 0,1 %s,0" % (f(-r), f(r), f(r), f(r)), BANDS[i], 11)
     for x in (-78, 78):
         svg.cloud(d, x, -6, 30, 16)
-    pad(d, "M-110,8 V-100 H110 V8Z", WHITE)
+    pad(d, "M-110,8 A110,110 0 0,1 110,8Z", WHITE)
 
 
 def draw_rainbow_light(d, n):
@@ -861,7 +862,8 @@ def draw_sapin(d, lit):
 
 def draw_sapin_light(d, lit):
     for i, (x, y) in enumerate(BAUBLES[:min(lit, 7)]):
-        d.circle(x, y, 15, "#FFF1A8", opacity=0.55)
+        d.circle(x, y, 11, "#FFE27A", opacity=0.45)
+        d.circle(x, y, 4, "#FFF8D6")
     if lit >= 8:
         d.circle(0, -176, 30, "#FFF1A8", opacity=0.5)
 
@@ -1036,6 +1038,7 @@ def draw_brick(d, w, h, colour, broken):
             with d.group(transform="translate(%s,0) rotate(%s)" % (f(dx), f(rot))):
                 d.path(svg.rounded_rect_d(-w / 4, -h / 2, w / 2 - 2, h / 2, 5), colour, OUTLINE, 4)
         return
+    pad(d, svg.rounded_rect_d(-34, -66, 68, 68, 10), "#CFE3B8")
     d.shaded(svg.rounded_rect_d(-w / 2, -h, w, h, 7), colour, svg.shade_of(colour), off=(-2, -3))
     for x in (-w / 4, w / 4):
         d.circle(x, -h - 2, 7, svg.light_of(colour, 0.2), OUTLINE, 3)
@@ -1076,8 +1079,8 @@ BACK = 372     # feet of the things along the back street
 KERB = 444     # feet of the street lamps, between the street and the rails
 LAYOUT_BACK = [  # instance, symbol, x, scale
     ("House_1", "ACT3_House_1", 80, 0.85), ("House_2", "ACT3_House_2", 225, 0.8),
-    ("Panneau_1", "Panneau_B", 452, 0.7), ("Elevator", "ACT3_Elevator", 575, 0.85),
-    ("Sapin", "Sapin", 690, 0.85), ("Panneau_2", "Panneau_B", 772, 0.7), ("Bumbers", "Bumbers", 905, 1.0),
+    ("Panneau_1", "Panneau_B", 456, 0.85), ("Elevator", "ACT3_Elevator", 575, 0.85),
+    ("Sapin", "Sapin", 690, 0.85), ("Panneau_2", "Panneau_B", 772, 0.85), ("Bumbers", "Bumbers", 905, 1.0),
 ]
 # the fireworks stand inside the loop, so that their bursts, 450 above them, light the sky
 FIREWORKS = [("FireWork_1", 578), ("FireWork_2", 662), ("FireWork_3", 746)]
@@ -1090,7 +1093,7 @@ DANCE_CENTRE = (361, 577)
 BRICKS_AT = [("Brick_Big", 585), ("Brick_Small", 735), ("Brick_Tiny", 810)]
 BLOCKS = [  # block, x, y, scale
     ("Block_House_1", 80, BACK + 4, 0.8), ("Block_House_2", 225, BACK + 4, 0.8),
-    ("Block_Panneau_1", 452, BACK + 4, 0.6), ("Block_Elevator", 575, BACK + 4, 0.8),
+    ("Block_Panneau_1", 456, BACK + 4, 0.6), ("Block_Elevator", 575, BACK + 4, 0.8),
     ("Block_Sapin", 690, BACK + 4, 0.8), ("Block_Panneau_2", 772, BACK + 4, 0.6),
     ("Block_FireWork_1", 578, FIREWORK_Y + 4, 0.6), ("Block_FireWork_2", 662, FIREWORK_Y + 4, 0.6),
     ("Block_FireWork_3", 746, FIREWORK_Y + 4, 0.6), ("Block_Rainbow", 215, 200, 0.7),
@@ -1130,9 +1133,8 @@ def build(lib):
     build_dance_floor(lib)
     build_bumpers(lib)
     build_bricks(lib)
-    d = svg.Doc(W, H, "act3_track")
-    draw_track(d)
-    lib.add_picture("act3_track", d)
+    # only the rails' own box, not a whole transparent stage to blend every frame
+    picture(lib, "act3_track", (10, TOP_Y - 40, SIDE_X + 40, BOT_Y + 40), draw_track)
     circuit = lib.add_symbol("ACT3_Circuit", frames=1)
     circuit.layer(picture="act3_track", touchable=False)
 
