@@ -159,16 +159,29 @@ void SdlRenderer::queueRaster(const PictureAsset& a, Entry& e) {
 void SdlRenderer::workerLoop() {
     // Below the frame thread: the frames drawn meanwhile go first.
     lowerThreadPriority(10);
+    // What a raster holds while it is made: the whole surface and the kept pixels.
+    auto cost = [](const PictureAsset& a, double scale) {
+        return size_t(std::ceil(a.width * scale)) * size_t(std::ceil(a.height * scale)) * 8;
+    };
     std::unique_lock lock(mutex_);
     for (;;) {
-        wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+        // Large pictures are made a few at a time, so that a scene's backgrounds coming
+        // together do not raise the peak of memory.
+        wake_.wait(lock, [&] {
+            return stopping_ || (!queue_.empty() && (making_ == 0 || making_ + cost(*queue_.front(), workScale_) <=
+                                                                         kMakingBudget));
+        });
         if (stopping_) return;
         const PictureAsset* a = queue_.front();
         queue_.pop_front();
         double scale = workScale_;
+        size_t bytes = cost(*a, scale);
+        making_ += bytes;
         lock.unlock();
         a->raster(scale);
         lock.lock();
+        making_ -= bytes;
+        wake_.notify_all();
         // Released while it was being made: its pixels are not kept.
         if (unwanted_.erase(a)) a->forget(scale);
     }

@@ -165,6 +165,8 @@ private:
     std::deque<const PictureAsset*> queue_;
     std::unordered_set<const PictureAsset*> unwanted_;  // released while queued or being made
     std::atomic<double> workScale_{1};
+    size_t making_ = 0;  // bytes held by the rasters being made
+    static constexpr size_t kMakingBudget = 40u << 20;
     bool stopping_ = false;
     std::vector<std::thread> workers_;
 };
