@@ -115,14 +115,7 @@ void ACT3::setUp() {
     for (auto& weak : listeMecaLight)
         if (auto o = weak.lock()) o->setVisible(false);
     // 11. Every ride empty.
-    listeMeca.clear();
-    for (const char* n : kListeMeca) {
-        plat::Clip* ride = clip(n);
-        if (!ride) continue;
-        listeMeca.push_back(std::static_pointer_cast<plat::Clip>(ride->shared_from_this()));
-        for (const char* c : kCharacterNames)
-            if (plat::DisplayObject* copy = ride->getChildByName(c)) copy->setVisible(false);
-    }
+    hideCopies(kListeMeca, listeMeca);
     // 12. The rocket is dragged by its base or its light.
     for (const char* handle : {"Rocket_Base", "Rocket_Light"})
         if (plat::DisplayObject* h = getChildByName(handle)) {
