@@ -74,14 +74,7 @@ void ACT2::setUp() {
     FX_NuageColorTransform = plat::ColorTransform{};
     TouchSeaNumber = 0;
     // 10. Every ride is empty.
-    listeMeca.clear();
-    for (const char* n : kListeMeca) {
-        plat::Clip* ride = clip(n);
-        if (!ride) continue;
-        listeMeca.push_back(std::static_pointer_cast<plat::Clip>(ride->shared_from_this()));
-        for (const char* c : kCharacterNames)
-            if (plat::DisplayObject* copy = ride->getChildByName(c)) copy->setVisible(false);
-    }
+    hideCopies(kListeMeca, listeMeca);
     // 11. The plane can be dragged by its propeller clip, the sea touched.
     if (plat::DisplayObject* helice = getChildByName("Plane_Helice")) {
         helice->addEventListener(plat::EventType::TouchBegin, this, &ACT2::ACT2_Plane_Drag);
@@ -98,23 +91,12 @@ void ACT2::ACT2_Update() {
     // 1. The locomotive's drawing.
     rules_.holdDrawing(*this);
     // 2. Copies in step with their rides.
-    for (const char* n : kInStep) {
-        plat::Clip* ride = clip(n);
-        if (!ride) continue;
-        for (const char* c : kCharacterNames)
-            if (plat::Clip* copy = ride->clip(c)) copy->gotoAndStop(ride->currentFrame());
-    }
+    holdCopies(kInStep);
     // 3. Smoke; 4. the crossing and the car.
     rules_.smoke(*this);
     rules_.crossingsAndVehicles(*this);
     // 5. The plane flies on its propeller clip's frame and place.
-    plat::Clip* plane = clip("Plane");
-    plat::Clip* helice = clip("Plane_Helice");
-    if (plane && helice) {
-        plane->gotoAndStop(helice->currentFrame());
-        plane->setX(helice->x());
-        plane->setY(helice->y());
-    }
+    follow("Plane_Helice", {"Plane"});
 }
 
 void ACT2::ACT2_Plane_Drag(plat::TouchEvent& e) {
