@@ -241,13 +241,18 @@ TEST(Pictures, RastersAreStraightAlphaAtTheAskedScaleWithAShapeMask) {
     EXPECT_FALSE(ball->opaqueAt(std::nan(""), 0));
 }
 
-TEST(Pictures, APictureMadeWithoutASizeHasNoMaskToDivideBy) {
+TEST(Pictures, ImpossibleSizesGiveNoRasterAndNoMask) {
     // Libraries refuse such sizes; a picture made in code may still have one.
     plat::PictureAsset flat;
     flat.file = test::kDemoDir + "pictures/ball.svg";
     flat.width = 0, flat.height = 40;
     EXPECT_FALSE(flat.opaqueAt(0, 0));
     EXPECT_FALSE(flat.opaqueAt(0, 20));
+    // A raster past any screen's size is not attempted.
+    auto ball = Library::load(test::kDemoDir + "library.json")->picture("ball");
+    EXPECT_FALSE(ball->raster(1e6)->ok());
+    EXPECT_FALSE(ball->raster(300)->ok());  // 24000 pixels a side
+    EXPECT_TRUE(ball->raster(4)->ok());
 }
 
 TEST(Pictures, EveryDemoPictureRasterisesInParallel) {
