@@ -163,17 +163,22 @@ void SdlRenderer::workerLoop() {
     auto cost = [](const PictureAsset& a, double scale) {
         return size_t(std::ceil(a.width * scale)) * size_t(std::ceil(a.height * scale)) * 8;
     };
+    // The first queued picture that fits in the budget (a large one waits, the small ones behind
+    // it go on).
+    auto pick = [&] {
+        auto it = queue_.begin();
+        while (it != queue_.end() && making_ > 0 && making_ + cost(**it, workScale_) > kMakingBudget) ++it;
+        return it;
+    };
     std::unique_lock lock(mutex_);
     for (;;) {
         // Large pictures are made a few at a time, so that a scene's backgrounds coming
         // together do not raise the peak of memory.
-        wake_.wait(lock, [&] {
-            return stopping_ || (!queue_.empty() && (making_ == 0 || making_ + cost(*queue_.front(), workScale_) <=
-                                                                         kMakingBudget));
-        });
+        wake_.wait(lock, [&] { return stopping_ || pick() != queue_.end(); });
         if (stopping_) return;
-        const PictureAsset* a = queue_.front();
-        queue_.pop_front();
+        auto it = pick();
+        const PictureAsset* a = *it;
+        queue_.erase(it);
         double scale = workScale_;
         size_t bytes = cost(*a, scale);
         making_ += bytes;
@@ -185,6 +190,34 @@ void SdlRenderer::workerLoop() {
         // Released while it was being made: its pixels are not kept.
         if (unwanted_.erase(a)) a->forget(scale);
     }
+}
+
+void SdlRenderer::awaitShown(std::chrono::milliseconds limit) {
+    std::vector<const PictureAsset*> missing;
+    std::unordered_set<const PictureAsset*> seen;
+    for (const DrawItem& d : items_) {
+        if (!d.asset || !seen.insert(d.asset).second) continue;
+        auto it = entries_.find(d.asset);
+        if (it == entries_.end() || (!it->second.tex && !it->second.failed)) missing.push_back(d.asset);
+    }
+    if (missing.empty()) return;
+    for (const PictureAsset* a : missing) queueRaster(*a, entries_[a]);
+    {
+        std::unique_lock lock(mutex_);
+        // To the front of the queue, all of the background's threads on them.
+        for (const PictureAsset* a : missing) {
+            auto q = std::find(queue_.begin(), queue_.end(), a);
+            if (q != queue_.end()) queue_.erase(q), queue_.push_front(a);
+        }
+        wake_.notify_all();
+        double scale = rasterScale_;
+        wake_.wait_for(lock, limit, [&] {
+            for (const PictureAsset* a : missing)
+                if (!a->rasterIfMade(scale)) return false;
+            return true;
+        });
+    }
+    for (const PictureAsset* a : missing) prepare(*a, false);
 }
 
 bool SdlRenderer::prepare(const PictureAsset& a, bool wait) {
@@ -427,15 +460,10 @@ void SdlRenderer::render(const Stage& stage) {
     }
     items_.clear();
     collectDrawItems(stage, items_);
-    if (newScreen && pending_ == Pending::Skip)
-        // A screen comes in (the transition covers it now) with pictures the background has not
-        // made yet, on a slow or busy machine: better one long frame while it is covered than
-        // pictures popping in while it is uncovered.
-        for (const DrawItem& d : items_) {
-            if (!d.asset) continue;
-            auto it = entries_.find(d.asset);
-            if (it == entries_.end() || (!it->second.tex && !it->second.failed)) prepare(*d.asset, true);
-        }
+    // A screen comes in (the transition covers it now) with pictures the background has not
+    // made yet, on a slow or busy machine: better one longer frame while it is covered than
+    // pictures popping in while it is uncovered; but not a stall.
+    if (newScreen && pending_ == Pending::Skip) awaitShown(screenWait_);
     draw(items_);
     if (bars) SDL_RenderSetClipRect(renderer_, nullptr);
 }

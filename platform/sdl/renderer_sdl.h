@@ -87,6 +87,8 @@ public:
     void keepScreensOf(std::shared_ptr<const Library> lib);
     // The root will go to `frame` soon (a transition has started): its pictures are made now.
     void announce(int rootFrame);
+    // How long the first frame of a screen waits for its pictures that are not made yet.
+    void setScreenWait(std::chrono::milliseconds limit) { screenWait_ = limit; }
 
     // The mapping for the current output size (window pixels -> stage points for input).
     StageViewport viewport(const Stage& stage) const;
@@ -131,6 +133,9 @@ private:
     // Follows the root to its current frame; true when it moved there since the last render.
     bool followRoot(const Stage& stage);
     void want(std::vector<const PictureAsset*> pictures);
+    // Has the background make the pictures of items_ that are not made yet, first, and waits
+    // for them up to `limit`.
+    void awaitShown(std::chrono::milliseconds limit);
     void workerLoop();
     void flush();
 
@@ -150,6 +155,7 @@ private:
     // (another library's, such as a dialog's, may be gone by then).
     std::unordered_set<const PictureAsset*> ownPictures_;
     int rootFrame_ = 0, announced_ = 0;
+    std::chrono::milliseconds screenWait_{250};
     std::vector<const PictureAsset*> wanted_;
 
     // The batch being built: quads of one texture drawn in one blend mode.

@@ -505,6 +505,8 @@ TEST_F(ScreensTest, AScreenWhosePicturesAreNotMadeInTimeWaitsForThemRatherThanSh
     SoftwareTarget t(1024, 768);
     SdlRenderer r(t.renderer(), 1.0, SdlRenderer::Pending::Skip);
     r.keepScreensOf(lib);
+    // However slow the machine running this: the wait ends when the picture is made.
+    r.setScreenWait(std::chrono::seconds(60));
     main->gotoAndStop(2);
     r.render(*stage);
     // Back to the title, unannounced: nothing of it is made yet.
