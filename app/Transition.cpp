@@ -5,6 +5,7 @@
 
 #include "app/MainTimeline.h"
 #include "characters/Perso.h"
+#include "platform/stage.h"
 
 namespace romp {
 
@@ -51,7 +52,14 @@ Transition::Transition() {
     // can be touched; where it is clear, touches reach what can be seen.
     // Frame 1 is the resting state; the run wraps back to it.
     addFrameScript(1, [this] { stop(); });
+    addFrameScript(2, [this] { announceNext(); });
     addFrameScript(kCoveringFrame, [this] { cover(); });
+}
+
+void Transition::announceNext() {
+    MainTimeline* main = mainTimeline(*this);
+    if (!main || !main->stage()) return;
+    if (int f = main->frameOfLabel(main->SelectedLevel)) main->stage()->announceRootFrame(f);
 }
 
 void Transition::cover() {

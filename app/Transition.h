@@ -17,6 +17,8 @@ public:
 
 private:
     void cover();
+    // Tells the stage which screen is coming, so that its pictures are made while this covers.
+    void announceNext();
 };
 
 }  // namespace romp

@@ -1,12 +1,19 @@
 // The application: the toy's library on an SDL window with SDL_mixer sound.
 //
 // Options (for checks, not for players): --frames N leaves after N presented frames,
-// --shot FILE.png saves the window's last frame, --library FILE plays another library.
+// --shot FILE.png saves the window's last frame, --library FILE plays another library,
+// --size WxH opens the window at that many points, --tour N[:F] goes N times from the title
+// into every scene and back (staying F frames, 90 unless given), printing the process's
+// resident memory (for tools/memory_bench).
 // ROMP_STARTUP_PROBE=1 prints to stderr the time from process start to the first presented
 // frame, and to every picture being ready, then leaves; =2 also prints each start-up step
 // (platform/startup_probe.h). ROMP_LAUNCH_NS (wall clock in ns) marks the start when a
 // harness sets it.
 #include <SDL.h>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -16,9 +23,11 @@
 #include <string>
 #include <thread>
 
+#include "app/SceneTour.h"
 #include "app/registry.h"
 #include "platform/audio.h"
 #include "platform/runtime.h"
+#include "platform/screen_pictures.h"
 #include "platform/sdl/app_sdl.h"
 #include "platform/sdl/audio_sdl.h"
 #include "platform/sdl/driver_preload.h"
@@ -31,6 +40,8 @@ namespace {
 
 struct Args {
     long frames = 0;
+    int width = 0, height = 0;
+    int tour = 0, stay = 90;
     std::string shot, library;
 };
 
@@ -44,6 +55,13 @@ bool parse(int argc, char** argv, Args& a) {
             a.shot = argv[++i];
         else if (k == "--library")
             a.library = argv[++i];
+        else if (k == "--size") {
+            if (std::sscanf(argv[++i], "%dx%d", &a.width, &a.height) != 2 || a.width <= 0 || a.height <= 0)
+                return false;
+        } else if (k == "--tour") {
+            // N, or N:F to stay F frames in each scene.
+            if (std::sscanf(argv[++i], "%d:%d", &a.tour, &a.stay) < 1 || a.tour < 0 || a.stay < 1) return false;
+        }
         else
             return false;
     }
@@ -54,10 +72,16 @@ bool parse(int argc, char** argv, Args& a) {
 
 int main(int argc, char** argv) {
     plat::startup::mark("main");
+#if defined(__GLIBC__)
+    // Rasters and their transient surfaces (the large blocks) are short-lived, made on several
+    // threads: served by their own mappings, they go back to the system when freed instead
+    // of staying in the heaps (where glibc's growing threshold would otherwise keep them).
+    mallopt(M_MMAP_THRESHOLD, 512 * 1024);
+#endif
     plat::handleTermination();
     Args args;
     if (!parse(argc, argv, args)) {
-        std::fprintf(stderr, "usage: romp [--frames N] [--shot FILE.png] [--library FILE]\n");
+        std::fprintf(stderr, "usage: romp [--frames N] [--shot FILE.png] [--library FILE] [--size WxH] [--tour N[:F]]\n");
         return 2;
     }
     const bool probe = plat::startup::probeLevel() > 0;
@@ -83,6 +107,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<plat::Runtime> rt;
     std::unique_ptr<plat::PictureLoader> pictures;
     std::string libraryError;
+    int titleFrame = 1;
     std::thread library([&] {
         plat::lowerThreadPriority(kWorkerNice);
         try {
@@ -100,11 +125,20 @@ int main(int argc, char** argv) {
         std::shared_ptr<const plat::Library> lib = rt->library();
         int threads = int(std::max(2u, std::thread::hardware_concurrency()));
         // A desktop window shows the stage at 1x at first: the first frame's pictures are made
-        // at 1x (four times less work), and at 2x with the rest, for a larger window later.
+        // at 1x, and again at the window's own scale with the rest if that is larger.
         double firstScale = plat::isPhoneOrTablet() ? 2.0 : 1.0;
+        if (args.width > 0)
+            firstScale = plat::SdlRenderer::rasterScaleFor(std::min(args.width / 1024.0, args.height / 768.0));
+        // Start-up makes what the screens up to the title show; each scene's pictures are made
+        // when its sign is touched.
+        std::vector<int> startFrames;
+        const plat::SymbolDef* root = lib->symbol(lib->rootSymbol());
+        int title = root ? std::max(1, root->labels.count("Title") ? root->labels.at("Title") : 1) : 1;
+        for (int f = 1; f <= title; ++f) startFrames.push_back(f);
         pictures = std::make_unique<plat::PictureLoader>(
-            lib, 2.0, threads, plat::firstFramePictures(*lib, lib->rootSymbol()), firstScale,
-            plat::firstScreenPictures(*lib, lib->rootSymbol()));
+            lib, firstScale, threads, plat::firstFramePictures(*lib, lib->rootSymbol()), firstScale,
+            plat::firstScreenPictures(*lib, lib->rootSymbol()), plat::ScreenPictures(*lib).at(startFrames));
+        titleFrame = title;
     });
     // The sounds decode now and the device opens after the window: SDL's subsystems start one
     // at a time on this thread, and the device's opening never waits for the driver's loading.
@@ -120,7 +154,7 @@ int main(int argc, char** argv) {
 
     std::string error;
     plat::startup::mark("window opening");
-    std::unique_ptr<plat::AppWindow> window = plat::AppWindow::open(&error);
+    std::unique_ptr<plat::AppWindow> window = plat::AppWindow::open(&error, args.width, args.height);
     driver.wait();
     sounds.join();
     library.join();
@@ -141,18 +175,38 @@ int main(int argc, char** argv) {
     // The first frame waits for exactly what it shows (frame actions may have changed it).
     window->drawer().prepareShown(rt->stage());
 
+
     plat::AppOptions opt;
     opt.frames = args.frames;
     opt.shotFile = args.shot;
     opt.exitRequested = [system] { return system->exitRequested(); };
     long skipped = 0;
+    // Once start-up's pictures are all made, the renderer keeps only what the screens shown
+    // and announced need; the transition announces the screen it leads to.
+    plat::SdlRenderer& drawer = window->drawer();
+    bool managed = false;
+    auto manage = [&] {
+        if (managed || !pictures->allDone()) return;
+        managed = true;
+        drawer.keepScreensOf(rt->library());
+        drawer.announce(titleFrame);
+        rt->stage().setRootFrameAnnouncer([&drawer](int f) { drawer.announce(f); });
+    };
+    // Three seconds in each scene by default, as a child would at least stay.
+    romp::SceneTour tour(args.tour, args.stay);
     opt.onPresent = [&, driver = window->driver()](long n) {
-        // The rest of the pictures wait until the first frame is out, then fill the idle time
-        // of the logo, which shows only what the first frame has.
+        // The rest of start-up's pictures wait until the first frame is out, then fill the idle
+        // time of the logo, which shows only what the first frame has.
+        if (n == 1) pictures->startRest(drawer.rasterScale());
+        manage();
+        if (args.tour > 0) {
+            if (tour.step(*rt, drawer.stats().skipped)) return true;
+            std::fprintf(stderr, "tour: peak rss %.1f MB\n", romp::peakResidentMB());
+            return false;
+        }
         if (probe && n == 1)
             std::fprintf(stderr, "romp first frame: %.1f ms (%s)\n", plat::startup::msSinceLaunch(),
                          driver.c_str());
-        if (n == 1) pictures->startRest();
         if (!probe) return true;
         skipped += window->drawer().stats().skipped;
         if (!pictures->allDone()) return true;

@@ -24,6 +24,7 @@
 #include "props/Tresor.h"
 #include "props/TouchProps.h"
 #include "scenes/CrossingGate.h"
+#include "scenes/Factory.h"
 #include "scenes/DayNight.h"
 #include "scenes/MatchingDials.h"
 #include "scenes/MecaBalle.h"
@@ -59,6 +60,7 @@ void registerClasses(plat::ClassRegistry& r) {
     registerMatchingDials(r);
     r.add<ACT4>("ACT4");
     registerBlocks(r);
+    registerFactory(r);
     r.add<CrossingGate>("CrossingGate");
     r.add<MecaBalle>("MecaBalle");
     r.add<MecaBridge>("MecaBridge");

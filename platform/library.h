@@ -86,23 +86,44 @@ struct PictureAsset {
     double width = 0, height = 0;
     double originX = 0, originY = 0;  // registration point inside the picture, 1x pixels
 
-    // Straight-alpha RGBA pixels at `scale` x the stage resolution (rasterised once, thread-safe).
+    // Straight-alpha RGBA pixels at `scale` x the stage resolution, cropped to the box of the
+    // drawn pixels (with a margin for edge filtering): mostly empty pictures keep only their
+    // drawn part.
     struct Raster {
-        int w = 0, h = 0;
+        int w = 0, h = 0;          // the kept pixels
+        int x0 = 0, y0 = 0;        // where they lie in the whole picture's raster
+        int fullW = 0, fullH = 0;  // the whole picture's raster at this scale
         double scale = 1;
         std::vector<uint32_t> rgba;  // 0xAABBGGRR in memory order R,G,B,A
         bool ok() const { return w > 0 && h > 0; }
+        // The kept box in the picture's local space (1x, relative to the registration point).
+        Rect localBox(const PictureAsset& a) const;
     };
-    const Raster& raster(double scale) const;
+    // The raster at `scale`, made now if nobody has made it (thread-safe), and kept until
+    // forget(): whoever keeps a copy of the pixels (a texture) forgets them.
+    std::shared_ptr<const Raster> raster(double scale) const;
+    // The raster at `scale` if it is made and kept, else null; `started` tells whether some
+    // thread is making it.
+    std::shared_ptr<const Raster> rasterIfMade(double scale, bool* started = nullptr) const;
+    // Drops the kept raster at `scale`, or every kept raster.
+    void forget(double scale) const;
+    void forgetAll() const;
     // Whether the picture's local point (relative to the registration point) is opaque.
     bool opaqueAt(double lx, double ly) const;
     Rect localRect() const { return {-originX, -originY, width, height}; }
 
     mutable std::mutex mutex_;
-    mutable std::map<double, std::unique_ptr<Raster>> rasters_;
-    // Opaque pixels at 1x for touch hit tests (alpha above a threshold).
+    // A null raster marks one being made.
+    mutable std::map<double, std::shared_ptr<const Raster>> rasters_;
+
+private:
+    std::shared_ptr<Raster> make(double scale) const;
+    void buildMask(const Raster& r) const;
+    mutable unsigned forgets_ = 0;  // bumped by forget: a raster finished after it is not kept
+    // Opaque pixels at 1x for touch hit tests (alpha above a threshold), one bit each, over
+    // the box of the drawn pixels.
     mutable std::vector<uint8_t> mask_;
-    mutable int maskW_ = 0, maskH_ = 0;
+    mutable int maskX_ = 0, maskY_ = 0, maskW_ = 0, maskH_ = 0;
     mutable std::once_flag maskOnce_;
 };
 

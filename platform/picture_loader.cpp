@@ -63,23 +63,28 @@ std::vector<const PictureAsset*> firstScreenPictures(const Library& lib, const s
 
 PictureLoader::PictureLoader(std::shared_ptr<const Library> lib, double scale, int threads,
                              const std::vector<const PictureAsset*>& first, double firstScale,
-                             const std::vector<const PictureAsset*>& soon)
-    : lib_(std::move(lib)), threads_(std::max(1, threads)) {
+                             const std::vector<const PictureAsset*>& soon,
+                             const std::vector<const PictureAsset*>& all)
+    : lib_(std::move(lib)), scale_(scale), firstScale_(firstScale), threads_(std::max(1, threads)) {
     std::set<const PictureAsset*> placed;
     for (const PictureAsset* a : first)
         if (placed.insert(a).second) order_.push_back({a, firstScale});
     firstCount_ = order_.size();
     for (const PictureAsset* a : soon)
-        if (placed.insert(a).second) order_.push_back({a, scale});
+        if (placed.insert(a).second) order_.push_back({a, 0});
     std::vector<const PictureAsset*> rest;
-    for (auto& [id, a] : lib_->pictures())
-        if (!placed.count(a.get())) rest.push_back(a.get());
+    if (all.empty()) {
+        for (auto& [id, a] : lib_->pictures())
+            if (!placed.count(a.get())) rest.push_back(a.get());
+    } else {
+        for (const PictureAsset* a : all)
+            if (placed.insert(a).second) rest.push_back(a);
+    }
     std::stable_sort(rest.begin(), rest.end(), [](const PictureAsset* x, const PictureAsset* y) {
         return x->width * x->height > y->width * y->height;
     });
-    for (const PictureAsset* a : rest) order_.push_back({a, scale});
-    if (firstScale != scale)
-        for (size_t i = 0; i < firstCount_; ++i) order_.push_back({order_[i].asset, scale});
+    for (const PictureAsset* a : rest) order_.push_back({a, 0});
+    for (size_t i = 0; i < firstCount_; ++i) order_.push_back({order_[i].asset, 0, true});
     // The first group is made while the window opens, whose driver loading needs the cores
     // too: a quarter of the threads make it, all of them the rest.
     int n = std::min({threads_, std::max(2, threads_ / 4), int(firstCount_)});
@@ -95,6 +100,14 @@ void PictureLoader::cancel() {
     cancelled_ = true;
     std::lock_guard lock(m_);
     cv_.notify_all();
+}
+
+void PictureLoader::startRest(double scale) {
+    {
+        std::lock_guard lock(m_);
+        if (!restStarted_) scale_ = scale;
+    }
+    startRest();
 }
 
 void PictureLoader::startRest() {
@@ -113,7 +126,9 @@ void PictureLoader::work(size_t end, bool background) {
         do {
             if (i >= end || cancelled_) return;
         } while (!next_.compare_exchange_weak(i, i + 1));
-        order_[i].asset->raster(order_[i].scale);
+        const Job& job = order_[i];
+        double scale = job.scale > 0 ? job.scale : scale_.load();
+        if (!job.again || scale != firstScale_) job.asset->raster(scale);
         std::lock_guard lock(m_);
         if (i < firstCount_) ++firstDone_;
         ++allDone_;

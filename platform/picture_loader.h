@@ -26,23 +26,26 @@ std::vector<const PictureAsset*> firstFramePictures(const Library& lib, const st
 // first screen (the logo) can show before the symbol moves on.
 std::vector<const PictureAsset*> firstScreenPictures(const Library& lib, const std::string& symbol);
 
-// Rasterises every picture of a library on worker threads in two groups: the `first` ones
-// (what the first frame shows) at once, at `firstScale`, and the rest when startRest() is
-// called, on workers of lower priority so that the frames drawn meanwhile go first: the
-// `soon` ones in their order, then the others largest first (the biggest pictures bound the
-// total time), then the first ones again at `scale` if that differs (a renderer shows the
-// coarser ones until then).
+// Rasterises the pictures of a library (`all` of them, or every one when `all` is empty) on
+// worker threads in two groups: the `first` ones (what the first frame shows) at once, at
+// `firstScale`, and the rest when startRest() is called, on workers of lower priority so that
+// the frames drawn meanwhile go first: the `soon` ones in their order, then the others
+// largest first (the biggest pictures bound the total time), then the first ones again at
+// `scale` if that differs (a renderer shows the coarser ones until then). startRest(scale)
+// sets `scale` then, for a window whose size was not known before.
 class PictureLoader {
 public:
     PictureLoader(std::shared_ptr<const Library> lib, double scale, int threads,
                   const std::vector<const PictureAsset*>& first, double firstScale,
-                  const std::vector<const PictureAsset*>& soon = {});
+                  const std::vector<const PictureAsset*>& soon = {},
+                  const std::vector<const PictureAsset*>& all = {});
     // Stops handing out pictures and waits for the workers.
     ~PictureLoader();
     PictureLoader(const PictureLoader&) = delete;
     PictureLoader& operator=(const PictureLoader&) = delete;
 
     void startRest();
+    void startRest(double scale);
     void waitFirst();
     // Starts the rest if needed and waits for every picture.
     void waitAll();
@@ -53,11 +56,15 @@ public:
 private:
     void work(size_t end, bool background);
     std::shared_ptr<const Library> lib_;
-    double scale_;
+    std::atomic<double> scale_;
+    double firstScale_;
     int threads_;
+    // A job's scale: its own (the first group's) or, when 0, the rest's scale; `again` jobs
+    // redo a first picture at the rest's scale, unless that is the first group's.
     struct Job {
         const PictureAsset* asset;
         double scale;
+        bool again = false;
     };
     std::vector<Job> order_;
     size_t firstCount_ = 0;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "dynlib.h"
 #include "files.h"
@@ -46,16 +47,41 @@ const RasterApi& api() {
     return loaded;
 }
 
-// Cairo gives premultiplied native-endian ARGB; pictures keep straight RGBA bytes.
+// The drawn pixels' box keeps this margin of transparent ones, into which the renderer bleeds
+// the edge colours for linear filtering.
+constexpr int kCropMargin = 2;
+
+// Cairo gives premultiplied native-endian ARGB; pictures keep straight RGBA bytes, of the box
+// of the drawn pixels only.
 void unpremultiply(const RasterApi& f, cairo_surface_t* s, PictureAsset::Raster& r) {
     f.cairo_surface_flush(s);
     const unsigned char* data = f.cairo_image_surface_get_data(s);
     int stride = f.cairo_image_surface_get_stride(s);
+    auto row = [&](int y) { return reinterpret_cast<const uint32_t*>(data + size_t(y) * size_t(stride)); };
+    int left = r.fullW, right = -1, top = r.fullH, bottom = -1;
+    for (int y = 0; y < r.fullH; ++y) {
+        const uint32_t* p = row(y);
+        int x = 0;
+        while (x < r.fullW && !(p[x] >> 24)) ++x;
+        if (x == r.fullW) continue;
+        int last = r.fullW - 1;
+        while (!(p[last] >> 24)) --last;
+        left = std::min(left, x), right = std::max(right, last);
+        top = std::min(top, y), bottom = y;
+    }
+    if (right < 0) {
+        r.w = r.h = 0;  // nothing drawn: nothing to keep
+        return;
+    }
+    r.x0 = std::max(0, left - kCropMargin);
+    r.y0 = std::max(0, top - kCropMargin);
+    r.w = std::min(r.fullW, right + 1 + kCropMargin) - r.x0;
+    r.h = std::min(r.fullH, bottom + 1 + kCropMargin) - r.y0;
     r.rgba.resize(size_t(r.w) * size_t(r.h));
     for (int y = 0; y < r.h; ++y) {
-        const uint32_t* row = reinterpret_cast<const uint32_t*>(data + size_t(y) * size_t(stride));
+        const uint32_t* in = row(r.y0 + y) + r.x0;
         for (int x = 0; x < r.w; ++x) {
-            uint32_t p = row[x];
+            uint32_t p = in[x];
             uint32_t a = p >> 24, cr = (p >> 16) & 0xFF, cg = (p >> 8) & 0xFF, cb = p & 0xFF;
             if (a && a != 255) {
                 cr = std::min(255u, (cr * 255 + a / 2) / a);
@@ -68,6 +94,51 @@ void unpremultiply(const RasterApi& f, cairo_surface_t* s, PictureAsset::Raster&
     }
 }
 
+// Linear filtering mixes the colour of fully transparent pixels into the edges; cairo leaves
+// them black, which would draw a dark fringe round every picture. Give each transparent pixel
+// next to drawn ones the average colour of those (two rings, enough for a 2x raster at 1x).
+// Done here, on the rasterising thread, so that the texture is made from the raster as it is.
+void bleedEdges(std::vector<uint32_t>& px, int w, int h) {
+    const size_t n = size_t(w) * size_t(h);
+    // 0: transparent and uncoloured, 1: has a colour (drawn, or filled by an earlier ring).
+    std::vector<uint8_t> coloured(n);
+    bool any = false;
+    for (size_t i = 0; i < n; ++i) {
+        coloured[i] = (px[i] >> 24) != 0;
+        any |= !coloured[i];
+    }
+    if (!any) return;
+    std::vector<size_t> ring;
+    for (int pass = 0; pass < 2; ++pass) {
+        ring.clear();
+        for (int y = 0; y < h; ++y) {
+            const size_t row = size_t(y) * size_t(w);
+            for (int x = 0; x < w; ++x) {
+                if (coloured[row + size_t(x)]) continue;
+                unsigned r = 0, g = 0, b = 0, k = 0;
+                for (int dy = -1; dy <= 1; ++dy) {
+                    int ny = y + dy;
+                    if (ny < 0 || ny >= h) continue;
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        int nx = x + dx;
+                        if (nx < 0 || nx >= w) continue;
+                        size_t j = size_t(ny) * size_t(w) + size_t(nx);
+                        if (coloured[j] != 1) continue;
+                        uint32_t q = px[j];
+                        r += q & 0xFF, g += (q >> 8) & 0xFF, b += (q >> 16) & 0xFF, ++k;
+                    }
+                }
+                if (!k) continue;
+                px[row + size_t(x)] = (r / k) | ((g / k) << 8) | ((b / k) << 16);  // alpha stays 0
+                ring.push_back(row + size_t(x));
+            }
+        }
+        if (ring.empty()) break;
+        // Filled pixels feed the next ring only.
+        for (size_t i : ring) coloured[i] = 1;
+    }
+}
+
 bool endsWith(const std::string& s, const char* suf) {
     size_t n = std::char_traits<char>::length(suf);
     return s.size() >= n && s.compare(s.size() - n, n, suf) == 0;
@@ -75,28 +146,23 @@ bool endsWith(const std::string& s, const char* suf) {
 
 void rasterise(const PictureAsset& a, PictureAsset::Raster& r) {
     const RasterApi& f = api();
-    if (!f.ok) {
-        r.w = r.h = 0;
-        return;
-    }
+    r.w = r.h = 0;
+    if (!f.ok) return;
     // A raster past these sizes is a mistake, not a picture: it stays empty. A FIFO or a
     // device in place of the file would block the rasteriser: only regular files are read.
     constexpr double kMaxSide = 16384, kMaxPixels = 32.0 * 1024 * 1024;
     double w = std::ceil(a.width * r.scale), h = std::ceil(a.height * r.scale);
-    if (!(w <= kMaxSide && h <= kMaxSide && w * h <= kMaxPixels) || !isDataFile(a.file, kPictureFileLimit)) {
-        r.w = r.h = 0;
-        return;
-    }
-    r.w = std::max(1, int(std::ceil(a.width * r.scale)));
-    r.h = std::max(1, int(std::ceil(a.height * r.scale)));
-    cairo_surface_t* surf = f.cairo_image_surface_create(CAIRO_FORMAT_ARGB32, r.w, r.h);
+    if (!(w <= kMaxSide && h <= kMaxSide && w * h <= kMaxPixels) || !isDataFile(a.file, kPictureFileLimit)) return;
+    r.fullW = std::max(1, int(w));
+    r.fullH = std::max(1, int(h));
+    cairo_surface_t* surf = f.cairo_image_surface_create(CAIRO_FORMAT_ARGB32, r.fullW, r.fullH);
     cairo_t* cr = f.cairo_create(surf);
     bool ok = false;
     if (endsWith(a.file, ".png")) {
         cairo_surface_t* png = f.cairo_image_surface_create_from_png(a.file.c_str());
         if (f.cairo_surface_status(png) == CAIRO_STATUS_SUCCESS) {
             double iw = f.cairo_image_surface_get_width(png), ih = f.cairo_image_surface_get_height(png);
-            f.cairo_scale(cr, r.w / iw, r.h / ih);
+            f.cairo_scale(cr, r.fullW / iw, r.fullH / ih);
             f.cairo_set_source_surface(cr, png, 0, 0);
             f.cairo_paint(cr);
             ok = true;
@@ -106,65 +172,117 @@ void rasterise(const PictureAsset& a, PictureAsset::Raster& r) {
         GError* err = nullptr;
         RsvgHandle* h = f.rsvg_handle_new_from_file(a.file.c_str(), &err);
         if (h) {
-            RsvgRectangle vp{0, 0, double(r.w), double(r.h)};
+            RsvgRectangle vp{0, 0, double(r.fullW), double(r.fullH)};
             ok = f.rsvg_handle_render_document(h, cr, &vp, &err);
             f.g_object_unref(h);
         }
         if (err) f.g_error_free(err);
     }
     f.cairo_destroy(cr);
-    if (ok) {
-        unpremultiply(f, surf, r);
-    } else {
-        r.w = r.h = 0;  // a missing or unreadable picture stays empty
-    }
+    // A missing or unreadable picture stays empty.
+    if (ok) unpremultiply(f, surf, r);
     f.cairo_surface_destroy(surf);
+    if (r.ok()) bleedEdges(r.rgba, r.w, r.h);
 }
 }  // namespace
 
 void PictureAsset::loadRasteriser() { api(); }
 
-const PictureAsset::Raster& PictureAsset::raster(double scale) const {
-    std::unique_lock lock(mutex_);
-    auto& slot = rasters_[scale];
-    if (slot) return *slot;
-    lock.unlock();
-    auto r = std::make_unique<Raster>();
+Rect PictureAsset::Raster::localBox(const PictureAsset& a) const {
+    if (!fullW || !fullH) return a.localRect();
+    double sx = a.width / fullW, sy = a.height / fullH;
+    return {x0 * sx - a.originX, y0 * sy - a.originY, w * sx, h * sy};
+}
+
+std::shared_ptr<PictureAsset::Raster> PictureAsset::make(double scale) const {
+    auto r = std::make_shared<Raster>();
     r->scale = scale;
-    rasterise(*this, *r);
+    // Rasters are made on worker threads, which nothing may leave: a picture there is no
+    // memory for stays empty.
+    try {
+        rasterise(*this, *r);
+    } catch (const std::bad_alloc&) {
+        r->w = r->h = r->fullW = r->fullH = 0;
+        r->rgba = {};
+    }
+    // The hit mask comes from the first raster made, whatever its scale.
+    std::call_once(maskOnce_, [&] { buildMask(*r); });
+    return r;
+}
+
+std::shared_ptr<const PictureAsset::Raster> PictureAsset::raster(double scale) const {
+    std::unique_lock lock(mutex_);
+    auto [slot, fresh] = rasters_.try_emplace(scale);
+    if (slot->second) return slot->second;
+    unsigned forgets = forgets_;
+    lock.unlock();
+    std::shared_ptr<const Raster> r = make(scale);
     lock.lock();
+    if (forgets != forgets_) return r;  // forgotten meanwhile: the caller's copy only
     auto& again = rasters_[scale];
-    if (!again) again = std::move(r);
-    return *again;
+    if (!again) again = r;
+    return again;
+}
+
+std::shared_ptr<const PictureAsset::Raster> PictureAsset::rasterIfMade(double scale, bool* started) const {
+    std::lock_guard lock(mutex_);
+    auto it = rasters_.find(scale);
+    if (started) *started = it != rasters_.end();
+    return it == rasters_.end() ? nullptr : it->second;
+}
+
+void PictureAsset::forget(double scale) const {
+    std::lock_guard lock(mutex_);
+    rasters_.erase(scale);
+    ++forgets_;
+}
+
+void PictureAsset::forgetAll() const {
+    std::lock_guard lock(mutex_);
+    rasters_.clear();
+    ++forgets_;
+}
+
+void PictureAsset::buildMask(const Raster& r) const {
+    maskW_ = maskH_ = 0;
+    mask_.clear();
+    // A picture made without a size has no mask (nothing to divide by).
+    if (!r.ok() || !(width > 0 && height > 0)) return;
+    // The 1x pixels whose centres fall inside the kept box.
+    double sx = r.fullW / width, sy = r.fullH / height;
+    maskX_ = std::max(0, int(std::floor(r.x0 / sx)));
+    maskY_ = std::max(0, int(std::floor(r.y0 / sy)));
+    maskW_ = std::min(int(std::ceil(width)), int(std::ceil((r.x0 + r.w) / sx))) - maskX_;
+    maskH_ = std::min(int(std::ceil(height)), int(std::ceil((r.y0 + r.h) / sy))) - maskY_;
+    if (maskW_ <= 0 || maskH_ <= 0) {
+        maskW_ = maskH_ = 0;
+        return;
+    }
+    mask_.assign((size_t(maskW_) * size_t(maskH_) + 7) / 8, 0);
+    for (int y = 0; y < maskH_; ++y)
+        for (int x = 0; x < maskW_; ++x) {
+            int px = std::min(r.fullW - 1, int((maskX_ + x + 0.5) * sx)) - r.x0;
+            int py = std::min(r.fullH - 1, int((maskY_ + y + 0.5) * sy)) - r.y0;
+            if (px < 0 || py < 0 || px >= r.w || py >= r.h) continue;
+            if ((r.rgba[size_t(py) * size_t(r.w) + size_t(px)] >> 24) < 16) continue;
+            size_t bit = size_t(y) * size_t(maskW_) + size_t(x);
+            mask_[bit / 8] |= uint8_t(1u << (bit % 8));
+        }
 }
 
 bool PictureAsset::opaqueAt(double lx, double ly) const {
+    // Touched before any raster was made: a 1x one, for the mask only.
     std::call_once(maskOnce_, [this] {
-        // The mask comes from the finest raster already made, or a 1x one.
-        const Raster* src = nullptr;
-        {
-            std::lock_guard lock(mutex_);
-            if (!rasters_.empty()) src = rasters_.rbegin()->second.get();
-        }
-        if (!src) src = &raster(1);
-        // A picture made without a size has no mask (nothing to divide by).
-        bool sized = src->ok() && width > 0 && height > 0;
-        maskW_ = sized ? std::max(1, int(std::ceil(width))) : 0;
-        maskH_ = sized ? std::max(1, int(std::ceil(height))) : 0;
-        mask_.assign(size_t(maskW_) * size_t(maskH_), 0);
-        for (int y = 0; y < maskH_; ++y)
-            for (int x = 0; x < maskW_; ++x) {
-                int sx = std::min(src->w - 1, int((x + 0.5) * src->w / width));
-                int sy = std::min(src->h - 1, int((y + 0.5) * src->h / height));
-                uint32_t p = src->rgba[size_t(sy) * size_t(src->w) + size_t(sx)];
-                mask_[size_t(y) * size_t(maskW_) + size_t(x)] = (p >> 24) >= 16;
-            }
+        Raster r;
+        r.scale = 1;
+        rasterise(*this, r);
+        buildMask(r);
     });
-    double fx = std::floor(lx + originX), fy = std::floor(ly + originY);
+    double fx = std::floor(lx + originX) - maskX_, fy = std::floor(ly + originY) - maskY_;
     // Compared as doubles first: far-off or undefined points never reach the int conversion.
     if (!(fx >= 0 && fy >= 0 && fx < maskW_ && fy < maskH_)) return false;
-    int x = int(fx), y = int(fy);
-    return mask_[size_t(y) * size_t(maskW_) + size_t(x)] != 0;
+    size_t bit = size_t(fy) * size_t(maskW_) + size_t(fx);
+    return (mask_[bit / 8] >> (bit % 8)) & 1;
 }
 
 }  // namespace plat

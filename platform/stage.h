@@ -123,6 +123,13 @@ public:
     // "stage/root/A/B" say the same), "//A/B" with A anywhere on the stage. Null if absent.
     DisplayObject* find(std::string_view path) const;
 
+    // The main timeline will show `rootFrame` soon (a transition has begun): whoever keeps
+    // pictures in memory (the window's renderer) makes that frame's now.
+    void announceRootFrame(int rootFrame) const {
+        if (announcer_) announcer_(rootFrame);
+    }
+    void setRootFrameAnnouncer(std::function<void(int)> fn) { announcer_ = std::move(fn); }
+
     // The stage in use by the application (set by whoever creates it).
     static Stage* current();
     static void setCurrent(Stage* s);
@@ -162,6 +169,7 @@ private:
     Point pointer_;
     TimerService timers_;
     std::function<int64_t()> clock_;
+    std::function<void(int)> announcer_;
     std::mutex postMutex_;
     std::deque<std::function<void()>> posted_;
 };

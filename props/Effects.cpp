@@ -114,6 +114,18 @@ void spawnWake(plat::Clip& e) {
     addOnTop(e, fx);
 }
 
+// A soap bubble from a working chimney, on about one pass in ten.
+void spawnChimneyBubble(plat::Clip& e) {
+    if (plat::randomInt(0, 9) != 1) return;
+    auto fx = createEffect(e, "FX_Bubble");
+    if (!fx) return;
+    double s = randomReal(0.5, 1.5);
+    fx->setScaleX(s);
+    fx->setScaleY(s);
+    fx->setRotation(plat::randomInt(-5, 4));
+    addOnTop(e, fx);
+}
+
 const std::vector<EmitterRow> kEmitters = {
     {"Cloud_Drop", 4, 5, 5, 12, "ON", &spawnRain},
     {"Etoile_45_FX_Sparkles", 2, 3, 5, 6, "ON", &spawnSparkle},
@@ -121,6 +133,7 @@ const std::vector<EmitterRow> kEmitters = {
     {"FX_FireWorks", 5, 6, 6, 10, "OFF", &spawnBurst},
     {"FX_Plouf_Moteur", 4, 5, 5, 0, "", &spawnSplash},
     {"Boat_Plouf", 0, 1, 1, 26, "ON", &spawnWake},
+    {"Factory_FX_Chimney", 4, 5, 5, 10, "ON", &spawnChimneyBubble, true},
 };
 
 const BirdRow kBirds[] = {
@@ -297,7 +310,7 @@ plat::Contract Emitter::contract(const EmitterRow& row) {
 
 Emitter::Emitter(const EmitterRow& row) {
     // Emitted effects are decoration: they never take a touch meant for their owner.
-    touchable = false;
+    touchable = row.touchable;
     const EmitterRow* r = &row;
     if (r->restFrame) addFrameScript(r->restFrame, [this] { stop(); });
     if (r->loopFrame)

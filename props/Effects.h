@@ -112,6 +112,7 @@ struct EmitterRow {
     int loopFrame;   // 0: no loop frame
     std::string_view loopTo;  // label the loop frame goes to and plays
     void (*spawn)(plat::Clip& emitter);
+    bool touchable = false;  // what it streams can be touched (bubbles that pop)
 };
 
 class Emitter : public plat::Clip {

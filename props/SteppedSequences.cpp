@@ -33,6 +33,8 @@ const std::vector<SequenceRow> kSequences = {
      {{&P::PlayTree_Touch_2}, {&P::PlayTree_Touch_3}, {&P::PlayTree_Touch_4}, {&P::PlayTree_Touch_5},
       {&P::PlayTree_Shake_1, &P::PlayTree_Touch_6}, {&P::PlayTree_Touch_5}, {&P::PlayTree_Touch_4},
       {&P::PlayTree_Touch_3}, {&P::PlayTree_Touch_2}, {&P::PlayTree_Touch_1}}},
+    // The arch's lower half steps with the upper one, which alone plays the notes.
+    {"Arche_Bottom_Anim", std::vector<std::vector<void (*)()>>(10)},
     // The station clock chimes every sixth step.
     {"Train_Station_Clock_Anim",
      {{}, {}, {}, {}, {}, {&P::PlayTrain_Station_Hour}, {}, {}, {}, {}, {}, {&P::PlayTrain_Station_Hour},

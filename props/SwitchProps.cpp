@@ -21,6 +21,8 @@ const std::vector<RestingRow> kResting = {
     // dance floor tiles and their glows, bumpers: each run ends in its resting look
     {"Dancefloor_Anim", RestingRow::AtRunEnds, {"OFF", "ON"}},
     {"Bumber_Anim", RestingRow::AtRunEnds, {"OFF", "ON"}},
+    // a cloud's body: its reactions end in the light look and in the dark one
+    {"Cloud_Anim", RestingRow::AtRunEnds, {"Touch", "Touch_Dark"}},
     // the night town's sky, background and moon glow rest after each change; its lights
     // switched on and off rest at the end of each; the tree's and rainbow's lights are stepped
     {"Sky_Anim", RestingRow::AtRunEnds, {"Day", "toON", "toOFF"}},

@@ -21,7 +21,7 @@ const std::vector<ReactionRow> kReactions = {
     {"Hill_C", {"Hill"}, {{"Hill", "Touch"}}, &P::PlayHill_C},
     {"Panneau_A", {"Panneau"}, {{"Panneau", "Touch"}}, &P::PlayPanneau_A},
     {"Panneau_B", {"Panneau", "Light"}, {{"Panneau", "Touch"}, {"Light", "Touch"}}, &P::PlayPanneau_A},
-    {"Table", {""}, {}, &P::PlayBongos_2},
+    {"Table", {""}, {}, &P::PlayBongos_2, {{"OFF", 2}, {"ON", 3}}},
     {"Etoile45", {""}, {{"Etoile", "ON"}, {"Light", "ON"}, {"Etoile/FX_Sparkles", "ON"}}, &playStar},
 };
 
@@ -31,6 +31,7 @@ void (*const kTreeNotes[])() = {&P::PlayTree_Touch_1, &P::PlayTree_Touch_2, &P::
 }  // namespace
 
 SimpleReaction::SimpleReaction(const ReactionRow& row) : row_(row) {
+    for (auto [label, frame] : row_.rests) addFrameScript(frame, [this] { stop(); });
     addFrameScript(1, [this] {
         for (auto n : row_.touchedOn) {
             plat::DisplayObject* on = n.empty() ? this : getChildByName(n);
@@ -43,6 +44,18 @@ void SimpleReaction::Touch(plat::TouchEvent&) {
     for (auto [path, label] : row_.plays)
         if (auto* c = dynamic_cast<plat::Clip*>(find(path))) c->gotoAndPlay(label);
     if (row_.sound) row_.sound();
+}
+
+DosDane::DosDane() {
+    addFrameScript(1, [this] {
+        if (plat::Clip* hump = clip("DosDane")) hump->gotoAndStop(plat::randomInt(1, kDrawings));
+        addEventListener(plat::EventType::TouchBegin, this, &DosDane::OnTouch);
+    });
+}
+
+void DosDane::OnTouch(plat::TouchEvent&) {
+    if (plat::Clip* hump = clip("DosDane")) hump->nextFrame();
+    P::PlayBongos_5();
 }
 
 Etoile45_Anim::Etoile45_Anim() {
@@ -99,6 +112,7 @@ void Tree_A::OnTouch(plat::TouchEvent&) {
 void registerTouchProps(plat::ClassRegistry& r) {
     r.addRows<SimpleReaction>(kReactions);
     r.add<Tree_A>("Tree_A");
+    r.add<DosDane>("DosDane");
     r.add<Etoile45_Anim>("Etoile45_Anim");
     r.add<TouchAnim>("TouchAnim");
 }

@@ -15,6 +15,8 @@ struct ReactionRow {
     std::vector<std::string_view> touchedOn;  // children that take the touch ("" = the wrapper)
     std::vector<std::pair<std::string_view, std::string_view>> plays;  // child, label
     void (*sound)();
+    // Labelled frames the prop rests on, set by others (the table's two looks).
+    std::vector<std::pair<std::string_view, int>> rests = {};
 };
 
 class SimpleReaction : public plat::Clip {
@@ -24,12 +26,22 @@ public:
         plat::Contract c;
         for (auto& [child, label] : row.plays)
             if (child.find('/') == std::string_view::npos) c.children.emplace_back(child);
+        for (auto [label, frame] : row.rests) c.labels.emplace_back(std::string(label), frame);
         return c;
     }
     void Touch(plat::TouchEvent& e);
 
 private:
     const ReactionRow& row_;
+};
+
+// The hump: each touch shows its next drawing, up to the last.
+class DosDane : public plat::Clip {
+public:
+    DosDane();
+    void OnTouch(plat::TouchEvent& e);
+    static constexpr int kDrawings = 6;
+    static plat::Contract contract() { return {{}, {"DosDane"}, 0}; }
 };
 
 // The star's animation: from "ON" it spins and sparkles once, then rests on frame 1.

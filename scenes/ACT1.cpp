@@ -64,14 +64,7 @@ void ACT1::setUp() {
     if (plat::Clip* t = clip("TapeCul_A")) t->stop();
     if (plat::Clip* t = clip("TapeCul_B")) t->stop();
     // 4. Every ride is empty.
-    listeMeca.clear();
-    for (const char* n : kListeMeca) {
-        plat::Clip* ride = clip(n);
-        if (!ride) continue;
-        listeMeca.push_back(std::static_pointer_cast<plat::Clip>(ride->shared_from_this()));
-        for (const char* c : kCharacterNames)
-            if (plat::DisplayObject* copy = ride->getChildByName(c)) copy->setVisible(false);
-    }
+    hideCopies(kListeMeca, listeMeca);
     // 5. Both crossings open; 6. the car's stop frames; 7. neutral smoke.
     rules_.setUpCrossings(*this);
     rules_.setUpStopFrames(*this);
@@ -93,12 +86,7 @@ void ACT1::ACT1_Update() {
     // 2. The locomotive's drawing.
     rules_.holdDrawing(*this);
     // 3. Copies in step with their rides.
-    for (const char* n : kInStep) {
-        plat::Clip* ride = clip(n);
-        if (!ride) continue;
-        for (const char* c : kCharacterNames)
-            if (plat::Clip* copy = ride->clip(c)) copy->gotoAndStop(ride->currentFrame());
-    }
+    holdCopies(kInStep);
     // 4. Crossings and the car; 5. smoke.
     rules_.crossingsAndVehicles(*this);
     rules_.smoke(*this);

@@ -3,6 +3,7 @@
 // registers and the tear-down removes.
 #pragma once
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -40,6 +41,29 @@ public:
     void removeTick() {
         plat::Stage* s = stage() ? stage() : plat::Stage::current();
         if (s && unregister_) unregister_(*s);
+    }
+
+    // Set-up: every ride named empties, its five character copies hidden; the rides are listed in `into`.
+    template <class Names>
+    void hideCopies(const Names& rides, std::vector<std::weak_ptr<plat::Clip>>& into) {
+        into.clear();
+        for (const char* n : rides) {
+            plat::Clip* ride = clip(n);
+            if (!ride) continue;
+            into.push_back(std::static_pointer_cast<plat::Clip>(ride->shared_from_this()));
+            for (const char* c : kCharacterNames)
+                if (plat::DisplayObject* copy = ride->getChildByName(c)) copy->setVisible(false);
+        }
+    }
+    // Tick: the five copies of every ride named show the ride's current frame.
+    template <class Names>
+    void holdCopies(const Names& rides) {
+        for (const char* n : rides) {
+            plat::Clip* ride = clip(n);
+            if (!ride) continue;
+            for (const char* c : kCharacterNames)
+                if (plat::Clip* copy = ride->clip(c)) copy->gotoAndStop(ride->currentFrame());
+        }
     }
 
     // A scene's contract: the five characters, the home button, then `more`.

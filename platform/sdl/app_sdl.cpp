@@ -21,7 +21,7 @@ bool isPhoneOrTablet() {
     return std::strcmp(p, "Android") == 0 || std::strcmp(p, "iOS") == 0;
 }
 
-std::unique_ptr<AppWindow> AppWindow::open(std::string* error) {
+std::unique_ptr<AppWindow> AppWindow::open(std::string* error, int askedW, int askedH) {
     auto fail = [&](const char* what) -> std::unique_ptr<AppWindow> {
         if (error) *error = std::string(what) + ": " + SDL_GetError();
         return nullptr;
@@ -48,6 +48,9 @@ std::unique_ptr<AppWindow> AppWindow::open(std::string* error) {
     int width = 1024, height = 768;
     if (isPhoneOrTablet()) {
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    } else if (askedW > 0 && askedH > 0) {
+        flags |= SDL_WINDOW_RESIZABLE;
+        width = askedW, height = askedH;
     } else {
         flags |= SDL_WINDOW_RESIZABLE;
         // The stage at 1x, or smaller on a small desktop, keeping its shape.
@@ -71,7 +74,7 @@ std::unique_ptr<AppWindow> AppWindow::open(std::string* error) {
     if (!w->renderer_) return fail("cannot create an accelerated renderer");
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(w->renderer_, &info) == 0) w->driver_ = info.name;
-    w->drawer_ = std::make_unique<SdlRenderer>(w->renderer_, 2.0, SdlRenderer::Pending::Skip);
+    w->drawer_ = std::make_unique<SdlRenderer>(w->renderer_, SdlRenderer::kFollowOutput, SdlRenderer::Pending::Skip);
     startup::mark("renderer created");
     return w;
 }
@@ -249,7 +252,6 @@ int runApp(Runtime& rt, AppWindow& win, const AppOptions& opt) {
     int status = 0;
     long presented = 0;
     auto next = clock::now();
-    bool uploadsLeft = true;
     g_inLoop = true;
     struct LeftLoop {
         ~LeftLoop() { g_inLoop = false; }
@@ -275,8 +277,7 @@ int runApp(Runtime& rt, AppWindow& win, const AppOptions& opt) {
         // After a long stall (a debugger, a slow machine) resume from now instead of racing.
         if (now > next + period) next = now;
         // Idle time goes to uploading the pictures that are not on the screen yet.
-        if (uploadsLeft && rt.library())
-            uploadsLeft = drawer.uploadReady(*rt.library(), next - std::chrono::milliseconds(2)) > 0;
+        if (rt.library()) drawer.uploadReady(*rt.library(), next - std::chrono::milliseconds(2));
 
         SDL_Event ev;
         for (;;) {

@@ -23,8 +23,9 @@ class AppWindow {
 public:
     // Starts SDL's video, opens the window titled "Romp" (full screen on phones and tablets,
     // resizable on the desktop) and its accelerated renderer. Null, with `error` set, when
-    // there is no video display to open or no accelerated renderer for it.
-    static std::unique_ptr<AppWindow> open(std::string* error);
+    // there is no video display to open or no accelerated renderer for it. A desktop window
+    // of `width` x `height` points when both are given.
+    static std::unique_ptr<AppWindow> open(std::string* error, int width = 0, int height = 0);
     ~AppWindow();
     AppWindow(const AppWindow&) = delete;
     AppWindow& operator=(const AppWindow&) = delete;

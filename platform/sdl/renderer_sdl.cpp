@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "platform/library.h"
 #include "platform/stage.h"
@@ -27,64 +30,23 @@ void setRenderHints(bool embedded) {
 
 namespace {
 
-// The raster at `scale` if it is made; `started` tells whether some thread is making it
-// (raster() leaves an empty slot while it works). With `coarser`, a drawable raster at a
+// The raster at `scale` if it is made and kept. With `coarser`, a drawable raster at a
 // smaller scale stands in when the one at `scale` is not made yet.
-const PictureAsset::Raster* readyRaster(const PictureAsset& a, double scale, bool* started = nullptr,
-                                        bool coarser = false) {
+std::shared_ptr<const PictureAsset::Raster> readyRaster(const PictureAsset& a, double scale, bool coarser) {
+    if (auto r = a.rasterIfMade(scale)) return r;
+    if (!coarser) return nullptr;
     std::lock_guard lock(a.mutex_);
-    auto it = a.rasters_.find(scale);
-    if (started) *started = it != a.rasters_.end();
-    if (it != a.rasters_.end() && it->second) return it->second.get();
-    const PictureAsset::Raster* best = nullptr;
-    if (coarser)
-        for (auto& [s, r] : a.rasters_)
-            if (s < scale && r && r->ok()) best = r.get();  // the map is ordered: the finest wins
+    std::shared_ptr<const PictureAsset::Raster> best;
+    for (auto& [s, r] : a.rasters_)
+        if (s < scale && r && r->ok()) best = r;  // the map is ordered: the finest wins
     return best;
 }
 
-// Linear filtering mixes the colour of fully transparent pixels into the edges; cairo leaves
-// them black, which would draw a dark fringe round every picture. Give each transparent pixel
-// next to drawn ones the average colour of those (two rings, enough for a 2x raster at 1x).
-void bleedEdges(std::vector<uint32_t>& px, int w, int h) {
-    const size_t n = size_t(w) * size_t(h);
-    // 0: transparent and uncoloured, 1: has a colour (drawn, or filled by an earlier ring).
-    std::vector<uint8_t> coloured(n);
-    bool any = false;
-    for (size_t i = 0; i < n; ++i) {
-        coloured[i] = (px[i] >> 24) != 0;
-        any |= !coloured[i];
-    }
-    if (!any) return;
-    std::vector<size_t> ring;
-    for (int pass = 0; pass < 2; ++pass) {
-        ring.clear();
-        for (int y = 0; y < h; ++y) {
-            const size_t row = size_t(y) * size_t(w);
-            for (int x = 0; x < w; ++x) {
-                if (coloured[row + size_t(x)]) continue;
-                unsigned r = 0, g = 0, b = 0, k = 0;
-                for (int dy = -1; dy <= 1; ++dy) {
-                    int ny = y + dy;
-                    if (ny < 0 || ny >= h) continue;
-                    for (int dx = -1; dx <= 1; ++dx) {
-                        int nx = x + dx;
-                        if (nx < 0 || nx >= w) continue;
-                        size_t j = size_t(ny) * size_t(w) + size_t(nx);
-                        if (coloured[j] != 1) continue;
-                        uint32_t q = px[j];
-                        r += q & 0xFF, g += (q >> 8) & 0xFF, b += (q >> 16) & 0xFF, ++k;
-                    }
-                }
-                if (!k) continue;
-                px[row + size_t(x)] = (r / k) | ((g / k) << 8) | ((b / k) << 16);  // alpha stays 0
-                ring.push_back(row + size_t(x));
-            }
-        }
-        if (ring.empty()) break;
-        // Filled pixels feed the next ring only.
-        for (size_t i : ring) coloured[i] = 1;
-    }
+// A point of a quad at fractions (u, v) of its sides, as the quad's corners place it.
+Point along(const Point c[4], double u, double v) {
+    Point top{c[0].x + (c[1].x - c[0].x) * u, c[0].y + (c[1].y - c[0].y) * u};
+    Point bottom{c[3].x + (c[2].x - c[3].x) * u, c[3].y + (c[2].y - c[3].y) * u};
+    return {top.x + (bottom.x - top.x) * v, top.y + (bottom.y - top.y) * v};
 }
 
 SDL_Texture* makeTexture(SDL_Renderer* r, int w, int h, const uint32_t* pixels) {
@@ -103,8 +65,16 @@ Uint8 unit(double v) { return Uint8(std::lround(std::clamp(v, 0.0, 1.0) * 255));
 
 }  // namespace
 
+double SdlRenderer::rasterScaleFor(double viewScale) {
+    if (!(viewScale > 0)) return 1;
+    return std::clamp(std::ceil(viewScale * 4 - 1e-6) / 4, 0.25, 4.0);
+}
+
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, double rasterScale, Pending pending)
-    : renderer_(renderer), rasterScale_(rasterScale), pending_(pending) {}
+    : renderer_(renderer), follow_(!(rasterScale > 0)), rasterScale_(follow_ ? 1.0 : rasterScale),
+      pending_(pending) {
+    workScale_ = rasterScale_;
+}
 
 SdlRenderer::~SdlRenderer() {
     {
@@ -113,7 +83,7 @@ SdlRenderer::~SdlRenderer() {
         queue_.clear();
     }
     wake_.notify_all();
-    if (worker_.joinable()) worker_.join();
+    for (auto& t : workers_) t.join();
     for (auto& [a, e] : entries_) {
         if (e.tex) SDL_DestroyTexture(e.tex);
         if (e.white) SDL_DestroyTexture(e.white);
@@ -126,43 +96,49 @@ StageViewport SdlRenderer::viewport(const Stage& stage) const {
     return StageViewport::fit(w, h, stage.stageWidth(), stage.stageHeight());
 }
 
+std::optional<SdlRenderer::Resident> SdlRenderer::resident(const PictureAsset& a) const {
+    auto it = entries_.find(&a);
+    if (it == entries_.end() || !it->second.tex) return std::nullopt;
+    return Resident{it->second.w, it->second.h, it->second.scale};
+}
+
 bool SdlRenderer::upload(const PictureAsset& a, Entry& e, bool coarser) {
-    const PictureAsset::Raster* r = readyRaster(a, rasterScale_, nullptr, coarser);
+    std::shared_ptr<const PictureAsset::Raster> r = readyRaster(a, rasterScale_, coarser);
     if (!r) return false;
-    if (r == e.raster) return true;
+    if ((e.tex || e.failed) && e.scale == r->scale) return true;
     if (e.tex) SDL_DestroyTexture(e.tex);
     if (e.white) SDL_DestroyTexture(e.white);
     e.tex = e.white = nullptr;
-    e.raster = r;
-    e.final = r->scale == rasterScale_;
-    if (!r->ok()) {
-        e.failed = true;
-        return true;
-    }
-    bool transparent = false;
-    for (uint32_t p : r->rgba)
-        if ((p >> 24) == 0) {
-            transparent = true;
-            break;
-        }
-    if (transparent) {
-        std::vector<uint32_t> px = r->rgba;
-        bleedEdges(px, r->w, r->h);
-        e.tex = makeTexture(renderer_, r->w, r->h, px.data());
-    } else {
-        // Opaque pictures (backgrounds) have no edge to bleed: no copy.
+    e.scale = r->scale;
+    e.queued = false;
+    e.failed = !r->ok();
+    if (!e.failed) {
+        e.w = r->w, e.h = r->h;
+        e.box = r->localBox(a);
+        Rect whole = a.localRect();
+        e.whole = r->x0 == 0 && r->y0 == 0 && r->w == r->fullW && r->h == r->fullH;
+        if (e.whole) e.box = whole;
         e.tex = makeTexture(renderer_, r->w, r->h, r->rgba.data());
+        e.failed = e.tex == nullptr;
     }
-    e.failed = e.tex == nullptr;
+    // In play the texture is the one copy of the pixels kept.
+    if (pending_ == Pending::Skip) a.forget(r->scale);
     return true;
 }
 
-SDL_Texture* SdlRenderer::whiteFor(Entry& e) {
-    if (e.white || e.failed || !e.raster) return e.white;
-    const PictureAsset::Raster* r = e.raster;
-    std::vector<uint32_t> px(r->rgba.size());
-    for (size_t i = 0; i < px.size(); ++i) px[i] = (r->rgba[i] & 0xFF000000u) | 0x00FFFFFFu;
-    e.white = makeTexture(renderer_, r->w, r->h, px.data());
+SDL_Texture* SdlRenderer::whiteFor(const PictureAsset& a, Entry& e) {
+    if (e.white || e.failed || !e.tex) return e.white;
+    // The pixels were dropped with the upload: the tinted picture (an effect, small) is
+    // rasterised again for its white version.
+    std::shared_ptr<const PictureAsset::Raster> r = a.rasterIfMade(e.scale);
+    bool again = !r;
+    if (again) r = a.raster(e.scale);
+    if (r->ok() && r->w == e.w && r->h == e.h) {
+        std::vector<uint32_t> px(r->rgba.size());
+        for (size_t i = 0; i < px.size(); ++i) px[i] = (r->rgba[i] & 0xFF000000u) | 0x00FFFFFFu;
+        e.white = makeTexture(renderer_, r->w, r->h, px.data());
+    }
+    if (again && pending_ == Pending::Skip) a.forget(e.scale);
     return e.white;
 }
 
@@ -170,44 +146,57 @@ void SdlRenderer::queueRaster(const PictureAsset& a, Entry& e) {
     if (e.queued) return;
     e.queued = true;
     std::lock_guard lock(mutex_);
+    unwanted_.erase(&a);
     queue_.push_back(&a);
-    if (!worker_.joinable()) worker_ = std::thread([this] { workerLoop(); });
+    if (workers_.empty()) {
+        // A scene's pictures come in a burst when its sign is touched: half the cores make them.
+        int n = int(std::clamp(std::thread::hardware_concurrency() / 2, 1u, 4u));
+        for (int i = 0; i < n; ++i) workers_.emplace_back([this] { workerLoop(); });
+    }
     wake_.notify_one();
 }
 
 void SdlRenderer::workerLoop() {
+    // Below the frame thread: the frames drawn meanwhile go first.
+    lowerThreadPriority(10);
     std::unique_lock lock(mutex_);
     for (;;) {
         wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
         if (stopping_) return;
         const PictureAsset* a = queue_.front();
         queue_.pop_front();
+        double scale = workScale_;
         lock.unlock();
-        a->raster(rasterScale_);
+        a->raster(scale);
         lock.lock();
+        // Released while it was being made: its pixels are not kept.
+        if (unwanted_.erase(a)) a->forget(scale);
     }
 }
 
 bool SdlRenderer::prepare(const PictureAsset& a, bool wait) {
     Entry& e = entries_[&a];
-    if (e.tex) return true;
-    if (e.failed) return false;
+    if (e.tex && e.scale == rasterScale_) return true;
+    if (e.failed && e.scale == rasterScale_) return false;
     // In play a coarser raster (the first frame's, made quickly) stands in until the fine one
-    // is there; screenshots take the exact one.
-    if (upload(a, e, pending_ == Pending::Skip)) return e.tex != nullptr;
+    // is there, and so does a texture made for another output size; screenshots take the
+    // exact one.
+    bool skip = pending_ == Pending::Skip;
+    if (upload(a, e, skip && !e.tex)) return e.tex != nullptr;
     if (wait) {
         a.raster(rasterScale_);
         upload(a, e, false);
         return e.tex != nullptr;
     }
     bool started = false;
-    readyRaster(a, rasterScale_, &started);
+    a.rasterIfMade(rasterScale_, &started);
     // A picture that another thread is rasterising (the start-up loader) is only awaited.
     if (!started) queueRaster(a, e);
-    return false;
+    return e.tex != nullptr;
 }
 
 void SdlRenderer::prepareShown(const Stage& stage) {
+    if (follow_) setRasterScale(rasterScaleFor(viewport(stage).scale));
     items_.clear();
     collectDrawItems(stage, items_);
     for (const DrawItem& d : items_)
@@ -217,21 +206,102 @@ void SdlRenderer::prepareShown(const Stage& stage) {
 SdlRenderer::Entry* SdlRenderer::entryFor(const PictureAsset& a) {
     auto it = entries_.find(&a);
     if (it != entries_.end()) {
-        if (it->second.tex) return &it->second;
-        if (it->second.failed) return nullptr;
+        Entry& e = it->second;
+        // Drawn at the renderer's scale: the common case, no further look.
+        if (e.scale == rasterScale_ && (e.tex || e.failed)) return e.tex ? &e : nullptr;
     }
     prepare(a, pending_ == Pending::Wait);
     Entry& e = entries_[&a];
     return e.tex ? &e : nullptr;
 }
 
+void SdlRenderer::release(const PictureAsset& a) {
+    auto it = entries_.find(&a);
+    if (it != entries_.end()) {
+        if (it->second.tex) SDL_DestroyTexture(it->second.tex);
+        if (it->second.white) SDL_DestroyTexture(it->second.white);
+        if (it->second.queued) {
+            std::lock_guard lock(mutex_);
+            auto q = std::find(queue_.begin(), queue_.end(), &a);
+            if (q != queue_.end())
+                queue_.erase(q);
+            else
+                unwanted_.insert(&a);  // being made now
+        }
+        entries_.erase(it);
+    }
+    a.forgetAll();
+}
+
+void SdlRenderer::setRasterScale(double scale) {
+    if (scale == rasterScale_) return;
+    rasterScale_ = scale;
+    workScale_ = scale;
+    // Textures at the old scale stand in until their new rasters are made.
+    for (auto& [a, e] : entries_) {
+        e.queued = false;
+        if (e.failed && !e.tex) e.scale = 0;
+    }
+    std::lock_guard lock(mutex_);
+    queue_.clear();
+}
+
+void SdlRenderer::want(std::vector<const PictureAsset*> pictures) {
+    std::unordered_set<const PictureAsset*> keep(pictures.begin(), pictures.end());
+    std::vector<const PictureAsset*> gone;
+    for (auto& [a, e] : entries_)
+        if (!keep.count(a)) gone.push_back(a);
+    for (const PictureAsset* a : wanted_)
+        if (!keep.count(a) && !entries_.count(a)) gone.push_back(a);
+    for (const PictureAsset* a : gone) release(*a);
+    wanted_ = std::move(pictures);
+#if defined(__GLIBC__)
+    // A screen left: what its pictures held goes back to the system.
+    if (!gone.empty()) malloc_trim(0);
+#endif
+}
+
+void SdlRenderer::keepScreensOf(std::shared_ptr<const Library> lib) {
+    screensLib_ = std::move(lib);
+    screens_ = screensLib_ ? std::make_unique<ScreenPictures>(*screensLib_) : nullptr;
+    rootFrame_ = announced_ = 0;
+}
+
+void SdlRenderer::announce(int rootFrame) {
+    if (!screens_ || rootFrame <= 0) return;
+    announced_ = rootFrame;
+    if (rootFrame_ > 0) want(screens_->at(std::vector<int>{rootFrame_, announced_}));
+}
+
+void SdlRenderer::followRoot(const Stage& stage) {
+    if (!screens_ || stage.numChildren() == 0) return;
+    auto* root = dynamic_cast<const Clip*>(stage.getChildAt(0));
+    int f = root ? root->currentFrame() : 0;
+    if (f <= 0 || f == rootFrame_) return;
+    rootFrame_ = f;
+    if (announced_ == f) announced_ = 0;
+    want(screens_->at(announced_ ? std::vector<int>{f, announced_} : std::vector<int>{f}));
+}
+
 size_t SdlRenderer::uploadReady(const Library& lib, std::chrono::steady_clock::time_point deadline) {
     size_t left = 0;
-    for (auto& [id, a] : lib.pictures()) {
-        Entry& e = entries_[a.get()];
-        if (e.failed || (e.tex && e.final)) continue;
+    auto one = [&](const PictureAsset& a) {
+        Entry& e = entries_[&a];
+        if (e.scale == rasterScale_ && (e.failed || e.tex)) return;
         // Stand-ins are replaced here too, once the fine raster is made.
-        if (std::chrono::steady_clock::now() >= deadline || !upload(*a, e, false)) ++left;
+        if (std::chrono::steady_clock::now() < deadline && upload(a, e, false) && e.scale == rasterScale_) return;
+        ++left;
+        // What the screens need is made in the background, not when first drawn.
+        if (screens_ && pending_ == Pending::Skip) {
+            bool started = false;
+            a.rasterIfMade(rasterScale_, &started);
+            if (!started) queueRaster(a, e);
+        }
+    };
+    if (screens_) {
+        for (const PictureAsset* a : wanted_) one(*a);
+    } else {
+        for (auto& [id, a] : lib.pictures()) one(*a);
     }
     return left;
 }
@@ -248,16 +318,29 @@ void SdlRenderer::flush() {
 }
 
 void SdlRenderer::draw(const std::vector<DrawItem>& items) {
-    auto addQuad = [&](SDL_Texture* tex, SDL_BlendMode blend, const DrawItem& d, SDL_Color c) {
+    auto addQuad = [&](SDL_Texture* tex, SDL_BlendMode blend, const DrawItem& d, const Rect* box, SDL_Color c) {
         if (tex != batchTex_ || blend != batchBlend_) {
             flush();
             batchTex_ = tex, batchBlend_ = blend;
         }
         static const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
         int base = int(vertices_.size());
-        for (int i = 0; i < 4; ++i) {
-            Point p = view_.toOutput(d.corners[i]);
-            vertices_.push_back({{float(p.x), float(p.y)}, c, {uv[i][0], uv[i][1]}});
+        if (box) {
+            // The texture holds only the drawn part of the picture: its corners, placed as
+            // the whole picture's corners place them.
+            Rect whole = d.asset->localRect();
+            double u0 = (box->x - whole.x) / whole.w, v0 = (box->y - whole.y) / whole.h;
+            double u1 = (box->right() - whole.x) / whole.w, v1 = (box->bottom() - whole.y) / whole.h;
+            const double at[4][2] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
+            for (int i = 0; i < 4; ++i) {
+                Point p = view_.toOutput(along(d.corners, at[i][0], at[i][1]));
+                vertices_.push_back({{float(p.x), float(p.y)}, c, {uv[i][0], uv[i][1]}});
+            }
+        } else {
+            for (int i = 0; i < 4; ++i) {
+                Point p = view_.toOutput(d.corners[i]);
+                vertices_.push_back({{float(p.x), float(p.y)}, c, {uv[i][0], uv[i][1]}});
+            }
         }
         for (int k : {0, 1, 2, 0, 2, 3}) indices_.push_back(base + k);
         ++stats_.quads;
@@ -274,6 +357,7 @@ void SdlRenderer::draw(const std::vector<DrawItem>& items) {
             if (!entries_[d.asset].failed) ++stats_.skipped;
             continue;
         }
+        const Rect* box = e->whole ? nullptr : &e->box;
         // channel * mult + offset, drawn as the picture modulated by the multipliers and then
         // its white version added with the offsets. Negative offsets darken: fold them into
         // the multipliers, which is exact for full channels.
@@ -287,12 +371,12 @@ void SdlRenderer::draw(const std::vector<DrawItem>& items) {
         SDL_Color offColor{unit(off[0]), unit(off[1]), unit(off[2]), a};
         if (hasOff && !hasMult) {
             // A tint: the white picture in the tint colour, transparency kept.
-            if (SDL_Texture* w = whiteFor(*e)) addQuad(w, SDL_BLENDMODE_BLEND, d, offColor);
+            if (SDL_Texture* w = whiteFor(*d.asset, *e)) addQuad(w, SDL_BLENDMODE_BLEND, d, box, offColor);
             continue;
         }
-        addQuad(e->tex, SDL_BLENDMODE_BLEND, d, SDL_Color{unit(mult[0]), unit(mult[1]), unit(mult[2]), a});
+        addQuad(e->tex, SDL_BLENDMODE_BLEND, d, box, SDL_Color{unit(mult[0]), unit(mult[1]), unit(mult[2]), a});
         if (hasOff)
-            if (SDL_Texture* w = whiteFor(*e)) addQuad(w, SDL_BLENDMODE_ADD, d, offColor);
+            if (SDL_Texture* w = whiteFor(*d.asset, *e)) addQuad(w, SDL_BLENDMODE_ADD, d, box, offColor);
     }
     flush();
 }
@@ -300,6 +384,8 @@ void SdlRenderer::draw(const std::vector<DrawItem>& items) {
 void SdlRenderer::render(const Stage& stage) {
     stats_ = {};
     view_ = viewport(stage);
+    if (follow_) setRasterScale(rasterScaleFor(view_.scale));
+    followRoot(stage);
     int outW = 0, outH = 0;
     SDL_GetRendererOutputSize(renderer_, &outW, &outH);
     // The stage's own rectangle; whatever lies outside it is not drawn.

@@ -10,7 +10,9 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include <SDL.h>
@@ -19,6 +21,7 @@
 #include "platform/library.h"
 #include "platform/picture_loader.h"
 #include "platform/render.h"
+#include "platform/screen_pictures.h"
 
 namespace plat {
 
@@ -45,10 +48,17 @@ public:
         Skip,  // leave it out of this frame and rasterise it on a background thread
         Wait,  // rasterise it now (screenshots: every picture must be in the picture)
     };
+    // Rasterise at the scale the output shows the stage at (see rasterScaleFor).
+    static constexpr double kFollowOutput = 0;
+    // The raster scale for an output showing the stage at `viewScale` output pixels per stage
+    // point: that scale rounded up to a quarter, so that a picture is never magnified.
+    static double rasterScaleFor(double viewScale);
 
-    // Does not own `renderer`. Textures come from PictureAsset::raster(rasterScale).
+    // Does not own `renderer`. Textures come from PictureAsset::raster(rasterScale), or at the
+    // output's scale (re-rasterised when that changes) with kFollowOutput. In play
+    // (Pending::Skip) a raster's pixels are dropped once they are a texture.
     // Pictures are looked up by address: they must outlive this renderer.
-    explicit SdlRenderer(SDL_Renderer* renderer, double rasterScale = 2.0, Pending pending = Pending::Skip);
+    explicit SdlRenderer(SDL_Renderer* renderer, double rasterScale = kFollowOutput, Pending pending = Pending::Skip);
     ~SdlRenderer();
     SdlRenderer(const SdlRenderer&) = delete;
     SdlRenderer& operator=(const SdlRenderer&) = delete;
@@ -65,10 +75,18 @@ public:
     // Makes the textures of every picture the stage shows now, waiting for their rasters
     // (before a first frame, which must not come out with holes).
     void prepareShown(const Stage& stage);
-    // Uploads textures of the library's pictures that are rasterised but not uploaded yet (or
-    // only as a stand-in), stopping at `deadline`. Returns how many are still without their
-    // texture at the renderer's scale.
+    // Uploads textures of the pictures wanted (the library's, or what the screens shown and
+    // announced need) that are rasterised but not uploaded yet (or only as a stand-in),
+    // stopping at `deadline`, and has the missing ones rasterised. Returns how many are
+    // still without their texture at the renderer's scale.
     size_t uploadReady(const Library& lib, std::chrono::steady_clock::time_point deadline);
+
+    // Keeps in memory only the pictures the screens need (ScreenPictures of `lib`, whose
+    // root must be the stage's first child): the root's current frame and the one announced;
+    // the others' textures are released when the root moves to a frame that does not need them.
+    void keepScreensOf(std::shared_ptr<const Library> lib);
+    // The root will go to `frame` soon (a transition has started): its pictures are made now.
+    void announce(int rootFrame);
 
     // The mapping for the current output size (window pixels -> stage points for input).
     StageViewport viewport(const Stage& stage) const;
@@ -86,24 +104,37 @@ public:
         int skipped = 0;  // pictures left out because their raster was not ready
     };
     const Stats& stats() const { return stats_; }
+    // The texture a picture has now (size in texels, raster scale), if any.
+    struct Resident {
+        int w = 0, h = 0;
+        double scale = 0;
+    };
+    std::optional<Resident> resident(const PictureAsset& a) const;
 
 private:
     struct Entry {
         SDL_Texture* tex = nullptr;
         SDL_Texture* white = nullptr;  // made on first tint
-        const PictureAsset::Raster* raster = nullptr;  // the raster the texture was made from
-        bool final = false;   // made at the renderer's scale (not a coarser stand-in)
+        int w = 0, h = 0;
+        double scale = 0;     // of the raster the texture was made from
+        Rect box;             // the part of the picture the texture covers, local space
+        bool whole = true;    // box is the whole picture
         bool failed = false;  // empty raster or texture refused: draw nothing
         bool queued = false;  // waiting for the background rasteriser
     };
     Entry* entryFor(const PictureAsset& a);
-    SDL_Texture* whiteFor(Entry& e);
+    SDL_Texture* whiteFor(const PictureAsset& a, Entry& e);
     bool upload(const PictureAsset& a, Entry& e, bool coarser);
+    void release(const PictureAsset& a);
     void queueRaster(const PictureAsset& a, Entry& e);
+    void setRasterScale(double scale);
+    void followRoot(const Stage& stage);
+    void want(std::vector<const PictureAsset*> pictures);
     void workerLoop();
     void flush();
 
     SDL_Renderer* renderer_;
+    bool follow_;
     double rasterScale_;
     Pending pending_;
     std::unordered_map<const PictureAsset*, Entry> entries_;
@@ -111,18 +142,27 @@ private:
     StageViewport view_;
     Stats stats_;
 
+    // The screens' pictures: what to keep, for which root frames.
+    std::shared_ptr<const Library> screensLib_;
+    std::unique_ptr<ScreenPictures> screens_;
+    int rootFrame_ = 0, announced_ = 0;
+    std::vector<const PictureAsset*> wanted_;
+
     // The batch being built: quads of one texture drawn in one blend mode.
     SDL_Texture* batchTex_ = nullptr;
     SDL_BlendMode batchBlend_ = SDL_BLENDMODE_BLEND;
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
 
-    // Background rasteriser for pictures first seen before they were rasterised.
+    // Background rasterisers for pictures first seen before they were rasterised, at the
+    // scale of the moment they start.
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<const PictureAsset*> queue_;
+    std::unordered_set<const PictureAsset*> unwanted_;  // released while queued or being made
+    std::atomic<double> workScale_{1};
     bool stopping_ = false;
-    std::thread worker_;
+    std::vector<std::thread> workers_;
 };
 
 }  // namespace plat

@@ -1,6 +1,6 @@
 // Frames of the toy itself, with its own library and classes: the night town's flames
-// (21 live, one new per frame), a firework burst of twenty sparks, a busy park and the busy
-// night town.
+// (21 live, one new per frame), a firework burst of twenty sparks, a busy park, the busy
+// night town and a busy countryside.
 // Each frame: advance, ticks, and a render to an offscreen software target. Also reading the
 // toy's library, the largest file of the start-up.
 //
@@ -25,6 +25,8 @@
 #include "platform/sdl/renderer_sdl.h"
 #include "platform/stage.h"
 #include "props/Effects.h"
+#include "props/RainClouds.h"
+#include "scenes/Factory.h"
 #include "scenes/RevealBlocks.h"
 #include "sound/Playsound.h"
 
@@ -44,6 +46,7 @@ struct Offscreen {
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 1024, 768, 32, SDL_PIXELFORMAT_ABGR8888);
     SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
     plat::SdlRenderer renderer{sdl, 1.0, plat::SdlRenderer::Pending::Wait};
+    const plat::SdlRenderer::Stats& stats() const { return renderer.stats(); }
     ~Offscreen() {
         SDL_DestroyRenderer(sdl);
         SDL_FreeSurface(surface);
@@ -115,11 +118,48 @@ void BM_FireworkBurst(benchmark::State& state) {
 }
 BENCHMARK(BM_FireworkBurst)->Unit(benchmark::kMillisecond);
 
+// A hidden window's OpenGL renderer drawing into a target of the window's size, as the toy's
+// window does (skipped without a display: run under xvfb-run).
+struct OpenGLTarget {
+    SDL_Window* win = nullptr;
+    SDL_Renderer* sdl = nullptr;
+    SDL_Texture* target = nullptr;
+    std::unique_ptr<plat::SdlRenderer> drawer;
+    OpenGLTarget(int w, int h) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
+        plat::setRenderHints();
+        win = SDL_CreateWindow("bench", 0, 0, w, h, SDL_WINDOW_HIDDEN);
+        sdl = win ? SDL_CreateRenderer(win, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE) : nullptr;
+        SDL_RendererInfo info{};
+        if (sdl && SDL_GetRendererInfo(sdl, &info) == 0 && std::string(info.name) == "opengl")
+            target = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_TARGET, w, h);
+        if (!target) return;
+        SDL_SetRenderTarget(sdl, target);
+        // Every picture made before the timing, at the scale the output needs.
+        drawer = std::make_unique<plat::SdlRenderer>(sdl, plat::SdlRenderer::kFollowOutput,
+                                                       plat::SdlRenderer::Pending::Wait);
+    }
+    ~OpenGLTarget() {
+        drawer.reset();
+        if (target) SDL_DestroyTexture(target);
+        if (sdl) SDL_DestroyRenderer(sdl);
+        if (win) SDL_DestroyWindow(win);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    const plat::SdlRenderer::Stats& stats() const { return drawer->stats(); }
+    void render(const plat::Stage& s) {
+        drawer->render(s);
+        Uint32 px;
+        SDL_Rect one{0, 0, 1, 1};
+        SDL_RenderReadPixels(sdl, &one, SDL_PIXELFORMAT_ABGR8888, &px, 4);
+    }
+};
+
 // The park in full swing: every block open, train and car running, five characters aboard
 // rides, the ball bouncing and the locomotive puffing.
-void busyPark(benchmark::State& state, bool render) {
+template <class Output>
+void busyPark(benchmark::State& state, bool render, Output& out) {
     Scene s("ACT1");
-    Offscreen out;
     plat::Clip& park = *s.clip;
     plat::TouchEvent e;
     for (int i = park.numChildren() - 1; i >= 0; --i)
@@ -150,12 +190,28 @@ void busyPark(benchmark::State& state, bool render) {
         s.stage->frame();
         if (render) out.render(*s.stage);
     }
-    state.counters["quads"] = out.renderer.stats().quads;
+    state.counters["quads"] = out.stats().quads;
 }
-void BM_BusyPark(benchmark::State& state) { busyPark(state, true); }
+void BM_BusyPark(benchmark::State& state) {
+    Offscreen out;
+    busyPark(state, true, out);
+}
 BENCHMARK(BM_BusyPark)->Unit(benchmark::kMillisecond);
+// On the window's OpenGL renderer, at a window of the stage's size and of twice its pixels.
+void BM_BusyParkOpenGL(benchmark::State& state) {
+    OpenGLTarget out(int(1024 * state.range(0)), int(768 * state.range(0)));
+    if (!out.drawer) {
+        state.SkipWithError("no OpenGL renderer (run under xvfb-run)");
+        return;
+    }
+    busyPark(state, true, out);
+}
+BENCHMARK(BM_BusyParkOpenGL)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 // The same frames without drawing: what the toy's own behaviour costs.
-void BM_BusyParkAdvanceAndTicks(benchmark::State& state) { busyPark(state, false); }
+void BM_BusyParkAdvanceAndTicks(benchmark::State& state) {
+    Offscreen out;
+    busyPark(state, false, out);
+}
 BENCHMARK(BM_BusyParkAdvanceAndTicks)->Unit(benchmark::kMicrosecond);
 
 // The night town at its busiest: every block open, night fallen (the whole town under its
@@ -182,7 +238,7 @@ void busyTown(benchmark::State& state, bool render) {
         s.stage->frame();
         if (render) out.render(*s.stage);
     }
-    state.counters["quads"] = out.renderer.stats().quads;
+    state.counters["quads"] = out.stats().quads;
     state.counters["children"] = town.numChildren();
 }
 void BM_BusyTownAtNight(benchmark::State& state) { busyTown(state, true); }
@@ -190,6 +246,50 @@ BENCHMARK(BM_BusyTownAtNight)->Unit(benchmark::kMillisecond);
 // The same frames without drawing: what the town's own behaviour costs.
 void BM_BusyTownAtNightAdvanceAndTicks(benchmark::State& state) { busyTown(state, false); }
 BENCHMARK(BM_BusyTownAtNightAdvanceAndTicks)->Unit(benchmark::kMicrosecond);
+
+// The countryside in a storm: every block open, train and truck running, characters on the
+// chairs and a wagon, the three clouds raining, the windmill turning, the factory working and
+// bubbling.
+void busyCountry(benchmark::State& state, bool render) {
+    Scene s("ACT4");
+    Offscreen out;
+    plat::Clip& country = *s.clip;
+    plat::TouchEvent e;
+    for (int i = country.numChildren() - 1; i >= 0; --i)
+        if (auto* block = dynamic_cast<romp::RevealBlock*>(country.getChildAt(i))) block->Touch(e);
+    const std::pair<const char*, const char*> aboard[] = {
+        {"Lapin", "Chaise1"}, {"Mirou", "Chaise2"}, {"Renard", "Wagon1"}, {"Cochon", "Wagon3"}};
+    for (auto [who, ride] : aboard) {
+        auto* p = country.child<romp::Perso>(who);
+        auto* r = country.child<romp::MecaDropable>(ride);
+        if (p && r) p->TestPerso(*r);
+    }
+    auto* factory = country.child<romp::Factory>("Factory");
+    for (const char* g : {"Gear1", "Gear2"}) {
+        auto* gear = country.child<romp::MecaGear>(g);
+        if (!factory || !gear) continue;
+        if (plat::Clip* mounted = factory->mountedGear(g)) mounted->setVisible(true);
+        gear->setVisible(false);
+        gear->RollingGear();
+    }
+    for (const char* c : {"Cloud1", "Cloud2", "Cloud3"})
+        if (auto* cloud = country.child<romp::Cloud>(c)) cloud->OnTouch(e);
+    if (plat::DisplayObject* mill = country.getChildByName("WindMill")) mill->dispatch(e);
+    if (auto* loco = country.child<romp::MecaLoco>("Locomotive")) loco->MoveLocomotive(e);
+    if (auto* truck = country.child<romp::MecaDropable>("Truck_A")) truck->onTouch(e);
+    for (int i = 0; i < 90; ++i) s.stage->frame();
+    out.render(*s.stage);
+    for (auto _ : state) {
+        s.stage->frame();
+        if (render) out.render(*s.stage);
+    }
+    state.counters["quads"] = out.stats().quads;
+}
+void BM_BusyCountry(benchmark::State& state) { busyCountry(state, true); }
+BENCHMARK(BM_BusyCountry)->Unit(benchmark::kMillisecond);
+// The same frames without drawing: what the toy's own behaviour costs.
+void BM_BusyCountryAdvanceAndTicks(benchmark::State& state) { busyCountry(state, false); }
+BENCHMARK(BM_BusyCountryAdvanceAndTicks)->Unit(benchmark::kMicrosecond);
 
 // The file is in memory already: this is the reading of its text into symbols.
 void BM_ReadLibrary(benchmark::State& state) {

@@ -191,7 +191,7 @@ TEST_F(StageTest, AMissingOrUnreadablePictureLeavesItsObjectEmpty) {
     Clip* s = place(l, "S");
     for (const char* id : {"gone", "bad"}) {
         SCOPED_TRACE(id);
-        EXPECT_FALSE(l->picture(id)->raster(2).ok());
+        EXPECT_FALSE(l->picture(id)->raster(2)->ok());
         EXPECT_FALSE(l->picture(id)->opaqueAt(50, 50));
     }
     EXPECT_EQ(stage->hitTest({50, 50}), nullptr);
@@ -205,11 +205,18 @@ TEST_F(StageTest, AMissingOrUnreadablePictureLeavesItsObjectEmpty) {
 TEST(Pictures, RastersAreStraightAlphaAtTheAskedScaleWithAShapeMask) {
     auto l = Library::load(test::kDemoDir + "library.json");
     auto ball = l->picture("ball");
-    const auto& r = ball->raster(2);
+    auto kept = ball->raster(2);
+    const auto& r = *kept;
     ASSERT_TRUE(r.ok());
-    EXPECT_EQ(r.w, 160);
-    EXPECT_EQ(r.h, 160);
-    auto px = [&](int x, int y) { return reinterpret_cast<const uint8_t*>(&r.rgba[size_t(y * r.w + x)]); };
+    EXPECT_EQ(r.fullW, 160);
+    EXPECT_EQ(r.fullH, 160);
+    // Pixels of the whole raster; those cropped away are transparent.
+    static const uint32_t kEmpty = 0;
+    auto px = [&](int x, int y) {
+        x -= r.x0, y -= r.y0;
+        bool in = x >= 0 && y >= 0 && x < r.w && y < r.h;
+        return reinterpret_cast<const uint8_t*>(in ? &r.rgba[size_t(y * r.w + x)] : &kEmpty);
+    };
     // The middle is the ball's red, opaque; the corner is empty.
     EXPECT_EQ(px(80, 100)[3], 255);
     EXPECT_EQ(px(80, 100)[0], 0xE9);
@@ -227,7 +234,7 @@ TEST(Pictures, RastersAreStraightAlphaAtTheAskedScaleWithAShapeMask) {
         }
     EXPECT_GT(edge, 10);
     // The same raster is handed out again; the mask follows the shape.
-    EXPECT_EQ(&ball->raster(2), &r);
+    EXPECT_EQ(ball->raster(2).get(), &r);
     EXPECT_TRUE(ball->opaqueAt(0, 0));
     EXPECT_FALSE(ball->opaqueAt(-38, -38));
     EXPECT_FALSE(ball->opaqueAt(1e12, -1e12));
@@ -248,9 +255,9 @@ TEST(Pictures, EveryDemoPictureRasterisesInParallel) {
     plat::PictureLoader loader(l, 2, 4, {}, 2);
     loader.waitAll();
     for (auto& [id, p] : l->pictures()) {
-        const auto& r = p->raster(2);
+        const auto& r = *p->raster(2);
         EXPECT_TRUE(r.ok()) << id;
-        EXPECT_EQ(r.w, int(std::ceil(p->width * 2))) << id;
+        EXPECT_EQ(r.fullW, int(std::ceil(p->width * 2))) << id;
     }
 }
 

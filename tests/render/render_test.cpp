@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/library.h"
+#include "platform/screen_pictures.h"
 #include "platform/sdl/renderer_sdl.h"
 #include "platform/sdl/screenshot.h"
 #include "platform/stage.h"
@@ -299,11 +300,7 @@ TEST_F(RenderTest, APictureNotRasterisedYetIsSkippedThenDrawnOnceReady) {
     EXPECT_TRUE(near(t.at(300, 300), kRed));
 }
 
-bool hasRaster(const PictureAsset& a, double scale) {
-    std::lock_guard lock(a.mutex_);
-    auto it = a.rasters_.find(scale);
-    return it != a.rasters_.end() && it->second;
-}
+bool hasRaster(const PictureAsset& a, double scale) { return a.rasterIfMade(scale) != nullptr; }
 
 TEST_F(RenderTest, StartUpOrdersPicturesByWhenTheyAreFirstShown) {
     auto names = [](const std::vector<const PictureAsset*>& v) {
@@ -330,7 +327,7 @@ TEST_F(RenderTest, ACoarserRasterStandsInUntilTheFineOneIsMade) {
     place("red", 300, 300);
     SoftwareTarget t(1024, 768);
     SdlRenderer r(t.renderer(), 1.625, SdlRenderer::Pending::Skip);
-    lib->picture("red")->raster(0.8125);
+    auto coarse = lib->picture("red")->raster(0.8125);
     r.render(*stage);
     EXPECT_EQ(r.stats().skipped, 0);
     EXPECT_TRUE(near(t.at(300, 300), kRed));
@@ -340,6 +337,168 @@ TEST_F(RenderTest, ACoarserRasterStandsInUntilTheFineOneIsMade) {
     EXPECT_EQ(r.uploadReady(*lib, never), before - 1) << "the stand-in is replaced";
     r.render(*stage);
     EXPECT_TRUE(near(t.at(300, 300), kRed));
+}
+
+TEST_F(RenderTest, AMostlyEmptyPictureKeepsOnlyItsDrawnBoxAndLandsWhereTheWholeOneWould) {
+    // corner: 200 x 100 around its centre, drawn only in 150..190 x 60..90.
+    struct Case {
+        const char* name;
+        double rotation;
+        std::vector<std::pair<int, int>> red, white;
+    } cases[] = {
+        {"plain", 0, {{352, 312}, {388, 338}, {370, 325}}, {{346, 325}, {394, 325}, {370, 306}, {300, 300}}},
+        // Turned a quarter: local (x, y) lands at (-y, x) from the placement.
+        {"turned", 90, {{262, 352}, {288, 388}, {275, 370}}, {{275, 346}, {256, 370}, {350, 320}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        while (root->numChildren()) root->removeChildAt(0);
+        place("corner", 300, 300)->setRotation(c.rotation);
+        SoftwareTarget t(1024, 768);
+        SdlRenderer r(t.renderer(), 1.0, SdlRenderer::Pending::Wait);
+        r.render(*stage);
+        auto res = r.resident(*lib->picture("corner"));
+        ASSERT_TRUE(res);
+        EXPECT_LT(res->w, 50);
+        EXPECT_LT(res->h, 40);
+        for (auto [x, y] : c.red) EXPECT_TRUE(near(t.at(x, y), kRed)) << "at " << x << "," << y;
+        for (auto [x, y] : c.white) EXPECT_TRUE(near(t.at(x, y), kWhite)) << "at " << x << "," << y;
+    }
+}
+
+TEST(RasterScale, FollowsTheOutputRoundedUpToAQuarter) {
+    const std::pair<double, double> cases[] = {{1, 1}, {2, 2}, {1.1, 1.25}, {0.78125, 1}, {0.5, 0.5},
+                                               {0.1, 0.25}, {9, 4}, {0, 1}};
+    for (auto [view, raster] : cases) EXPECT_DOUBLE_EQ(SdlRenderer::rasterScaleFor(view), raster) << view;
+}
+
+// A software renderer drawing into a target texture, whose size stands for the window's.
+struct ResizableTarget {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 2048, 1536, 32, SDL_PIXELFORMAT_ABGR8888);
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
+    SDL_Texture* target = nullptr;
+    ~ResizableTarget() {
+        if (target) SDL_DestroyTexture(target);
+        SDL_DestroyRenderer(sdl);
+        SDL_FreeSurface(surface);
+    }
+    void resize(int w, int h) {
+        SDL_SetRenderTarget(sdl, nullptr);
+        if (target) SDL_DestroyTexture(target);
+        target = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_TARGET, w, h);
+        SDL_SetRenderTarget(sdl, target);
+    }
+    Rgb at(int x, int y) const {
+        uint8_t p[4] = {};
+        SDL_Rect one{x, y, 1, 1};
+        SDL_RenderReadPixels(sdl, &one, SDL_PIXELFORMAT_ABGR8888, p, 4);
+        return {p[0], p[1], p[2]};
+    }
+};
+
+TEST_F(RenderTest, APictureIsRasterisedAgainWhenTheWindowGrows) {
+    place("red", 300, 300);
+    const PictureAsset& red = *lib->picture("red");
+    ResizableTarget t;
+    t.resize(1024, 768);
+    SdlRenderer r(t.sdl, SdlRenderer::kFollowOutput, SdlRenderer::Pending::Wait);
+    r.render(*stage);
+    ASSERT_TRUE(r.resident(red));
+    EXPECT_EQ(r.resident(red)->w, 100);
+    EXPECT_EQ(r.resident(red)->scale, 1);
+
+    t.resize(2048, 1536);
+    r.render(*stage);
+    EXPECT_EQ(r.rasterScale(), 2);
+    ASSERT_TRUE(r.resident(red));
+    EXPECT_EQ(r.resident(red)->w, 200);
+    EXPECT_EQ(r.resident(red)->scale, 2);
+    EXPECT_TRUE(near(t.at(600, 600), kRed));
+    EXPECT_TRUE(near(t.at(710, 600), kWhite));
+}
+
+TEST_F(RenderTest, InPlayTheOldTextureStandsInWhileTheWindowsNewScaleIsMade) {
+    place("red", 300, 300);
+    const PictureAsset& red = *lib->picture("red");
+    ResizableTarget t;
+    t.resize(1024, 768);
+    SdlRenderer r(t.sdl, SdlRenderer::kFollowOutput, SdlRenderer::Pending::Skip);
+    red.raster(1);
+    r.render(*stage);
+    ASSERT_TRUE(r.resident(red));
+    EXPECT_EQ(red.rasterIfMade(1), nullptr) << "the texture is the one copy kept";
+    // Grown to a size nothing else uses: the 1x texture is drawn until the new raster is made.
+    t.resize(1280, 960);
+    r.render(*stage);
+    EXPECT_EQ(r.stats().skipped, 0);
+    EXPECT_TRUE(near(t.at(375, 375), kRed));
+}
+
+// A main timeline of two screens, each with its own picture, and an effect no screen places.
+class ScreensTest : public RenderTest {
+protected:
+    void SetUp() override {
+        RenderTest::SetUp();
+        lib = Library::parse(R"({"format":"romp-library/1","root":"Main",
+          "pictures":{"ball":{"file":"ball.svg","width":40,"height":40},
+                      "red":{"file":"red.svg","width":100,"height":100},
+                      "corner":{"file":"corner.svg","width":200,"height":100}},
+          "symbols":{"Main":{"frames":3,"layers":[
+                       {"instance":"Title","symbol":"TitleScreen","from":1,"to":1},
+                       {"instance":"Scene","symbol":"Scene","from":2,"to":3}]},
+                     "TitleScreen":{"layers":[{"instance":"Pic","picture":"ball"}]},
+                     "Scene":{"frames":2,"layers":[{"instance":"Pic","picture":"red","from":2,"to":2}]},
+                     "Effect":{"layers":[{"instance":"Pic","picture":"corner"}]}}})",
+                             ROMP_RENDER_FIXTURES, "screens.json");
+        stage->removeChild(root.get());
+        main = lib->create("Main");
+        stage->addChild(main);
+        main->gotoAndStop(1);
+    }
+    std::vector<std::string> ids(const std::vector<const PictureAsset*>& v) {
+        std::vector<std::string> out;
+        for (auto* a : v) out.push_back(a->id);
+        return out;
+    }
+    std::shared_ptr<Clip> main;
+};
+
+TEST_F(ScreensTest, EachRootFrameNeedsItsScreensPicturesOnAnyFrameAndTheUnplacedOnes) {
+    ScreenPictures screens(*lib);
+    using V = std::vector<std::string>;
+    EXPECT_EQ(ids(screens.at(1)), (V{"ball", "corner"}));
+    // The scene's picture is on its second frame only: it is needed from the start.
+    EXPECT_EQ(ids(screens.at(2)), (V{"red", "corner"}));
+    EXPECT_EQ(ids(screens.at(std::vector<int>{1, 3})), (V{"ball", "red", "corner"}));
+}
+
+TEST_F(ScreensTest, AnAnnouncedScreenIsMadeBeforeItShowsAndALeftOnesPicturesAreReleased) {
+    const PictureAsset &ball = *lib->picture("ball"), &red = *lib->picture("red");
+    SoftwareTarget t(1024, 768);
+    SdlRenderer r(t.renderer(), 1.0, SdlRenderer::Pending::Skip);
+    r.keepScreensOf(lib);
+    auto never = std::chrono::steady_clock::now() + std::chrono::hours(1);
+    // Rasters made beforehand, so that no background work decides the outcome.
+    ball.raster(1), red.raster(1);
+    r.render(*stage);
+    r.uploadReady(*lib, never);
+    EXPECT_TRUE(r.resident(ball));
+    EXPECT_FALSE(r.resident(red)) << "not wanted by the title";
+
+    r.announce(2);
+    r.uploadReady(*lib, never);
+    EXPECT_TRUE(r.resident(red)) << "made while the title still shows";
+    EXPECT_TRUE(r.resident(ball));
+
+    main->gotoAndStop(2);
+    r.render(*stage);
+    EXPECT_EQ(r.stats().skipped, 0);
+    EXPECT_FALSE(r.resident(ball)) << "the title's picture goes with the title";
+    EXPECT_EQ(ball.rasterIfMade(1), nullptr);
+    EXPECT_TRUE(r.resident(red));
+    main->gotoAndStop(3);
+    r.render(*stage);
+    EXPECT_TRUE(r.resident(red)) << "the same screen on another frame keeps it";
 }
 
 }  // namespace

@@ -16,6 +16,7 @@ sys.path.insert(0, HERE)
 
 import blocks  # noqa: E402
 import characters  # noqa: E402
+import country  # noqa: E402
 import check  # noqa: E402
 import effects  # noqa: E402
 import lib as library  # noqa: E402
@@ -36,6 +37,7 @@ def make():
     scenes.build(lib)
     # rides, props and blocks add their layers to the scene clips here
     park.build(lib)
+    country.build(lib)
     town.build(lib)
     scenes.finish(lib)
     return lib

@@ -27,8 +27,11 @@ EMITTERS = {  # symbol: (frames, labels)
     "FX_FireWorks": (10, {"OFF": 1, "ON": 6}),
     "FX_Plouf_Moteur": (8, {"OFF": 1, "ON": 5}),
     "Boat_Plouf": (26, {"ON": 1}),
+    "Factory_FX_Chimney": (10, {"OFF": 1, "ON": 5}),
 }
 
+# how far a raindrop falls from the cloud that made it before it lands
+RAIN_FALL = 430
 LIGHT_BLUE = "#8ED8F6"
 FOAM_BLUE = "#CFEFFB"
 
@@ -463,24 +466,26 @@ def build_falls(lib):
         key(38, tween="easeIn"),
         key(49, alpha=0)])
 
-    # the raindrop is its own hit box: `Colision` is where the landing looks for flowers and characters
+    # the raindrop is its own hit box: `Colision` is where the landing looks for flowers and
+    # characters; it falls from its cloud to the meadow, RAIN_FALL below
     c = lib.add_symbol("Cloud_Drop_FX_Colision", frames=1)
     c.layer(picture="fx_raindrop")
     s = fx(lib, "Cloud_Drop_FX", 32)
+    fall = RAIN_FALL
     s.layer(instance="Colision", symbol="Cloud_Drop_FX_Colision", keys=[
         key(1, y=0, scaleX=0.4, scaleY=0.4, alpha=0.5, tween="easeOut"),
-        key(4, y=3, scaleX=1, scaleY=1, alpha=1, tween="easeIn"),
-        key(22, y=118, scaleX=0.9, scaleY=1.15, tween="linear"),
-        key(25, y=150, scaleX=1.1, scaleY=0.85),
+        key(4, y=fall * 0.02, scaleX=1, scaleY=1, alpha=1, tween="easeIn"),
+        key(22, y=fall * 0.79, scaleX=0.9, scaleY=1.15, tween="linear"),
+        key(25, y=fall, scaleX=1.1, scaleY=0.85),
         key(26, alpha=0)])
     s.layer(picture="fx_ring", frm=25, to=32, touchable=False, keys=[
-        key(25, y=158, scaleX=0.2, scaleY=0.2, tween="easeOut"), key(32, y=158, scaleX=0.6, scaleY=0.6, alpha=0)])
+        key(25, y=fall + 8, scaleX=0.2, scaleY=0.2, tween="easeOut"), key(32, y=fall + 8, scaleX=0.6, scaleY=0.6, alpha=0)])
     s.layer(picture="fx_splash", frm=25, to=32, touchable=False, keys=[
-        key(25, y=158, scaleX=0.25, scaleY=0.15, tween="easeOut"), key(28, y=158, scaleX=0.45, scaleY=0.45),
-        key(29, tween="easeIn"), key(32, y=158, scaleX=0.5, scaleY=0.15, alpha=0)])
+        key(25, y=fall + 8, scaleX=0.25, scaleY=0.15, tween="easeOut"), key(28, y=fall + 8, scaleX=0.45, scaleY=0.45),
+        key(29, tween="easeIn"), key(32, y=fall + 8, scaleX=0.5, scaleY=0.15, alpha=0)])
     for dx, up in ((-16, 22), (18, 26)):
         s.layer(picture="fx_droplet", frm=25, to=32, touchable=False,
-                keys=droplet_keys(25, 32, dx, up, 6, y0=150))
+                keys=droplet_keys(25, 32, dx, up, 6, y0=fall))
 
     # coconut: lands on 14 (the code stops there), rolls away from "End" and is gone by 29
     s = fx(lib, "FX_Coconut", 30, {"End": 15})

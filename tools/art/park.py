@@ -83,25 +83,25 @@ class Loop:
         raise ValueError("no such point on the loop")
 
 
-def rails_points():
+def rails_points(x0=TRACK_X0, x1=TRACK_X1):
     """The rails' middle line: the front stretch heading right, up the right end, the back
     stretch heading left, down the left end."""
     cy, ry = (BACK_Y + FRONT_Y) / 2, (FRONT_Y - BACK_Y) / 2
     pts = []
-    x = TRACK_X0
-    while x < TRACK_X1:
+    x = x0
+    while x < x1:
         pts.append((x, FRONT_Y))
         x += 5
     for i in range(40):
         a = math.pi / 2 - math.pi * i / 40
-        pts.append((TRACK_X1 + END_RX * math.cos(a), cy + ry * math.sin(a)))
-    x = TRACK_X1
-    while x > TRACK_X0:
+        pts.append((x1 + END_RX * math.cos(a), cy + ry * math.sin(a)))
+    x = x1
+    while x > x0:
         pts.append((x, BACK_Y))
         x -= 5
     for i in range(40):
         a = -math.pi / 2 - math.pi * i / 40
-        pts.append((TRACK_X0 + END_RX * math.cos(a), cy + ry * math.sin(a)))
+        pts.append((x0 + END_RX * math.cos(a), cy + ry * math.sin(a)))
     return pts
 
 
@@ -166,21 +166,26 @@ _STOP_TOP = ROAD.where(lambda x, y: x == CROSS_TOP_X and y >= GATE_TOP[1] - 5)
 _STOP_BOTTOM = ROAD.where(lambda x, y: x == CROSS_BOTTOM_X and y >= GATE_BOTTOM[1] - 5)
 
 
-def car_world(fr):
-    """World distance of the car at frame fr: steady and careful between the crossings, and on
-    the way round it speeds up and slows down again smoothly."""
-    fr = (fr - 1) % CAR_FRAMES + 1
-    inner_frames = CAR_STOP_BOTTOM - CAR_STOP_TOP
-    inner = _STOP_BOTTOM - _STOP_TOP
+def steady_between(fr, frames, fa, fb, wa, wb, length):
+    """World distance at frame fr of a vehicle that drives steadily from wa (its frame fa) to wb
+    (its frame fb) and, on the rest of its loop, speeds up and slows down again smoothly."""
+    fr = (fr - 1) % frames + 1
+    inner_frames = fb - fa
+    inner = wb - wa
     v = inner / inner_frames
-    if CAR_STOP_TOP <= fr <= CAR_STOP_BOTTOM:
-        return _STOP_TOP + v * (fr - CAR_STOP_TOP)
-    n = CAR_FRAMES - inner_frames
-    k = (fr - CAR_STOP_BOTTOM) % CAR_FRAMES
+    if fa <= fr <= fb:
+        return wa + v * (fr - fa)
+    n = frames - inner_frames
+    k = (fr - fb) % frames
     # speed v + (peak - v) sin^2(pi t) over the outer part adds up to its length
-    extra = (ROAD.length - inner) - v * n
+    extra = (length - inner) - v * n
     t = k / n
-    return _STOP_BOTTOM + v * k + extra * (t - math.sin(2 * math.pi * t) / (2 * math.pi))
+    return wb + v * k + extra * (t - math.sin(2 * math.pi * t) / (2 * math.pi))
+
+
+def car_world(fr):
+    """World distance of the car at frame fr: steady and careful between the crossings."""
+    return steady_between(fr, CAR_FRAMES, CAR_STOP_TOP, CAR_STOP_BOTTOM, _STOP_TOP, _STOP_BOTTOM, ROAD.length)
 
 
 def car_at(fr):
@@ -208,9 +213,9 @@ def rounded_path(corners, r):
     return d + "Z"
 
 
-def draw_ground(d):
-    """The road and the track bed, drawn on the lawn without outlines."""
-    road = rounded_path(road_corners(), 18)
+def draw_ground(d, corners=None, x0=TRACK_X0, x1=TRACK_X1, crossings=None):
+    """The road and the track bed, drawn on the lawn without outlines (the park's by default)."""
+    road = rounded_path(corners or road_corners(), 18)
     # the road's width follows the depth: drawn as strokes of a few widths, clipped by band
     for (y0, y1) in ((0, 400), (400, 470), (470, 520), (520, H)):
         cp = d.clip("M0,%sH%sV%sH0Z" % (f(y0), f(W), f(y1)))
@@ -221,8 +226,8 @@ def draw_ground(d):
     d.stroke(road, svg.light_of(svg.SAND, 0.4), 3, dash="10 14", opacity=0.8)
     ry = (FRONT_Y - BACK_Y) / 2
     rails = "M%s,%sH%sA%s,%s 0 0,0 %s,%sH%sA%s,%s 0 0,0 %s,%sZ" % (
-        f(TRACK_X0), f(FRONT_Y), f(TRACK_X1), f(END_RX), f(ry), f(TRACK_X1), f(BACK_Y), f(TRACK_X0),
-        f(END_RX), f(ry), f(TRACK_X0), f(FRONT_Y))
+        f(x0), f(FRONT_Y), f(x1), f(END_RX), f(ry), f(x1), f(BACK_Y), f(x0),
+        f(END_RX), f(ry), f(x0), f(FRONT_Y))
     d.stroke(rails, "#B89A78", 26, opacity=0.9)
     d.stroke(rails, svg.WOOD_SHADE, 20, dash="5 7", cap="butt")
     for off in (-6, 6):
@@ -230,7 +235,7 @@ def draw_ground(d):
     for off in (-6, 6):
         d.stroke(rails, svg.METAL, 1.5, transform="translate(0,%s)" % f(off - 1))
     # the crossings: planks across the rails where the road goes over
-    for (x, y) in ((CROSS_TOP_X, BACK_Y), (CROSS_BOTTOM_X, FRONT_Y)):
+    for (x, y) in crossings or ((CROSS_TOP_X, BACK_Y), (CROSS_BOTTOM_X, FRONT_Y)):
         sc = depth(y)
         d.rect(x - ROAD_W * sc / 2, y - 12, ROAD_W * sc, 24, svg.SAND)
         for k in (-7, 0, 7):

@@ -758,15 +758,17 @@ def draw_wagon_front(d):
         d.circle(x, -9, 3, RED, OUTLINE, 2)
 
 
-def build_train(lib, loco_at, wagon_at, frames=360):
+def build_train(lib, loco_at, wagon_at, frames=360, prefix="ACT1", loco_symbol=None):
     """loco_at(fr) -> (x, y, scale, heading) of the locomotive's drawing, wagon_at(fr) -> (x, y,
-    scale, heading) of a wagon on the rails: heading +1 right, -1 left."""
-    picture(lib, "act1_loco", (-74, -70, 66, LOCO_UP + 8), draw_loco)
-    picture(lib, "act1_wagon_back", (-52, -58, 52, -26), draw_wagon_back)
-    picture(lib, "act1_wagon_front", (-64, -54, 64, 8), draw_wagon_front)
+    scale, heading) of a wagon on the rails: heading +1 right, -1 left. Another scene's train
+    (prefix) shares the park's pictures on its own track."""
+    if "act1_loco" not in lib.pictures:
+        picture(lib, "act1_loco", (-74, -70, 66, LOCO_UP + 8), draw_loco)
+        picture(lib, "act1_wagon_back", (-52, -58, 52, -26), draw_wagon_back)
+        picture(lib, "act1_wagon_front", (-64, -54, 64, 8), draw_wagon_front)
     runs = [(1, frames)]
     # the drawing: frame N heads the way the locomotive goes at its frame N
-    anim = lib.add_symbol("ACT1_Loco_Anim", frames=frames)
+    anim = lib.add_symbol("%s_Loco_Anim" % prefix, frames=frames)
     fr = 1
     while fr <= frames:
         hd = loco_at(fr)[3]
@@ -775,14 +777,14 @@ def build_train(lib, loco_at, wagon_at, frames=360):
             end += 1
         anim.layer(picture="act1_loco", frm=fr, to=end, scaleX=hd)
         fr = end + 1
-    loco = lib.add_symbol("ACT1_Loco", frames=frames)
+    loco = lib.add_symbol(loco_symbol or "%s_Loco" % prefix, frames=frames)
 
     def at(fr):
         x, y, sc, _ = loco_at(fr)
-        return "ACT1_Loco_Anim", state(x, y, 0, sc)
+        return "%s_Loco_Anim" % prefix, state(x, y, 0, sc)
     keyed_layers(loco, runs, at, step=3, instance="Anim", kind="symbol")
 
-    wagon = lib.add_symbol("ACT1_Wagon", frames=frames, cls="MecaDropable")
+    wagon = lib.add_symbol("%s_Wagon" % prefix, frames=frames, cls="MecaDropable")
 
     def body(pid):
         def fn(fr):
@@ -792,7 +794,7 @@ def build_train(lib, loco_at, wagon_at, frames=360):
     keyed_layers(wagon, runs, body("act1_wagon_back"), step=3)
     copies = {}
     for sp in SPECIES:
-        name = "Copy_Wagon_%s" % INSTANCE[sp]
+        name = ("Copy_Wagon_%s" if prefix == "ACT1" else "Copy_" + prefix + "_Wagon_%s") % INSTANCE[sp]
         c = lib.add_symbol(name, frames=frames)
         # a little jolt now and then as the wagon rolls over the rail joints
         keyed_layers(c, runs, lambda fr, sp=sp: (char_pic(sp, "seated" if (fr // 45) % 4 else "wave"),
@@ -853,33 +855,38 @@ CAR_VIEWS = {
 }
 
 
-def build_car(lib, car_at, frames=240):
-    """car_at(fr) -> (x, y, scale, view) with view one of CAR_VIEWS."""
+def car_pictures(lib):
     picture(lib, "act1_car_side_back", (-44, -62, 8, -30), draw_car_side_back)
     picture(lib, "act1_car_side_front", (-66, -74, 64, 8), draw_car_side_front)
     picture(lib, "act1_car_front_back", (-38, -64, 38, -30), draw_car_front_back)
     picture(lib, "act1_car_front", (-50, -70, 50, 8), lambda d: draw_car_front(d, False))
     picture(lib, "act1_car_rear", (-50, -52, 50, 8), lambda d: draw_car_front(d, True))
+
+
+def build_car(lib, car_at, frames=240, name="ACT1_Car", views=CAR_VIEWS, pictures=car_pictures, copies="Copy_Car"):
+    """car_at(fr) -> (x, y, scale, view) with view one of `views`; another road vehicle brings
+    its own pictures and views."""
+    pictures(lib)
     runs = [(1, frames)]
-    s = lib.add_symbol("ACT1_Car", frames=frames, cls="MecaDropable")
+    s = lib.add_symbol(name, frames=frames, cls="MecaDropable")
 
     def part(i):
         def fn(fr):
             x, y, sc, view = car_at(fr)
-            v = CAR_VIEWS[view]
+            v = views[view]
             return v[i], state(x, y, 0, sc * v[2], sc)
         return fn
     keyed_layers(s, runs, part(0), step=2)
     for sp in SPECIES:
-        name = "Copy_Car_%s" % INSTANCE[sp]
+        name = "%s_%s" % (copies, INSTANCE[sp])
         c = lib.add_symbol(name, frames=frames)
         # the passenger bobs with the road and waves now and then
         keyed_layers(c, runs, lambda fr, sp=sp: (char_pic(sp, "wave" if 60 <= fr % 120 < 76 else "seated"),
                                                  seated(0, -40 + 1.5 * math.sin(fr / 5), 0, 0.72)), step=3)
 
-        def pos(fr):
+        def pos(fr, name=name):
             x, y, sc, view = car_at(fr)
-            return name, state(x + CAR_VIEWS[view][3] * sc, y, 0, sc)
+            return name, state(x + views[view][3] * sc, y, 0, sc)
         keyed_layers(s, runs, pos, step=2, instance=INSTANCE[sp], kind="symbol")
     keyed_layers(s, runs, part(1), step=2)
 

@@ -150,51 +150,6 @@ def palm(d, x, base):
         d.circle(top[0] + dx, top[1] + dy, 9, "#8C5A2B")
 
 
-# ---------------------------------------------------------------- the countryside
-
-def country_bg(lib):
-    d = svg.Doc(W, H, "act4_bg")
-    day_sky(d, 340)
-    svg.cloud(d, 260, 100, 56, 30)
-    svg.cloud(d, 600, 60, 40, 22)
-    # the factory far away, a soft blue-grey silhouette on the horizon
-    sil = "#A9BCCB"
-    d.rect(640, 250, 170, 90, sil)
-    d.path("M640,250 l28,-22 v22 l28,-22 v22 l28,-22 v22 l28,-22 v22z", sil)
-    d.rect(740, 170, 20, 90, sil)
-    d.rect(776, 196, 18, 70, sil)
-    d.circle(752, 150, 14, "#E8F1F7")
-    d.circle(770, 132, 10, "#E8F1F7")
-    hills(d, [(0, 330), (220, 300), (470, 332), (700, 320), (1024, 300)], svg.GRASS_LIGHT)
-    # patchwork fields
-    hills(d, [(0, 360), (300, 344), (600, 366), (1024, 346)], "#9ED36B")
-    fields = [(0, 200, "#F2D16B"), (200, 430, "#7BC950"), (430, 640, "#E9B949"), (640, 860, "#A5DE7A"), (860, 1024, "#F2D16B")]
-    for (x0, x1, col) in fields:
-        b0, b1 = x0 + (x0 - 512) * 0.25, x1 + (x1 - 512) * 0.25
-        d.path("M%s,366 L%s,366 L%s,480 L%s,480Z" % (f(x0), f(x1), f(b1), f(b0)), col)
-        # crop rows running towards the horizon
-        for k in range(1, 5):
-            t = k / 5
-            d.stroke("M%s,368 L%s,480" % (f(x0 + (x1 - x0) * t), f(b0 + (b1 - b0) * t)), svg.shade_of(col, 0.12), 3)
-    # the meadow in front
-    hills(d, [(0, 484), (340, 470), (700, 490), (1024, 474)], svg.GRASS)
-    hills(d, [(0, 600), (400, 584), (800, 600), (1024, 588)], "#74C34B")
-    # a farm fence across the meadow
-    fence_y = 500
-    for x in range(-10, 1040, 64):
-        d.rect(x, fence_y - 40, 14, 62, svg.WOOD_SHADE, r=3)
-        d.rect(x, fence_y - 40, 10, 58, svg.WOOD, r=3)
-    d.rect(0, fence_y - 30, W, 10, svg.WOOD, r=3)
-    d.rect(0, fence_y - 10, W, 10, svg.WOOD, r=3)
-    d.rect(0, fence_y - 21, W, 2, svg.WOOD_SHADE)
-    d.rect(0, fence_y - 1, W, 2, svg.WOOD_SHADE)
-    bush(d, 70, 560, 1.1)
-    bush(d, 960, 572, 1.0)
-    flowers(d, [(200, 620), (420, 700), (640, 610), (860, 690), (120, 740), (760, 740), (540, 560), (300, 560)])
-    tufts(d, [(80, 680), (330, 650), (580, 720), (930, 640), (700, 560)])
-    return lib.add_picture("act4_bg", d)
-
-
 # ---------------------------------------------------------------- scene clips
 
 CHARACTERS = [("Mirou", "PersoMirou"), ("Cochon", "PersoCochon"), ("Lapin", "PersoLapin"),
@@ -209,9 +164,10 @@ def character_layers(s, spots=CHARACTER_SPOTS):
 
 
 def build(lib):
-    for n, maker in ((1, park_bg), (2, beach_bg), (3, None), (4, country_bg)):
+    for n, maker in ((1, park_bg), (2, beach_bg), (3, None), (4, None)):
         s = lib.add_symbol("ACT%d" % n, frames=1)
-        # the town draws its own sky and ground, which change at night (town.py)
+        # the town draws its own sky and ground, which change at night (town.py); the
+        # countryside draws its own too (country.py)
         if maker:
             s.layer(instance="Background", picture=maker(lib))
 

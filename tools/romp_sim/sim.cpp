@@ -373,12 +373,12 @@ private:
         } else if (cmd == "sounds") {
             arity(t, 1, 1, "sounds");
             say("sounds:" + joined(recentSounds()));
-            soundCursor_ = audio_->log().size();
+            forgetSounds();
         } else if (cmd == "expect-sounds") {
             std::vector<std::string> want(t.begin() + 1, t.end());
             auto found = recentSounds();
             if (found != want) fail("expected sounds:" + joined(want) + ", found sounds:" + joined(found));
-            soundCursor_ = audio_->log().size();
+            forgetSounds();
         } else if (cmd == "expect-played") {
             arity(t, 2, SIZE_MAX, "expect-played A ...");
             auto found = recentSounds();
@@ -400,10 +400,11 @@ private:
 
     std::vector<std::string> recentSounds() const {
         std::vector<std::string> names;
-        const auto& log = audio_->log();
-        for (size_t i = soundCursor_; i < log.size(); ++i) names.push_back(soundName(log[i]));
+        for (const auto& e : audio_->log()) names.push_back(soundName(e));
         return names;
     }
+    // What has been read goes: a long run's log stays as short as its scripts' reading.
+    void forgetSounds() { audio_->clear(); }
 
     // "PATH.PROP = VALUE": the left side and the value text.
     static std::pair<std::string, std::string> condition(const std::string& rest, const char* usage) {
@@ -549,7 +550,6 @@ private:
     std::shared_ptr<plat::ScriptedSystem> system_;
     std::shared_ptr<plat::ScriptedNetwork> network_;
     std::unique_ptr<plat::Runtime> runtime_;
-    size_t soundCursor_ = 0;
     bool started_ = false;
     bool leaving_ = false;
     int line_ = 0;

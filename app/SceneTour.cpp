@@ -1,0 +1,125 @@
+#include "app/SceneTour.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "app/MainTimeline.h"
+#include "platform/stage.h"
+
+namespace romp {
+
+namespace {
+constexpr const char* kScenes[] = {"ACT1", "ACT2", "ACT3", "ACT4"};
+// A phase that has not ended after this many frames means the toy did not answer the touch.
+constexpr int kPatience = 300;
+
+plat::DisplayObject* byPath(plat::Clip* from, const std::string& path) {
+    plat::DisplayObject* o = from;
+    std::stringstream parts(path);
+    std::string part;
+    while (o && std::getline(parts, part, '/')) {
+        auto* c = dynamic_cast<plat::Clip*>(o);
+        o = c ? c->getChildByName(part) : nullptr;
+    }
+    return o;
+}
+
+double statusMB(const char* key) {
+    std::ifstream f("/proc/self/status");
+    std::string line;
+    while (std::getline(f, line))
+        if (line.rfind(key, 0) == 0) return std::atof(line.c_str() + std::char_traits<char>::length(key)) / 1024;
+    return 0;
+}
+}  // namespace
+
+double residentMB() { return statusMB("VmRSS:"); }
+double peakResidentMB() { return statusMB("VmHWM:"); }
+
+SceneTour::SceneTour(int rounds, int stayFrames) : rounds_(rounds), stay_(stayFrames) {}
+
+bool SceneTour::settled(plat::Runtime& rt, const char* label) const {
+    plat::Clip* root = rt.root();
+    plat::Clip* t = root ? root->clip("Transition") : nullptr;
+    return root && root->currentLabel() == label && !root->isPlaying() && (!t || !t->isPlaying());
+}
+
+bool SceneTour::touch(plat::Runtime& rt, const std::string& path) {
+    plat::DisplayObject* o = byPath(rt.root(), path);
+    if (!o || !o->isShown()) return false;
+    plat::Rect b = o->getBounds();
+    plat::Point p{b.x + b.w / 2, b.y + b.h / 2};
+    rt.stage().touchBegin(0, p.x, p.y);
+    rt.stage().touchEnd(0, p.x, p.y);
+    return true;
+}
+
+bool SceneTour::step(plat::Runtime& rt, int skipped) {
+    ++frames_;
+    auto now = std::chrono::steady_clock::now();
+    if (phase_ == Phase::Entering || phase_ == Phase::Leaving) {
+        longestMs_ = std::max(longestMs_, std::chrono::duration<double, std::milli>(now - last_).count());
+        holes_ += skipped;
+    }
+    last_ = now;
+    if (frames_ > kPatience) {
+        std::fprintf(stderr, "tour: stuck (round %d, scene %zu)\n", round_ + 1, scene_);
+        return false;
+    }
+    auto next = [this](Phase p) { phase_ = p, frames_ = 0; };
+    switch (phase_) {
+        case Phase::ToTitle:
+            if (!settled(rt, "Title")) return true;
+            if (!listed_) {
+                // The scenes that can be entered and left: the list grows as scenes get content.
+                listed_ = true;
+                plat::Clip* root = rt.root();
+                for (const char* s : kScenes) {
+                    std::string sign = std::string("ACT0/BT_") + s;
+                    if (byPath(root, sign) && root->hasLabel(s)) scenes_.push_back(s);
+                }
+                std::fprintf(stderr, "tour: title reached, rss %.1f MB; scenes:", residentMB());
+                for (auto& s : scenes_) std::fprintf(stderr, " %s", s.c_str());
+                std::fprintf(stderr, "\n");
+                if (scenes_.empty()) return false;
+            }
+            next(Phase::AtTitle);
+            return true;
+        case Phase::AtTitle:
+            if (frames_ < 5) return true;
+            if (!touch(rt, "ACT0/BT_" + scenes_[scene_])) return false;
+            next(Phase::Entering);
+            return true;
+        case Phase::Entering:
+            if (settled(rt, scenes_[scene_].c_str())) next(Phase::InScene);
+            return true;
+        case Phase::InScene:
+            if (frames_ < stay_) return true;
+            if (round_ == 0)
+                std::fprintf(stderr, "tour: in %s, rss %.1f MB, peak %.1f MB\n", scenes_[scene_].c_str(), residentMB(),
+                             peakResidentMB());
+            // A scene without a home button is entered but cannot be left: the tour ends there.
+            if (!touch(rt, scenes_[scene_] + "/BT_Home")) return false;
+            next(Phase::Leaving);
+            return true;
+        case Phase::Leaving:
+            if (!settled(rt, "Title")) return true;
+            if (++scene_ == scenes_.size()) {
+                scene_ = 0;
+                ++round_;
+                std::fprintf(stderr,
+                             "tour: round %d, rss %.1f MB, peak %.1f MB; transitions: longest frame %.1f ms, "
+                             "%ld pictures left out\n",
+                             round_, residentMB(), peakResidentMB(), longestMs_, holes_);
+                longestMs_ = 0, holes_ = 0;
+                if (round_ >= rounds_) return false;
+            }
+            next(Phase::AtTitle);
+            return true;
+    }
+    return false;
+}
+
+}  // namespace romp

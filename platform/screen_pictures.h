@@ -1,0 +1,32 @@
+// Which pictures each frame of a library's root needs, read from the library's structure:
+// a root frame shows the symbols placed on it (each on any of its frames, nested symbols
+// included), and code may make any symbol that no root placement reaches (effects) at any
+// time. Used to keep only the pictures of the screen shown (and of the one coming) in memory.
+#pragma once
+#include <vector>
+
+namespace plat {
+
+class Library;
+struct PictureAsset;
+
+class ScreenPictures {
+public:
+    explicit ScreenPictures(const Library& lib);
+
+    // The pictures the root needs on `frame`, each once: those of the root placements live
+    // on it, and those no root placement reaches.
+    std::vector<const PictureAsset*> at(int frame) const;
+    // The same for several frames together.
+    std::vector<const PictureAsset*> at(const std::vector<int>& frames) const;
+
+private:
+    struct Span {
+        int from, to;
+        std::vector<const PictureAsset*> pictures;
+    };
+    std::vector<Span> spans_;
+    std::vector<const PictureAsset*> unplaced_;
+};
+
+}  // namespace plat
