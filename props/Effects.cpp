@@ -114,7 +114,7 @@ void spawnWake(plat::Clip& e) {
     addOnTop(e, fx);
 }
 
-// A soap bubble from a working chimney, on about one pass in ten.
+// A soap bubble from a working chimney, on about one pass in ten; the chimney keeps it.
 void spawnChimneyBubble(plat::Clip& e) {
     if (plat::randomInt(0, 9) != 1) return;
     auto fx = createEffect(e, "FX_Bubble");
@@ -123,6 +123,10 @@ void spawnChimneyBubble(plat::Clip& e) {
     fx->setScaleX(s);
     fx->setScaleY(s);
     fx->setRotation(plat::randomInt(-5, 4));
+    if (auto* chimney = dynamic_cast<Factory_FX_Chimney*>(&e)) {
+        chimney->Bubble_FX = fx;
+        chimney->LeScale = s;
+    }
     addOnTop(e, fx);
 }
 
@@ -133,8 +137,8 @@ const std::vector<EmitterRow> kEmitters = {
     {"FX_FireWorks", 5, 6, 6, 10, "OFF", &spawnBurst},
     {"FX_Plouf_Moteur", 4, 5, 5, 0, "", &spawnSplash},
     {"Boat_Plouf", 0, 1, 1, 26, "ON", &spawnWake},
-    {"Factory_FX_Chimney", 4, 5, 5, 10, "ON", &spawnChimneyBubble, true},
 };
+const EmitterRow kChimney[] = {{"Factory_FX_Chimney", 4, 5, 5, 10, "ON", &spawnChimneyBubble, true}};
 
 const BirdRow kBirds[] = {
     {"FX_Bird_A", 147, "Feather_A"},
@@ -146,6 +150,13 @@ const BirdRow kBirds[] = {
 }  // namespace
 
 const std::vector<EffectRow>& effectRows() { return kEffects; }
+
+const plat::PropertyTable& Factory_FX_Chimney::propertyTable() {
+    static const plat::PropertyTable table(&plat::Clip::propertyTable(), {
+        {"Bubble_FX", &Factory_FX_Chimney::Bubble_FX}, {"LeScale", &Factory_FX_Chimney::LeScale}
+    });
+    return table;
+}
 
 const EffectRow* effectRow(std::string_view symbol) {
     for (auto& row : kEffects)
@@ -328,6 +339,7 @@ void registerEffects(plat::ClassRegistry& r) {
     r.add<FX_Coconut>("FX_Coconut");
     r.add<FX_Moteur_invisible>("FX_Moteur_invisible");
     r.addRows<Emitter>(kEmitters);
+    r.addRows<Factory_FX_Chimney>(kChimney);
 }
 
 }  // namespace romp

@@ -121,6 +121,16 @@ public:
     static plat::Contract contract(const EmitterRow& row);
 };
 
+// The factory's chimney: an emitter of soap bubbles that keeps the latest and its scale.
+class Factory_FX_Chimney : public Emitter {
+public:
+    using Emitter::Emitter;
+    static const plat::PropertyTable& propertyTable();
+    const plat::PropertyTable& properties() const override { return propertyTable(); }
+    std::weak_ptr<plat::Clip> Bubble_FX;
+    double LeScale = 1;
+};
+
 const std::vector<EffectRow>& effectRows();
 void registerEffects(plat::ClassRegistry& r);
 

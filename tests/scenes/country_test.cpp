@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "characters/MecaDropable.h"
+#include "props/Effects.h"
 #include "scenes/ACT4.h"
 #include "scenes/Factory.h"
 #include "world.h"
@@ -170,6 +171,11 @@ TEST(Factory, AWorkingChimneyReleasesABubbleOnADrawOfOneOnItsSpawnFrame) {
     }
     auto* bubble = ch->getChildAt(ch->numChildren() - 1);
     EXPECT_EQ(bubble->scaleX(), 1.0);
+    // The chimney keeps its latest bubble and that bubble's scale.
+    auto* chimney = dynamic_cast<romp::Factory_FX_Chimney*>(ch);
+    ASSERT_NE(chimney, nullptr);
+    EXPECT_EQ(chimney->Bubble_FX.lock().get(), bubble);
+    EXPECT_EQ(chimney->LeScale, 1.0);
     EXPECT_EQ(bubble->x(), 0);
     EXPECT_TRUE(ch->touchable);
     // Sent off, it plays on to its rest.

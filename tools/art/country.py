@@ -156,7 +156,7 @@ MEADOW = [
     ("Numero_2", "ACT4_Numbers", (410, 752), 1),
     ("Numero_3", "ACT4_Numbers", (490, 752), 1),
 ]
-GEARS = [(200, 580), (282, 620)]
+GEARS = [(170, 562), (266, 590)]
 BLOCKS = [
     ("Block_WindMill", 132, 352, 0.7), ("Block_Tree_1B", 440, 388, 0.6),
     ("Block_Pyramide", 958, 540, 0.7), ("Block_Tree_2B", 46, 606, 0.7),

@@ -428,10 +428,12 @@ def draw_log(d):
 
 
 def draw_nail(d):
-    d.path("M-5,0 V%s H5 V0 L0,10Z" % f(-NAIL_OUT), METAL, OUTLINE, 3)
-    d.rect(-2, -NAIL_OUT + 4, 3, NAIL_OUT - 6, svg.light_of(METAL, 0.5))
-    d.path(svg.rounded_rect_d(-20, -NAIL_OUT - 10, 40, 12, 5), "#9AA6AE", OUTLINE, 3.5)
-    d.rect(-16, -NAIL_OUT - 8, 24, 4, WHITE, opacity=0.5)
+    # a big shiny nail: a thick shaft with a point and a wide domed head
+    d.path("M-7,0 V%s H7 V0 L0,12Z" % f(-NAIL_OUT), METAL, OUTLINE, 3.5)
+    d.rect(-3, -NAIL_OUT + 4, 4, NAIL_OUT - 6, svg.light_of(METAL, 0.5))
+    d.path("M-26,%s Q-26,%s 0,%s Q26,%s 26,%s Z" % (f(-NAIL_OUT), f(-NAIL_OUT - 16), f(-NAIL_OUT - 18),
+                                                   f(-NAIL_OUT - 16), f(-NAIL_OUT)), "#9AA6AE", OUTLINE, 4)
+    d.ellipse(-8, -NAIL_OUT - 10, 9, 3.5, WHITE, opacity=0.7)
 
 
 def nail_depth(fr):
@@ -463,7 +465,7 @@ def nail_depth(fr):
 
 def build_nails(lib):
     picture(lib, "act4_log", (-64, -34, 64, 16), draw_log)
-    picture(lib, "act4_nail", (-22, -NAIL_OUT - 12, 22, 12), draw_nail)
+    picture(lib, "act4_nail", (-30, -NAIL_OUT - 22, 30, 16), draw_nail)
     a = lib.add_symbol("Clou_1_Anim", frames=100, labels={"Etat_0": 1, "Etat_1": 10, "1_to_0": 20, "Etat_2": 40,
                                                           "2_to_0": 50, "Etat_3": 70, "3_to_0": 81})
     runs = [(1, 9), (10, 19), (20, 39), (40, 49), (50, 69), (70, 80), (81, 100)]
