@@ -1170,7 +1170,7 @@ def build(lib):
     for inst, x in FIREWORKS:
         s.layer(instance=inst, symbol="FireWorks", x=x, y=FIREWORK_Y)
     for inst, x in BRICKS_AT:
-        s.layer(instance=inst, symbol=inst + "_Anim", x=x, y=BOT_Y - 12)
+        s.layer(instance=inst, symbol=inst + "_Anim", x=x, y=BOT_Y - 26)
     # the train and the lights that travel with the vehicles
     s.layer(instance="Wagon2", symbol="ACT3_Wagon")
     s.layer(instance="Wagon1", symbol="ACT3_Wagon")
