@@ -16,8 +16,8 @@ const std::vector<RestingRow> kResting = {
     {"SwitchAnim", RestingRow::OnLabels, {"OFF", "ON"}},
     // the chest's lid: "Opening" plays into "Open", "Closing" into "Closed"
     {"Tresor_Top", RestingRow::OnLabels, {"Closed", "Open"}},
-    // the chest's body shows how many coins are inside and is only stepped
-    {"Tresor_Base", RestingRow::EveryFrame, {}, 6},
+    // looks that are only ever stepped: the chest's fill, the lighthouse's lantern room
+    {"SteppedLook", RestingRow::EveryFrame, {}},
     // dance floor tiles and their glows, bumpers: each run ends in its resting look
     {"Dancefloor_Anim", RestingRow::AtRunEnds, {"OFF", "ON"}},
     {"Bumber_Anim", RestingRow::AtRunEnds, {"OFF", "ON"}},

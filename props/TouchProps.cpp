@@ -109,9 +109,49 @@ void Tree_A::OnTouch(plat::TouchEvent&) {
     }
 }
 
+const plat::PropertyTable& PalmTree::propertyTable() {
+    static const plat::PropertyTable table(&plat::Clip::propertyTable(), {
+        {"CocoNumber", &PalmTree::CocoNumber}
+    });
+    return table;
+}
+
+PalmTree::PalmTree() {
+    addFrameScript(1, [this] {
+        CocoNumber = 0;
+        addEventListener(plat::EventType::TouchBegin, this, &PalmTree::OnTouch);
+    });
+}
+
+void PalmTree::OnTouch(plat::TouchEvent&) {
+    if (CocoNumber < 5) {
+        ++CocoNumber;
+        P::PlayOneOf({&P::PlayPalmTree_1, &P::PlayPalmTree_2, &P::PlayPalmTree_3});
+    } else {
+        CocoNumber = 1;
+    }
+    if (plat::Clip* tree = clip("TheTree")) tree->gotoAndPlay("Touch");
+}
+
+PalmTree_Anim::PalmTree_Anim() {
+    addFrameScript(4, [this] { stop(); });
+    addFrameScript(5, [this] {
+        auto* wrapper = dynamic_cast<PalmTree*>(parent());
+        if (!wrapper || wrapper->CocoNumber != 5) return;
+        auto coconut = createEffect(*this, "FX_Coconut");
+        if (!coconut) return;
+        coconut->setX(plat::randomInt(-25, 24));
+        coconut->setY(plat::randomInt(-5, 4) - 50);
+        coconut->setRotation(coconut->rotation() + plat::randomInt(-10, 9));
+        addChild(coconut);
+    });
+}
+
 void registerTouchProps(plat::ClassRegistry& r) {
     r.addRows<SimpleReaction>(kReactions);
     r.add<Tree_A>("Tree_A");
+    r.add<PalmTree>("PalmTree");
+    r.add<PalmTree_Anim>("PalmTree_Anim");
     r.add<DosDane>("DosDane");
     r.add<Etoile45_Anim>("Etoile45_Anim");
     r.add<TouchAnim>("TouchAnim");

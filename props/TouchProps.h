@@ -1,5 +1,5 @@
-// Props that answer every touch with a short animation and a sound, and the redcurrant
-// tree that grows a bunch per touch and drops them all on the sixth.
+// Props that answer every touch with a short animation and a sound, the redcurrant tree that
+// grows a bunch per touch and drops them all on the sixth, and the palm tree's coconuts.
 #pragma once
 #include <string_view>
 #include <vector>
@@ -62,6 +62,24 @@ public:
 
 private:
     plat::DisplayObject* bunch(int n) const;
+};
+
+// The palm tree: every fifth touch drops a coconut, the next one counts afresh.
+class PalmTree : public plat::Clip {
+public:
+    PalmTree();
+    static const plat::PropertyTable& propertyTable();
+    const plat::PropertyTable& properties() const override { return propertyTable(); }
+    int CocoNumber = 0;
+    void OnTouch(plat::TouchEvent& e);
+    static plat::Contract contract() { return {.children = {"TheTree"}}; }
+};
+
+// The palm clip: rests on frame 4, shakes from "Touch" on frame 5 and lets the coconut go there.
+class PalmTree_Anim : public plat::Clip {
+public:
+    PalmTree_Anim();
+    static plat::Contract contract() { return {.labels = {{"Touch", 5}}, .minFrames = 5}; }
 };
 
 void registerTouchProps(plat::ClassRegistry& r);

@@ -110,13 +110,7 @@ void ACT1::ACT1_Update() {
             if (plat::Clip* b = tree->clip(n)) b->gotoAndStop(tree->currentFrame());
     }
     // 8. The basket hangs under the balloon.
-    plat::Clip* basket = clip("Montgolfiere");
-    plat::Clip* balloon = clip("Montgolfiere_Balloon");
-    if (basket && balloon) {
-        basket->gotoAndStop(balloon->currentFrame());
-        basket->setX(balloon->x());
-        basket->setY(balloon->y());
-    }
+    follow("Montgolfiere_Balloon", {"Montgolfiere"});
 }
 
 void ACT1::ACT1_Montgolfiere_Drag(plat::TouchEvent& e) {

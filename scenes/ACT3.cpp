@@ -115,14 +115,7 @@ void ACT3::setUp() {
     for (auto& weak : listeMecaLight)
         if (auto o = weak.lock()) o->setVisible(false);
     // 11. Every ride empty.
-    listeMeca.clear();
-    for (const char* n : kListeMeca) {
-        plat::Clip* ride = clip(n);
-        if (!ride) continue;
-        listeMeca.push_back(std::static_pointer_cast<plat::Clip>(ride->shared_from_this()));
-        for (const char* c : kCharacterNames)
-            if (plat::DisplayObject* copy = ride->getChildByName(c)) copy->setVisible(false);
-    }
+    hideCopies(kListeMeca, listeMeca);
     // 12. The rocket is dragged by its base or its light.
     for (const char* handle : {"Rocket_Base", "Rocket_Light"})
         if (plat::DisplayObject* h = getChildByName(handle)) {
@@ -147,12 +140,7 @@ void ACT3::buildLists() {
 
 void ACT3::ACT3_Update() {
     // 1. Copies in step with the cars and the wagons.
-    for (const char* n : kInStep) {
-        plat::Clip* ride = clip(n);
-        if (!ride) continue;
-        for (const char* c : kCharacterNames)
-            if (plat::Clip* copy = ride->clip(c)) copy->gotoAndStop(ride->currentFrame());
-    }
+    holdCopies(kInStep);
     // 2. At night the moon's glow and the vehicles' lights keep to their owners.
     if (isNight) {
         if (plat::Clip* moon = clip("Lune"))
@@ -168,12 +156,7 @@ void ACT3::ACT3_Update() {
     // 4. The rocket and its light on their base.
     plat::Clip* base = clip("Rocket_Base");
     if (!base) return;
-    for (const char* n : {"Rocket", "Rocket_Light"})
-        if (plat::Clip* c = clip(n)) {
-            c->gotoAndStop(base->currentFrame());
-            c->setX(base->x());
-            c->setY(base->y());
-        }
+    follow("Rocket_Base", {"Rocket", "Rocket_Light"});
     // 5. A flame under the base, above everything else, never darkened.
     if (auto flame = createEffect(*this, "FX_Flame")) {
         flame->setX(base->x() + plat::randomInt(-8, 7));

@@ -3,6 +3,7 @@
 // registers and the tear-down removes.
 #pragma once
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -54,6 +55,18 @@ public:
             for (const char* c : kCharacterNames)
                 if (plat::DisplayObject* copy = ride->getChildByName(c)) copy->setVisible(false);
         }
+    }
+    // Tick: each follower shows its leader's frame, stopped, at the leader's place (a basket
+    // under its balloon, a plane on its propeller clip), so it goes where the leader is dragged.
+    void follow(std::string_view leader, std::initializer_list<const char*> followers) {
+        plat::Clip* lead = clip(leader);
+        if (!lead) return;
+        for (const char* n : followers)
+            if (plat::Clip* f = clip(n)) {
+                f->gotoAndStop(lead->currentFrame());
+                f->setX(lead->x());
+                f->setY(lead->y());
+            }
     }
     // Tick: the five copies of every ride named show the ride's current frame.
     template <class Names>

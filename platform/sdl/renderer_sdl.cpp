@@ -150,7 +150,7 @@ void SdlRenderer::queueRaster(const PictureAsset& a, Entry& e) {
     queue_.push_back(&a);
     if (workers_.empty()) {
         // A scene's pictures come in a burst when its sign is touched: half the cores make them.
-        int n = int(std::clamp(std::thread::hardware_concurrency() / 2, 1u, 4u));
+        int n = int(std::clamp(std::thread::hardware_concurrency() / 2, 1u, 6u));
         for (int i = 0; i < n; ++i) workers_.emplace_back([this] { workerLoop(); });
     }
     wake_.notify_one();
@@ -159,16 +159,29 @@ void SdlRenderer::queueRaster(const PictureAsset& a, Entry& e) {
 void SdlRenderer::workerLoop() {
     // Below the frame thread: the frames drawn meanwhile go first.
     lowerThreadPriority(10);
+    // What a raster holds while it is made: the whole surface and the kept pixels.
+    auto cost = [](const PictureAsset& a, double scale) {
+        return size_t(std::ceil(a.width * scale)) * size_t(std::ceil(a.height * scale)) * 8;
+    };
     std::unique_lock lock(mutex_);
     for (;;) {
-        wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+        // Large pictures are made a few at a time, so that a scene's backgrounds coming
+        // together do not raise the peak of memory.
+        wake_.wait(lock, [&] {
+            return stopping_ || (!queue_.empty() && (making_ == 0 || making_ + cost(*queue_.front(), workScale_) <=
+                                                                         kMakingBudget));
+        });
         if (stopping_) return;
         const PictureAsset* a = queue_.front();
         queue_.pop_front();
         double scale = workScale_;
+        size_t bytes = cost(*a, scale);
+        making_ += bytes;
         lock.unlock();
         a->raster(scale);
         lock.lock();
+        making_ -= bytes;
+        wake_.notify_all();
         // Released while it was being made: its pixels are not kept.
         if (unwanted_.erase(a)) a->forget(scale);
     }
@@ -215,6 +228,8 @@ SdlRenderer::Entry* SdlRenderer::entryFor(const PictureAsset& a) {
     return e.tex ? &e : nullptr;
 }
 
+// `a` may be a picture of a library that is gone: only its address is used unless it is one of
+// the screens library's own.
 void SdlRenderer::release(const PictureAsset& a) {
     auto it = entries_.find(&a);
     if (it != entries_.end()) {
@@ -230,7 +245,7 @@ void SdlRenderer::release(const PictureAsset& a) {
         }
         entries_.erase(it);
     }
-    a.forgetAll();
+    if (ownPictures_.count(&a)) a.forgetAll();
 }
 
 void SdlRenderer::setRasterScale(double scale) {
@@ -264,6 +279,9 @@ void SdlRenderer::want(std::vector<const PictureAsset*> pictures) {
 void SdlRenderer::keepScreensOf(std::shared_ptr<const Library> lib) {
     screensLib_ = std::move(lib);
     screens_ = screensLib_ ? std::make_unique<ScreenPictures>(*screensLib_) : nullptr;
+    ownPictures_.clear();
+    if (screensLib_)
+        for (auto& [id, a] : screensLib_->pictures()) ownPictures_.insert(a.get());
     rootFrame_ = announced_ = 0;
 }
 
@@ -273,14 +291,15 @@ void SdlRenderer::announce(int rootFrame) {
     if (rootFrame_ > 0) want(screens_->at(std::vector<int>{rootFrame_, announced_}));
 }
 
-void SdlRenderer::followRoot(const Stage& stage) {
-    if (!screens_ || stage.numChildren() == 0) return;
+bool SdlRenderer::followRoot(const Stage& stage) {
+    if (!screens_ || stage.numChildren() == 0) return false;
     auto* root = dynamic_cast<const Clip*>(stage.getChildAt(0));
     int f = root ? root->currentFrame() : 0;
-    if (f <= 0 || f == rootFrame_) return;
+    if (f <= 0 || f == rootFrame_) return false;
     rootFrame_ = f;
     if (announced_ == f) announced_ = 0;
     want(screens_->at(announced_ ? std::vector<int>{f, announced_} : std::vector<int>{f}));
+    return true;
 }
 
 size_t SdlRenderer::uploadReady(const Library& lib, std::chrono::steady_clock::time_point deadline) {
@@ -385,7 +404,7 @@ void SdlRenderer::render(const Stage& stage) {
     stats_ = {};
     view_ = viewport(stage);
     if (follow_) setRasterScale(rasterScaleFor(view_.scale));
-    followRoot(stage);
+    bool newScreen = followRoot(stage);
     int outW = 0, outH = 0;
     SDL_GetRendererOutputSize(renderer_, &outW, &outH);
     // The stage's own rectangle; whatever lies outside it is not drawn.
@@ -408,6 +427,15 @@ void SdlRenderer::render(const Stage& stage) {
     }
     items_.clear();
     collectDrawItems(stage, items_);
+    if (newScreen && pending_ == Pending::Skip)
+        // A screen comes in (the transition covers it now) with pictures the background has not
+        // made yet, on a slow or busy machine: better one long frame while it is covered than
+        // pictures popping in while it is uncovered.
+        for (const DrawItem& d : items_) {
+            if (!d.asset) continue;
+            auto it = entries_.find(d.asset);
+            if (it == entries_.end() || (!it->second.tex && !it->second.failed)) prepare(*d.asset, true);
+        }
     draw(items_);
     if (bars) SDL_RenderSetClipRect(renderer_, nullptr);
 }

@@ -128,7 +128,8 @@ private:
     void release(const PictureAsset& a);
     void queueRaster(const PictureAsset& a, Entry& e);
     void setRasterScale(double scale);
-    void followRoot(const Stage& stage);
+    // Follows the root to its current frame; true when it moved there since the last render.
+    bool followRoot(const Stage& stage);
     void want(std::vector<const PictureAsset*> pictures);
     void workerLoop();
     void flush();
@@ -145,6 +146,9 @@ private:
     // The screens' pictures: what to keep, for which root frames.
     std::shared_ptr<const Library> screensLib_;
     std::unique_ptr<ScreenPictures> screens_;
+    // The screens library's pictures: the only ones whose kept rasters are dropped on release
+    // (another library's, such as a dialog's, may be gone by then).
+    std::unordered_set<const PictureAsset*> ownPictures_;
     int rootFrame_ = 0, announced_ = 0;
     std::vector<const PictureAsset*> wanted_;
 
@@ -161,6 +165,8 @@ private:
     std::deque<const PictureAsset*> queue_;
     std::unordered_set<const PictureAsset*> unwanted_;  // released while queued or being made
     std::atomic<double> workScale_{1};
+    size_t making_ = 0;  // bytes held by the rasters being made
+    static constexpr size_t kMakingBudget = 40u << 20;
     bool stopping_ = false;
     std::vector<std::thread> workers_;
 };

@@ -3,6 +3,7 @@
 
 #include "app/MainTimeline.h"
 #include "scenes/ACT1.h"
+#include "scenes/ACT2.h"
 #include "world.h"
 
 using romp::testing::layer;
@@ -19,6 +20,9 @@ std::string mainLibrary() {
         act1 += layer(n, "Loop");
     for (const char* b : {"Baloon1", "Baloon2", "Baloon3", "Baloon4"}) act1 += layer(b, "Holder");
     act1.pop_back();
+    std::string act2 = chars;
+    for (const char* n : {"Liane_1", "Bush_1", "Bush_2", "Boat"}) act2 += layer(n, "Loop");
+    act2.pop_back();
     std::string act4 = chars + layer("WindMill", "Holder") + layer("Cloud1", "CloudHolder") + layer("Cloud3", "CloudHolder");
     act4.pop_back();
     chars.pop_back();
@@ -30,10 +34,12 @@ std::string mainLibrary() {
       "BoltHolder":{"frames":1,"layers":[{"instance":"Bolt","symbol":"Loop"}]},
       "Transition":{"frames":30},
       "ACT1":{"frames":1,"layers":[)" + act1 + R"(]},
+      "ACT2":{"frames":1,"layers":[)" + act2 + R"(]},
       "ACT3":{"frames":1,"layers":[)" + chars + R"(]},
       "ACT4":{"frames":1,"layers":[)" + act4 + R"(]},
-      "MainTimeline":{"frames":60,"labels":{"Title":20,"ACT1":30,"ACT3":50,"ACT4":60},"layers":[
-        {"instance":"ACT1","symbol":"ACT1","from":30,"to":39},{"instance":"ACT3","symbol":"ACT3","from":50,"to":59},
+      "MainTimeline":{"frames":60,"labels":{"Title":20,"ACT1":30,"ACT2":40,"ACT3":50,"ACT4":60},"layers":[
+        {"instance":"ACT1","symbol":"ACT1","from":30,"to":39},{"instance":"ACT2","symbol":"ACT2","from":40,"to":49},
+        {"instance":"ACT3","symbol":"ACT3","from":50,"to":59},
         {"instance":"ACT4","symbol":"ACT4","from":60,"to":60},{"instance":"Transition","symbol":"Transition","from":20,"to":60}]}})";
 }
 
@@ -78,6 +84,23 @@ TEST(Transition, LeavingTheParkTearsDownEveryNameOfItsRow) {
         EXPECT_EQ(park->clip(c)->currentLabel(), "NoVisible") << c;
         EXPECT_FALSE(park->clip(c)->isPlaying()) << c;
     }
+}
+
+TEST(Transition, LeavingTheBeachPutsTheVineAndTheBushesBackOnTheirFirstFrame) {
+    Fixture f;
+    auto beach = f.enter("ACT2");
+    auto* scene = dynamic_cast<romp::ACT2*>(beach.get());
+    ASSERT_NE(scene, nullptr);
+    ASSERT_TRUE(f.w.stage->hasTick(scene, &romp::ACT2::ACT2_Update));
+    f.w.frames(3);
+    f.cover("Title");
+    EXPECT_FALSE(f.w.stage->hasTick(scene, &romp::ACT2::ACT2_Update));
+    for (const char* n : {"Liane_1", "Bush_1", "Bush_2"}) {
+        EXPECT_EQ(beach->clip(n)->currentFrame(), 1) << n;
+        EXPECT_FALSE(beach->clip(n)->isPlaying()) << n;
+    }
+    EXPECT_TRUE(beach->clip("Boat")->isPlaying()) << "the row names nothing else";
+    EXPECT_EQ(beach->clip("Renard")->currentLabel(), "NoVisible");
 }
 
 TEST(Transition, LeavingTheCountrysideSendsItsEmittersOffAndSkipsWhatIsNotThere) {

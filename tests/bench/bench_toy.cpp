@@ -1,6 +1,6 @@
 // Frames of the toy itself, with its own library and classes: the night town's flames
-// (21 live, one new per frame), a firework burst of twenty sparks, a busy park, the busy
-// night town and a busy countryside.
+// (21 live, one new per frame), a firework burst of twenty sparks, a busy park, the busy night
+// town, a busy countryside and a busy beach.
 // Each frame: advance, ticks, and a render to an offscreen software target. Also reading the
 // toy's library, the largest file of the start-up.
 //
@@ -26,6 +26,7 @@
 #include "platform/stage.h"
 #include "props/Effects.h"
 #include "props/RainClouds.h"
+#include "scenes/ACT2.h"
 #include "scenes/Factory.h"
 #include "scenes/RevealBlocks.h"
 #include "sound/Playsound.h"
@@ -118,6 +119,20 @@ void BM_FireworkBurst(benchmark::State& state) {
 }
 BENCHMARK(BM_FireworkBurst)->Unit(benchmark::kMillisecond);
 
+// Every block of a scene opened, and each character aboard its ride as if dropped there.
+void openAndBoard(plat::Clip& scene, std::initializer_list<std::pair<const char*, const char*>> aboard) {
+    plat::TouchEvent e;
+    for (int i = scene.numChildren() - 1; i >= 0; --i)
+        if (auto* block = dynamic_cast<romp::RevealBlock*>(scene.getChildAt(i))) block->Touch(e);
+    for (auto [who, ride] : aboard) {
+        auto* p = scene.child<romp::Perso>(who);
+        auto* r = scene.child<romp::MecaDropable>(ride);
+        if (!p || !r) continue;
+        p->TestPerso(*r);
+        if (r->isAnimated) r->gotoAndPlay("ON");
+    }
+}
+
 // A hidden window's OpenGL renderer drawing into a target of the window's size, as the toy's
 // window does (skipped without a display: run under xvfb-run).
 struct OpenGLTarget {
@@ -162,17 +177,8 @@ void busyPark(benchmark::State& state, bool render, Output& out) {
     Scene s("ACT1");
     plat::Clip& park = *s.clip;
     plat::TouchEvent e;
-    for (int i = park.numChildren() - 1; i >= 0; --i)
-        if (auto* block = dynamic_cast<romp::RevealBlock*>(park.getChildAt(i))) block->Touch(e);
-    const std::pair<const char*, const char*> aboard[] = {
-        {"Lapin", "Balancoire"}, {"Mirou", "TapeCul_A"}, {"Cochon", "TapeCul_B"}, {"Renard", "Wagon1"}, {"Ecureuil", "Tourniquet"}};
-    for (auto [who, ride] : aboard) {
-        auto* p = park.child<romp::Perso>(who);
-        auto* r = park.child<romp::MecaDropable>(ride);
-        if (!p || !r) continue;
-        p->TestPerso(*r);
-        if (r->isAnimated) r->gotoAndPlay("ON");
-    }
+    openAndBoard(park, {{"Lapin", "Balancoire"}, {"Mirou", "TapeCul_A"}, {"Cochon", "TapeCul_B"}, {"Renard", "Wagon1"},
+                        {"Ecureuil", "Tourniquet"}});
     if (auto* a = park.clip("TapeCul_A")) a->play();
     if (auto* b = park.clip("TapeCul_B")) b->play();
     if (auto* loco = park.child<romp::MecaLoco>("Locomotive")) loco->MoveLocomotive(e);
@@ -222,8 +228,7 @@ void busyTown(benchmark::State& state, bool render) {
     Offscreen out;
     plat::Clip& town = *s.clip;
     plat::TouchEvent e;
-    for (int i = town.numChildren() - 1; i >= 0; --i)
-        if (auto* block = dynamic_cast<romp::RevealBlock*>(town.getChildAt(i))) block->Touch(e);
+    openAndBoard(town, {});
     if (plat::Clip* moon = town.clip("Lune")) moon->gotoAndPlay("toNight");
     if (auto* loco = town.child<romp::MecaLoco>("Locomotive")) loco->MoveLocomotive(e);
     for (const char* car : {"Car_C", "Car_D"})
@@ -255,15 +260,7 @@ void busyCountry(benchmark::State& state, bool render) {
     Offscreen out;
     plat::Clip& country = *s.clip;
     plat::TouchEvent e;
-    for (int i = country.numChildren() - 1; i >= 0; --i)
-        if (auto* block = dynamic_cast<romp::RevealBlock*>(country.getChildAt(i))) block->Touch(e);
-    const std::pair<const char*, const char*> aboard[] = {
-        {"Lapin", "Chaise1"}, {"Mirou", "Chaise2"}, {"Renard", "Wagon1"}, {"Cochon", "Wagon3"}};
-    for (auto [who, ride] : aboard) {
-        auto* p = country.child<romp::Perso>(who);
-        auto* r = country.child<romp::MecaDropable>(ride);
-        if (p && r) p->TestPerso(*r);
-    }
+    openAndBoard(country, {{"Lapin", "Chaise1"}, {"Mirou", "Chaise2"}, {"Renard", "Wagon1"}, {"Cochon", "Wagon3"}});
     auto* factory = country.child<romp::Factory>("Factory");
     for (const char* g : {"Gear1", "Gear2"}) {
         auto* gear = country.child<romp::MecaGear>(g);
@@ -290,6 +287,36 @@ BENCHMARK(BM_BusyCountry)->Unit(benchmark::kMillisecond);
 // The same frames without drawing: what the toy's own behaviour costs.
 void BM_BusyCountryAdvanceAndTicks(benchmark::State& state) { busyCountry(state, false); }
 BENCHMARK(BM_BusyCountryAdvanceAndTicks)->Unit(benchmark::kMicrosecond);
+
+// The beach in full swing: every block open, train, car and boat running, characters in the
+// plane, the boat, a wagon, the vine and a bush, the sea touched every 20 frames (a splash,
+// and a fish every third time) and the locomotive puffing.
+void busyBeach(benchmark::State& state, bool render) {
+    Scene s("ACT2");
+    Offscreen out;
+    auto& beach = static_cast<romp::ACT2&>(*s.clip);
+    plat::TouchEvent e;
+    openAndBoard(beach, {{"Lapin", "Plane"}, {"Mirou", "Boat"}, {"Cochon", "Wagon1"}, {"Renard", "Liane_1"},
+                         {"Ecureuil", "Bush_1"}});
+    if (auto* loco = beach.child<romp::MecaLoco>("Locomotive")) loco->MoveLocomotive(e);
+    if (auto* car = beach.child<romp::MecaDropable>("Car_B")) car->onTouch(e);
+    s.stage->touchBegin(0, 700, 330);  // the splashes and fish come where the pointer is
+    s.stage->touchEnd(0, 700, 330);
+    for (int i = 0; i < 60; ++i) s.stage->frame();
+    out.render(*s.stage);
+    int frame = 0;
+    for (auto _ : state) {
+        if (frame++ % 20 == 0) beach.OnTouchSea(e);
+        s.stage->frame();
+        if (render) out.render(*s.stage);
+    }
+    state.counters["children"] = beach.numChildren();
+    state.counters["quads"] = out.renderer.stats().quads;
+}
+void BM_BusyBeach(benchmark::State& state) { busyBeach(state, true); }
+BENCHMARK(BM_BusyBeach)->Unit(benchmark::kMillisecond);
+void BM_BusyBeachAdvanceAndTicks(benchmark::State& state) { busyBeach(state, false); }
+BENCHMARK(BM_BusyBeachAdvanceAndTicks)->Unit(benchmark::kMicrosecond);
 
 // The file is in memory already: this is the reading of its text into symbols.
 void BM_ReadLibrary(benchmark::State& state) {

@@ -2,6 +2,8 @@
 // colour transforms and filters, and what the renderers are given to draw.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/render.h"
 #include "support.h"
 
@@ -172,6 +174,35 @@ TEST_F(DisplayTest, DrawItemsAreTheVisiblePicturesBottomToTopWithTheirColours) {
     EXPECT_DOUBLE_EQ(items[0].color.alphaMultiplier, 0.5);
     EXPECT_DOUBLE_EQ(items[0].color.redOffset, 0x10 * 0.5);
     EXPECT_DOUBLE_EQ(items[0].color.blueOffset, 0x30 * 0.5);
+}
+
+TEST_F(DisplayTest, DrawCornersAreWhereThePicturesOwnMappingPutsThemAnyDepthIntoTheTree) {
+    // Turned, mirrored and scaled clips, with a 3D placement above one ball and below the other.
+    pair->setX(50), pair->setY(-20), pair->setScaleX(-2), pair->setRotation(30);
+    a->setScaleY(0.5), a->setRotation(-30);
+    b->setPlacement3D(plat::Placement3D{120, 10, 25});
+    auto inner = l->create("Ball");
+    inner->setX(15), inner->setRotation(45);
+    b->addChild(inner);
+    auto deep = l->create("Pair");
+    deep->setPlacement3D(plat::Placement3D{0, 0, 0});  // flat: still a plain matrix
+    deep->setScaleX(0.5);
+    a->addChild(deep);
+    std::vector<plat::DrawItem> items;
+    plat::collectDrawItems(*stage, items);
+    std::vector<plat::DisplayObject*> skins;
+    std::function<void(plat::DisplayObject&)> walk = [&](plat::DisplayObject& o) {
+        if (auto* c = dynamic_cast<Clip*>(&o))
+            for (int i = 0; i < c->numChildren(); ++i) walk(*c->getChildAt(i));
+        else
+            skins.push_back(&o);
+    };
+    walk(*pair);
+    ASSERT_EQ(items.size(), skins.size());
+    ASSERT_EQ(items.size(), 5u);
+    const Point local[4] = {{-40, -40}, {40, -40}, {40, 40}, {-40, 40}};
+    for (size_t i = 0; i < items.size(); ++i)
+        for (int k = 0; k < 4; ++k) expectNear(items[i].corners[k], skins[i]->localToGlobal(local[k]), 1e-6);
 }
 
 TEST_F(DisplayTest, NonDiagonalFiltersReachTheRendererAsAMatrix) {

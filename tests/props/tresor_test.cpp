@@ -16,7 +16,7 @@ struct Beach : World {
     Beach()
         : World(R"({"Lid":{"frames":10,"class":"Tresor_Top","labels":{"Closed":1,"Opening":2,"Open":6,"Closing":7},"layers":[)" +
                 square("art", 10) + R"(]},
-            "Body":{"frames":6,"class":"Tresor_Base","layers":[)" + square("art", 6) + R"(]},
+            "Body":{"frames":6,"class":"SteppedLook","layers":[)" + square("art", 6) + R"(]},
             "Glow":{"frames":1,"layers":[)" + square() + R"(]},
             "Chest":{"frames":1,"class":"Tresor","layers":[{"instance":"CoffreBase","symbol":"Body","keys":[{"y":100}]},
                 {"instance":"CoffreTop","symbol":"Lid"},{"instance":"Light","symbol":"Glow","keys":[{"y":100}]}]},
@@ -177,6 +177,15 @@ TEST(Tresor, TwoFingersNeverLoseOrCountACoinTwice) {
     w.expectCount(1);
     EXPECT_EQ(w.coin(1).x(), 200);
     EXPECT_EQ(w.coin(1).scaleX(), 1);
+    // a second finger takes the coin the first one carries; both let go over the chest
+    w.stage->touchBegin(0, 200, 500);
+    w.stage->touchMove(0, 300, 500);
+    w.stage->touchBegin(1, 300, 500);
+    w.stage->touchMove(1, kChestX, kBodyY);
+    w.stage->touchMove(0, kChestX, kLidY);
+    w.stage->touchEnd(0, kChestX, kLidY);
+    w.stage->touchEnd(1, kChestX, kBodyY);
+    w.expectCount(2);
 }
 
 }  // namespace

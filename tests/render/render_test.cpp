@@ -501,4 +501,37 @@ TEST_F(ScreensTest, AnAnnouncedScreenIsMadeBeforeItShowsAndALeftOnesPicturesAreR
     EXPECT_TRUE(r.resident(red)) << "the same screen on another frame keeps it";
 }
 
+TEST_F(ScreensTest, AScreenWhosePicturesAreNotMadeInTimeWaitsForThemRatherThanShowHoles) {
+    SoftwareTarget t(1024, 768);
+    SdlRenderer r(t.renderer(), 1.0, SdlRenderer::Pending::Skip);
+    r.keepScreensOf(lib);
+    main->gotoAndStop(2);
+    r.render(*stage);
+    // Back to the title, unannounced: nothing of it is made yet.
+    main->gotoAndStop(1);
+    r.render(*stage);
+    EXPECT_EQ(r.stats().skipped, 0);
+    EXPECT_TRUE(r.resident(*lib->picture("ball")));
+    EXPECT_TRUE(near(t.at(20, 20), {0xFF, 0xD2, 0x3F}));
+}
+
+TEST_F(ScreensTest, AnotherLibrarysPicturesAreReleasedWithoutBeingReadOnceTheirLibraryIsGone) {
+    SoftwareTarget t(1024, 768);
+    SdlRenderer r(t.renderer(), 1.0, SdlRenderer::Pending::Wait);
+    r.keepScreensOf(lib);
+    {
+        // A dialog's library, shown over the title and then closed.
+        auto dialog = Library::load(ROMP_RENDER_FIXTURES "library.json");
+        auto pic = std::make_shared<Picture>(dialog->picture("red"));
+        stage->addChild(pic);
+        r.render(*stage);
+        EXPECT_TRUE(r.resident(*dialog->picture("red")));
+        stage->removeChild(pic.get());
+    }
+    // The next screen releases its texture by address alone (the sanitizers watch).
+    main->gotoAndStop(2);
+    r.render(*stage);
+    EXPECT_EQ(r.stats().skipped, 0);
+}
+
 }  // namespace

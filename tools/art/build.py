@@ -14,6 +14,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
+import beach  # noqa: E402
 import blocks  # noqa: E402
 import characters  # noqa: E402
 import country  # noqa: E402
@@ -37,6 +38,7 @@ def make():
     scenes.build(lib)
     # rides, props and blocks add their layers to the scene clips here
     park.build(lib)
+    beach.build(lib)
     country.build(lib)
     town.build(lib)
     scenes.finish(lib)

@@ -557,18 +557,19 @@ def bush_copy_state(fr):
     return "idle", state(0, hide, 0, 0.7, alpha=0)
 
 
-def build_bush(lib):
-    picture(lib, "act1_bush_back", (-84, -108, 84, 14), draw_bush_back)
-    picture(lib, "act1_bush_front", (-80, -70, 80, 8), draw_bush_front)
-    s = lib.add_symbol("Bush_A0", frames=110, labels=contract.labels("Bush_A0"))
+def build_bush(lib, symbol="Bush_A0", pid="act1_bush", back=draw_bush_back, front=draw_bush_front, copies="Bush"):
+    """A bush ride: its back leaves, the hidden character's copies, its front leaves that shake."""
+    picture(lib, pid + "_back", (-84, -108, 84, 14), back)
+    picture(lib, pid + "_front", (-80, -70, 80, 8), front)
+    s = lib.add_symbol(symbol, frames=110, labels=contract.labels(symbol))
     runs = [(1, 5), (6, 58), (59, 90), (91, 110)]
-    s.layer(picture="act1_bush_back")
-    place_copies(s, copy_symbols(lib, "Bush", 110, runs, lambda sp, fr: bush_copy_state(fr)))
+    s.layer(picture=pid + "_back")
+    place_copies(s, copy_symbols(lib, copies, 110, runs, lambda sp, fr: bush_copy_state(fr)))
 
-    def front(fr):
+    def leaves(fr):
         r, sx, sy = bush_shake(fr)
-        return "act1_bush_front", state(0, 0, r, sx, sy)
-    keyed_layers(s, runs, front)
+        return pid + "_front", state(0, 0, r, sx, sy)
+    keyed_layers(s, runs, leaves)
 
 
 # ---------------------------------------------------------------- the hopscotch
@@ -709,7 +710,7 @@ LOCO_UP = 18        # the locomotive's origin (under its chimney) above the rail
 CHIMNEY_TOP = -60   # the chimney's top above that origin
 
 
-def draw_loco(d):
+def draw_loco(d, boiler=RED, cab=BLUE):
     """The locomotive heading right, its origin under the chimney."""
     r = LOCO_UP
     d.ellipse(-4, r + 1, 62, 6, OUTLINE, opacity=0.2)
@@ -718,39 +719,39 @@ def draw_loco(d):
     d.path(svg.rounded_rect_d(52, r - 22, 8, 12, 3), YELLOW, OUTLINE, 3)
     d.path(svg.poly([(44, r - 10), (60, r - 10), (52, r + 2)]), "#4A5561", OUTLINE, 3.5)
     # the boiler, a red barrel, with a yellow dome and bands
-    boiler = svg.rounded_rect_d(-22, -26, 70, 36, 16)
-    d.shaded(boiler, RED, svg.shade_of(RED), off=(-2, -4), light_spot=(6, -18, 18, 4, 0))
+    boiler_d = svg.rounded_rect_d(-22, -26, 70, 36, 16)
+    d.shaded(boiler_d, boiler, svg.shade_of(boiler), off=(-2, -4), light_spot=(6, -18, 18, 4, 0))
     for x in (-8, 30):
         d.rect(x, -25, 5, 34, YELLOW)
-    d.path(boiler, "none", OUTLINE, 4)
+    d.path(boiler_d, "none", OUTLINE, 4)
     d.path("M18,-26 Q18,-40 27,-40 Q36,-40 36,-26Z", YELLOW, OUTLINE, 3.5)
     # the tall chimney with its flared top
     d.path("M-7,-26 L-6,-48 L-12,-58 Q0,-64 12,-58 L6,-48 L7,-26Z", "#4A5561", OUTLINE, 4)
     d.path("M-10,-58 Q0,-62 10,-58 L9,-55 Q0,-58 -9,-55Z", "#6B7886")
     # the cab with a window and a roof
-    d.shaded(svg.rounded_rect_d(-62, -34, 42, 46, 6), BLUE, svg.shade_of(BLUE), off=(-2, -3))
+    d.shaded(svg.rounded_rect_d(-62, -34, 42, 46, 6), cab, svg.shade_of(cab), off=(-2, -3))
     d.path(svg.rounded_rect_d(-54, -26, 24, 18, 5), "#D6F1FF", OUTLINE, 3)
     d.path(svg.rounded_rect_d(-68, -44, 54, 11, 5), YELLOW, OUTLINE, 4)
     # wheels: one big one under the cab, two small ones under the boiler
     for (x, y, rr) in ((-40, r - 12, 12), (10, r - 9, 9), (34, r - 9, 9)):
         d.circle(x, y, rr, "#E9EEF2", OUTLINE, 4)
-        d.circle(x, y, rr * 0.35, RED, OUTLINE, 2)
+        d.circle(x, y, rr * 0.35, boiler, OUTLINE, 2)
     d.limb([(-40, r - 12), (10, r - 9), (34, r - 9)], 3, YELLOW, smooth=False)
 
 
-def draw_wagon_back(d):
+def draw_wagon_back(d, trim=GREEN):
     # the inside of the open wagon, behind its passenger; origin on the rails
-    d.path(svg.rounded_rect_d(-46, -52, 92, 20, 8), svg.shade_of(GREEN, 0.35), OUTLINE, 4)
+    d.path(svg.rounded_rect_d(-46, -52, 92, 20, 8), svg.shade_of(trim, 0.35), OUTLINE, 4)
 
 
-def draw_wagon_front(d):
+def draw_wagon_front(d, body_colour=YELLOW, trim=GREEN):
     d.ellipse(0, 1, 56, 5, OUTLINE, opacity=0.2)
     d.path(svg.rounded_rect_d(-54, -18, 108, 8, 3), "#4A5561", OUTLINE, 3.5)
     for x in (-56, 56):
         d.circle(x, -14, 4, YELLOW, OUTLINE, 2.5)
     body = svg.rounded_rect_d(-48, -44, 96, 32, 9)
-    d.shaded(body, YELLOW, svg.shade_of(YELLOW, 0.18), off=(-2, -4), light_spot=(-24, -38, 16, 3, 0))
-    d.path(svg.rounded_rect_d(-50, -48, 100, 9, 4), GREEN, OUTLINE, 3.5)
+    d.shaded(body, body_colour, svg.shade_of(body_colour, 0.18), off=(-2, -4), light_spot=(-24, -38, 16, 3, 0))
+    d.path(svg.rounded_rect_d(-50, -48, 100, 9, 4), trim, OUTLINE, 3.5)
     for x in (-22, 22):
         d.circle(x, -27, 6, ORANGE, OUTLINE, 2.5)
     for x in (-28, 28):
@@ -758,14 +759,17 @@ def draw_wagon_front(d):
         d.circle(x, -9, 3, RED, OUTLINE, 2)
 
 
-def build_train(lib, loco_at, wagon_at, frames=360, prefix="ACT1", loco_symbol=None):
+def build_train(lib, loco_at, wagon_at, frames=360, prefix="ACT1", loco_symbol=None, paints=None):
     """loco_at(fr) -> (x, y, scale, heading) of the locomotive's drawing, wagon_at(fr) -> (x, y,
     scale, heading) of a wagon on the rails: heading +1 right, -1 left. Another scene's train
-    (prefix) shares the park's pictures on its own track."""
-    if "act1_loco" not in lib.pictures:
-        picture(lib, "act1_loco", (-74, -70, 66, LOCO_UP + 8), draw_loco)
-        picture(lib, "act1_wagon_back", (-52, -58, 52, -26), draw_wagon_back)
-        picture(lib, "act1_wagon_front", (-64, -54, 64, 8), draw_wagon_front)
+    (prefix) shares the park's pictures on its own track, or with paints (the boiler, the cab,
+    the wagons' bodies and their trim) has pictures of its own colours."""
+    low = prefix.lower() if paints else "act1"
+    if low + "_loco" not in lib.pictures:
+        boiler, cab, body_colour, trim = paints or (RED, BLUE, YELLOW, GREEN)
+        picture(lib, low + "_loco", (-74, -70, 66, LOCO_UP + 8), lambda d: draw_loco(d, boiler, cab))
+        picture(lib, low + "_wagon_back", (-52, -58, 52, -26), lambda d: draw_wagon_back(d, trim))
+        picture(lib, low + "_wagon_front", (-64, -54, 64, 8), lambda d: draw_wagon_front(d, body_colour, trim))
     runs = [(1, frames)]
     # the drawing: frame N heads the way the locomotive goes at its frame N
     anim = lib.add_symbol("%s_Loco_Anim" % prefix, frames=frames)
@@ -775,7 +779,7 @@ def build_train(lib, loco_at, wagon_at, frames=360, prefix="ACT1", loco_symbol=N
         end = fr
         while end < frames and loco_at(end + 1)[3] == hd:
             end += 1
-        anim.layer(picture="act1_loco", frm=fr, to=end, scaleX=hd)
+        anim.layer(picture=low + "_loco", frm=fr, to=end, scaleX=hd)
         fr = end + 1
     loco = lib.add_symbol(loco_symbol or "%s_Loco" % prefix, frames=frames)
 
@@ -791,7 +795,7 @@ def build_train(lib, loco_at, wagon_at, frames=360, prefix="ACT1", loco_symbol=N
             x, y, sc, _ = wagon_at(fr)
             return pid, state(x, y, 0, sc)
         return fn
-    keyed_layers(wagon, runs, body("act1_wagon_back"), step=3)
+    keyed_layers(wagon, runs, body(low + "_wagon_back"), step=3)
     copies = {}
     for sp in SPECIES:
         name = ("Copy_Wagon_%s" if prefix == "ACT1" else "Copy_" + prefix + "_Wagon_%s") % INSTANCE[sp]
@@ -804,21 +808,21 @@ def build_train(lib, loco_at, wagon_at, frames=360, prefix="ACT1", loco_symbol=N
         inst = INSTANCE[sp]
         keyed_layers(wagon, runs, lambda fr: (copies[inst], state(*wagon_at(fr)[:2], 0, wagon_at(fr)[2])), step=3,
                      instance=inst, kind="symbol")
-    keyed_layers(wagon, runs, body("act1_wagon_front"), step=3)
+    keyed_layers(wagon, runs, body(low + "_wagon_front"), step=3)
 
 
 # ---------------------------------------------------------------- the car
 
-def draw_car_side_back(d):
-    d.path(svg.rounded_rect_d(-40, -58, 44, 24, 10), svg.shade_of(ORANGE, 0.4), OUTLINE, 4)
+def draw_car_side_back(d, paint=ORANGE):
+    d.path(svg.rounded_rect_d(-40, -58, 44, 24, 10), svg.shade_of(paint, 0.4), OUTLINE, 4)
 
 
-def draw_car_side_front(d):
+def draw_car_side_front(d, paint=ORANGE):
     d.ellipse(0, 0, 58, 6, OUTLINE, opacity=0.2)
     body = "M-56,-14 Q-58,-44 -40,-44 L10,-44 Q20,-44 26,-36 L50,-32 Q60,-30 58,-14 Z"
-    d.shaded(body, ORANGE, svg.shade_of(ORANGE), off=(-2, -4), light_spot=(-30, -38, 18, 4, 0))
+    d.shaded(body, paint, svg.shade_of(paint), off=(-2, -4), light_spot=(-30, -38, 18, 4, 0))
     d.path("M16,-44 L30,-68 L36,-66 L26,-40Z", "#BFE3F2", OUTLINE, 3.5)
-    d.stroke("M-48,-30 H40", svg.shade_of(ORANGE, 0.3), 3)
+    d.stroke("M-48,-30 H40", svg.shade_of(paint, 0.3), 3)
     d.path(svg.rounded_rect_d(50, -30, 9, 8, 3), YELLOW, OUTLINE, 2.5)
     d.path(svg.rounded_rect_d(-60, -26, 8, 7, 3), RED, OUTLINE, 2.5)
     for x in (-34, 34):
@@ -826,16 +830,16 @@ def draw_car_side_front(d):
         d.circle(x, -12, 5, METAL, OUTLINE, 2)
 
 
-def draw_car_front_back(d):
-    d.path(svg.rounded_rect_d(-34, -60, 68, 26, 10), svg.shade_of(ORANGE, 0.4), OUTLINE, 4)
+def draw_car_front_back(d, paint=ORANGE):
+    d.path(svg.rounded_rect_d(-34, -60, 68, 26, 10), svg.shade_of(paint, 0.4), OUTLINE, 4)
 
 
-def draw_car_front(d, rear):
+def draw_car_front(d, rear, paint=ORANGE):
     d.ellipse(0, 0, 46, 6, OUTLINE, opacity=0.2)
     for x in (-30, 30):
         d.path(svg.rounded_rect_d(x - 8, -22, 16, 22, 6), "#3F4A55", OUTLINE, 3.5)
     body = svg.rounded_rect_d(-42, -44, 84, 32, 14)
-    d.shaded(body, ORANGE, svg.shade_of(ORANGE), off=(-2, -4), light_spot=(-20, -38, 16, 4, 0))
+    d.shaded(body, paint, svg.shade_of(paint), off=(-2, -4), light_spot=(-20, -38, 16, 4, 0))
     lamp = RED if rear else YELLOW
     for x in (-28, 28):
         d.circle(x, -28, 7, lamp, OUTLINE, 3)
@@ -855,12 +859,13 @@ CAR_VIEWS = {
 }
 
 
-def car_pictures(lib):
-    picture(lib, "act1_car_side_back", (-44, -62, 8, -30), draw_car_side_back)
-    picture(lib, "act1_car_side_front", (-66, -74, 64, 8), draw_car_side_front)
-    picture(lib, "act1_car_front_back", (-38, -64, 38, -30), draw_car_front_back)
-    picture(lib, "act1_car_front", (-50, -70, 50, 8), lambda d: draw_car_front(d, False))
-    picture(lib, "act1_car_rear", (-50, -52, 50, 8), lambda d: draw_car_front(d, True))
+def car_pictures(lib, low="act1", paint=ORANGE):
+    """The car's pictures, named after their scene ("act1_car_..."), in its paint."""
+    picture(lib, low + "_car_side_back", (-44, -62, 8, -30), lambda d: draw_car_side_back(d, paint))
+    picture(lib, low + "_car_side_front", (-66, -74, 64, 8), lambda d: draw_car_side_front(d, paint))
+    picture(lib, low + "_car_front_back", (-38, -64, 38, -30), lambda d: draw_car_front_back(d, paint))
+    picture(lib, low + "_car_front", (-50, -70, 50, 8), lambda d: draw_car_front(d, False, paint))
+    picture(lib, low + "_car_rear", (-50, -52, 50, 8), lambda d: draw_car_front(d, True, paint))
 
 
 def build_car(lib, car_at, frames=240, name="ACT1_Car", views=CAR_VIEWS, pictures=car_pictures, copies="Copy_Car"):

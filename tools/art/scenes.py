@@ -96,36 +96,28 @@ def park_bg(lib):
 # ---------------------------------------------------------------- the beach
 
 def beach_bg(lib):
+    """Sky and sand; the sea is a clip of its own laid over them (it takes touches)."""
     d = svg.Doc(W, H, "act2_bg")
-    day_sky(d, 330)
-    svg.cloud(d, 420, 120, 58, 32)
-    svg.cloud(d, 760, 70, 40, 22)
-    svg.cloud(d, 240, 230, 34, 18)
-    # the sea: deeper towards the horizon, with rows of waves
-    sea = d.linear([(0, svg.SEA_SHADE), (1, svg.SEA)], 0, 330, 0, 520, user=True)
-    d.rect(0, 328, W, 230, sea)
-    d.rect(0, 328, W, 5, "#7CC5E6")
-    for row, y in enumerate((360, 392, 430, 470)):
-        for i in range(-1, 12):
-            x = i * 100 + (row % 2) * 50
-            d.stroke("M%s,%s q12,-8 24,0 q12,8 24,0" % (f(x), f(y)), WHITE, 3 + row * 0.6, opacity=0.75)
-    # a little sailing boat far away
-    d.path("M640,346 h44 l-8,10 h-28z", svg.RED)
-    d.path("M660,344 v-34 l18,30z", WHITE)
-    # the sand, with wet sand and foam where the waves come in
-    shore = [(0, 522), (200, 508), (420, 526), (640, 506), (860, 524), (1024, 510)]
-    hills(d, [(x, y - 8) for x, y in shore], WHITE)
-    hills(d, shore, "#E8C577")
-    hills(d, [(x, y + 16) for x, y in shore], svg.SAND)
-    for i, x in enumerate(range(-40, 1060, 52)):
-        d.circle(x, shore[0][1] - 10 + (i % 2) * 6, 10, WHITE, opacity=0.9)
-    for (x, y) in ((200, 640), (420, 700), (760, 620), (880, 720), (320, 600), (600, 740), (100, 740)):
+    day_sky(d, 292)
+    svg.cloud(d, 300, 110, 58, 32)
+    svg.cloud(d, 700, 60, 40, 22)
+    svg.cloud(d, 180, 230, 34, 18)
+    svg.cloud(d, 640, 200, 30, 16)
+    # the far headland on the horizon, soft and blue-green
+    d.path("M600,294 Q680,262 760,270 Q840,254 930,276 Q990,282 1024,280 V296 H600Z", "#9CCFB4")
+    # the sand, wet and darker at the water's edge, dry and light in front
+    d.rect(0, 430, W, H - 430, svg.SAND)
+    shore = [(0, 452), (200, 444), (420, 458), (640, 446), (860, 456), (1024, 448)]
+    hills(d, [(x, y - 6) for x, y in shore], "#E8C577")
+    hills(d, [(x, y + 22) for x, y in shore], svg.SAND)
+    hills(d, [(0, 700), (300, 680), (640, 700), (1024, 684)], "#F8E0A4")
+    for (x, y) in ((200, 640), (420, 710), (760, 620), (880, 730), (320, 600), (600, 748), (100, 730), (520, 580)):
         d.ellipse(x, y, 16, 4, svg.SAND_SHADE, opacity=0.8)
     # shells and a starfish
-    d.path(svg.poly(svg.star_points(560, 640, 14, 6)), svg.ORANGE)
+    d.path(svg.poly(svg.star_points(470, 650, 14, 6)), svg.ORANGE)
     d.ellipse(240, 700, 9, 7, svg.PINK)
-    d.ellipse(820, 660, 8, 6, WHITE)
-    palm(d, 92, 600)
+    d.ellipse(820, 620, 8, 6, WHITE)
+    d.ellipse(1000, 700, 8, 6, svg.PINK)
     return lib.add_picture("act2_bg", d)
 
 
@@ -175,5 +167,6 @@ def build(lib):
 def finish(lib):
     for n in range(1, 5):
         s = lib.symbols["ACT%d" % n]
+        # a scene's layout may choose where its characters start
         character_layers(s, getattr(s, "character_spots", CHARACTER_SPOTS))
         s.layer(instance="BT_Home", symbol="BT_Home", x=HOME_AT[0], y=HOME_AT[1])
