@@ -34,9 +34,10 @@ def gear_d(r_out, r_in, teeth, hole):
 
 GEAR_COLOURS = [RED, YELLOW, BLUE]
 GEAR_R = 40
-# the screws on the factory's front wall, from the factory's origin; the chimneys' tops
+# the screws on the factory's front wall, from the factory's origin; the chimneys' tops (both on the
+# left, so that their bubbles rise clear of the home button)
 SCREWS = [(-70, -92), (0, -92), (70, -92)]
-CHIMNEYS = [(-70, -262), (62, -282)]
+CHIMNEYS = [(-104, -262), (-34, -282)]
 
 
 def draw_factory(d, lit):
