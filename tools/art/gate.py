@@ -91,8 +91,9 @@ def close_picture(lib):
     d.shadow(c + 3, c + r * 0.92, r * 0.8, r * 0.16, 0.2)
     d.shaded(svg.ellipse_d(c, c, r, r), svg.RED, svg.shade_of(svg.RED), off=(-3, -5))
     a = 15
-    d.limb([(c - a, c - a), (c + a, c + a)], 11, WHITE, smooth=False, sw=4)
-    d.limb([(c + a, c - a), (c - a, c + a)], 11, WHITE, smooth=False, sw=4)
+    d.stroke(svg.poly([(c - a, c - a), (c + a, c + a)], False), WHITE, 11)
+    d.stroke(svg.poly([(c + a, c - a), (c - a, c + a)], False), WHITE, 11)
+    d.circle(c, c, r, "none", OUTLINE, 4)
     lib.add_picture("close_button", d, origin=(0, 0))
 
 
