@@ -171,8 +171,6 @@ TEST(MixRecording, AnAnswerToATouchStandsAboveTheParkBackground) {
     constexpr double kBackgroundFrom = 0.5, kAnswerAt = 3.0, kStep = 1.2;
     const double end = kAnswerAt + kStep * std::size(answers);
 
-    DiskRecording rec;
-    ASSERT_TRUE(rec.open());
     struct Event {
         double t;
         void (*play)();
@@ -182,12 +180,25 @@ TEST(MixRecording, AnAnswerToATouchStandsAboveTheParkBackground) {
         for (double t = kBackgroundFrom + b.first; t < end; t += b.period) events.push_back({t, b.play});
     for (std::size_t i = 0; i < std::size(answers); ++i) events.push_back({kAnswerAt + kStep * i, answers[i].play});
     std::sort(events.begin(), events.end(), [](const Event& a, const Event& b) { return a.t < b.t; });
-    for (const auto& e : events) {
-        rec.until(e.t);
-        e.play();
+
+    // The driver runs on its own clock: on a loaded machine this thread can fall behind and
+    // start several sounds at once, which is not the mix being measured. Such a run is made
+    // again (up to three times); the last one is measured whatever its timing.
+    std::vector<std::int16_t> s;
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        DiskRecording rec;
+        ASSERT_TRUE(rec.open());
+        double worstLate = 0;
+        for (const auto& e : events) {
+            rec.until(e.t);
+            worstLate = std::max(worstLate, rec.seconds() - e.t);
+            e.play();
+        }
+        rec.until(end);
+        s = rec.finish();
+        if (worstLate < 0.05) break;
+        std::printf("run %d started a sound %.0f ms late: recorded again\n", attempt, worstLate * 1000);
     }
-    rec.until(end);
-    const auto& s = rec.finish();
 
     const double background = levelDb(s, 1.5, kAnswerAt);
     const double backgroundPeak = levelDb(s, 1.5, kAnswerAt, true);
