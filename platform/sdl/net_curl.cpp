@@ -198,6 +198,9 @@ void CurlNetwork::loadPicture(const std::string& url, PictureDone done) {
                 pic->height = h;
             }
         }
+        // SDL_image keeps its error text in this thread's storage, which SDL would not free
+        // when a thread it did not make ends.
+        SDL_TLSCleanup();
         return [done = std::move(done), pic] { done(pic); };
     });
 }
