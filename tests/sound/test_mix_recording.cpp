@@ -53,20 +53,19 @@ public:
     }
     bool open() const { return audio_ && audio_->isOpen(); }
 
-    // Frames the driver has written so far: the recording's own clock (stdio buffers a few ms).
-    double seconds() const {
-        std::error_code ec;
-        auto size = fs::file_size(file_, ec);
-        return ec ? 0.0 : static_cast<double>(size) / 2.0 / kRate;
-    }
-    // Waits for the driver, not for wall time; fails the test rather than hang.
+    // Where the recording is: the frames the device has taken so far.
+    double seconds() const { return audio_ ? audio_->framesPlayed() / kRate : 0.0; }
+    // Waits for the driver, not for wall time; fails the test rather than hang. The most this
+    // thread arrived late, in seconds of the recording, is kept in `late`.
     void until(double t) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (seconds() < t) {
             ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "disk driver stalled at " << seconds();
             std::this_thread::yield();
         }
+        late = std::max(late, seconds() - t);
     }
+    double late = 0;
     // Closes the device and returns the mono 16-bit samples it wrote.
     const std::vector<std::int16_t>& finish() {
         if (audio_) {
@@ -138,6 +137,10 @@ TEST(MixRecording, BurstsOfLoudSoundsNeverReachFullScale) {
         ASSERT_GT(s.size(), at(1.0));
         EXPECT_GT(levelDb(s, 0, 1.5, true), -20) << "the burst is not in the recording";
         EXPECT_EQ(fullScaleSamples(s), 0);
+        int peak = 0;
+        for (std::int16_t v : s) peak = std::max(peak, std::abs(int(v)));
+        std::printf("%s: peak %.2f dBFS, loudest 100 ms %.1f dBFS\n", b.what, 20 * std::log10(peak / 32768.0),
+                    levelDb(s, 0, 1.5, true));
     }
 }
 
@@ -171,8 +174,6 @@ TEST(MixRecording, AnAnswerToATouchStandsAboveTheParkBackground) {
     constexpr double kBackgroundFrom = 0.5, kAnswerAt = 3.0, kStep = 1.2;
     const double end = kAnswerAt + kStep * std::size(answers);
 
-    DiskRecording rec;
-    ASSERT_TRUE(rec.open());
     struct Event {
         double t;
         void (*play)();
@@ -182,12 +183,24 @@ TEST(MixRecording, AnAnswerToATouchStandsAboveTheParkBackground) {
         for (double t = kBackgroundFrom + b.first; t < end; t += b.period) events.push_back({t, b.play});
     for (std::size_t i = 0; i < std::size(answers); ++i) events.push_back({kAnswerAt + kStep * i, answers[i].play});
     std::sort(events.begin(), events.end(), [](const Event& a, const Event& b) { return a.t < b.t; });
-    for (const auto& e : events) {
-        rec.until(e.t);
-        e.play();
+
+    // The driver runs ahead of this thread on a busy machine: a recording whose plays came more
+    // than two buffers late is not the park's, and is made again.
+    constexpr double kLateness = 0.05;
+    std::vector<std::int16_t> s;
+    double late = 1;
+    for (int attempt = 0; attempt < 5 && late > kLateness; ++attempt) {
+        DiskRecording rec;
+        ASSERT_TRUE(rec.open());
+        for (const auto& e : events) {
+            rec.until(e.t);
+            e.play();
+        }
+        rec.until(end);
+        late = rec.late;
+        s = rec.finish();
     }
-    rec.until(end);
-    const auto& s = rec.finish();
+    ASSERT_LE(late, kLateness) << "the machine was too busy to keep the schedule";
 
     const double background = levelDb(s, 1.5, kAnswerAt);
     const double backgroundPeak = levelDb(s, 1.5, kAnswerAt, true);
@@ -197,8 +210,8 @@ TEST(MixRecording, AnAnswerToATouchStandsAboveTheParkBackground) {
         const double answer = levelDb(s, t, t + kStep, true);
         std::printf("%-14s loudest 100 ms %.1f dBFS: %.1f dB over the background, %.1f dB over its loudest\n",
                     answers[i].name, answer, answer - background, answer - backgroundPeak);
-        EXPECT_GE(answer - background, 7.0) << answers[i].name;
-        EXPECT_GE(answer - backgroundPeak, 5.0) << answers[i].name;
+        EXPECT_GE(answer - background, 8.0) << answers[i].name;
+        EXPECT_GE(answer - backgroundPeak, 6.0) << answers[i].name;
     }
     EXPECT_EQ(fullScaleSamples(s), 0);
 }
