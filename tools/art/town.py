@@ -18,6 +18,7 @@ import math
 import park
 import park_rides as rides
 import svg
+import track
 from svg import OUTLINE, WHITE, f
 from lib import key
 from park_rides import picture, keyed_layers, state, seated, char_pic, SPECIES, INSTANCE
@@ -100,39 +101,18 @@ GATE_BEFORE = 16
 LANE_C, LANE_D = CROSS_MID_Y + 14, CROSS_MID_Y - 14
 STREET_Y = 400
 CAR_FRAMES = 260
-ROAD_C = park.Loop.__new__(park.Loop)
-ROAD_D = park.Loop.__new__(park.Loop)
-
-
-def _flat_loop(loop, corners):
-    # the cars' roads are drawn flat: no depth scaling along them
-    pts = park.rounded_loop(corners, 18)
-    loop.pts = pts
-    loop.cum = [0.0]
-    for i in range(len(pts)):
-        loop.cum.append(loop.cum[-1] + math.dist(pts[i], pts[(i + 1) % len(pts)]))
-    loop.length = loop.cum[-1]
-
-
 C_CORNERS = [(975, LANE_C), (CROSS_BOTTOM_X, LANE_C), (CROSS_BOTTOM_X, 748), (975, 748)]
 D_CORNERS = [(CROSS_TOP_X, STREET_Y), (CROSS_TOP_X, LANE_D), (945, LANE_D), (945, STREET_Y)]
-_flat_loop(ROAD_C, C_CORNERS)
-_flat_loop(ROAD_D, D_CORNERS)
+# the cars' roads are drawn flat: no depth scaling along them
+ROAD_C = track.Loop(park.rounded_loop(C_CORNERS, 18))
+ROAD_D = track.Loop(park.rounded_loop(D_CORNERS, 18))
 CAR_HALF = 28
 
-
-def _where(loop, pred):
-    for i, p in enumerate(loop.pts):
-        if pred(*p):
-            return loop.cum[i]
-    raise ValueError("no such point")
-
-
 # the stop points: the car's middle this far before the gate's line
-C_STOP_MID = _where(ROAD_C, lambda x, y: y == LANE_C and x <= SIDE_X + GATE_BEFORE + CAR_HALF)
-C_STOP_BOTTOM = _where(ROAD_C, lambda x, y: x == CROSS_BOTTOM_X and y >= BOT_Y - GATE_BEFORE - CAR_HALF)
-D_STOP_TOP = _where(ROAD_D, lambda x, y: x == CROSS_TOP_X and y >= TOP_Y - GATE_BEFORE - CAR_HALF)
-D_STOP_MID = _where(ROAD_D, lambda x, y: y == LANE_D and x >= SIDE_X - GATE_BEFORE - CAR_HALF)
+C_STOP_MID = ROAD_C.where(lambda x, y: y == LANE_C and x <= SIDE_X + GATE_BEFORE + CAR_HALF)
+C_STOP_BOTTOM = ROAD_C.where(lambda x, y: x == CROSS_BOTTOM_X and y >= BOT_Y - GATE_BEFORE - CAR_HALF)
+D_STOP_TOP = ROAD_D.where(lambda x, y: x == CROSS_TOP_X and y >= TOP_Y - GATE_BEFORE - CAR_HALF)
+D_STOP_MID = ROAD_D.where(lambda x, y: y == LANE_D and x >= SIDE_X - GATE_BEFORE - CAR_HALF)
 CARS = {"Car_C": (ROAD_C, [(105, C_STOP_MID), (185, C_STOP_BOTTOM)], ORANGE),
         "Car_D": (ROAD_D, [(105, D_STOP_TOP), (200, D_STOP_MID)], BLUE)}
 
@@ -156,11 +136,7 @@ def car_world(name, fr):
 def car_at(name, fr):
     loop = CARS[name][0]
     x, y, dx, dy = loop.at(car_world(name, fr))
-    if abs(dx) >= abs(dy):
-        view = "right" if dx > 0 else "left"
-    else:
-        view = "down" if dy > 0 else "up"
-    return x, y, 0.72, view
+    return x, y, 0.72, track.facing(dx, dy)
 
 
 def problems():
