@@ -93,12 +93,11 @@ def car_at(fr):
 
 # ---------------------------------------------------------------- the car: the park's, painted green
 
-CAR_VIEWS = {k: (v[0].replace("act1", "act2"), v[1].replace("act1", "act2")) + v[2:]
-             for k, v in park_rides.CAR_VIEWS.items()}
+CAR_VIEWS = park_rides.car_views("act2_car")
 
 
 def car_pictures(lib):
-    park_rides.car_pictures(lib, "act2", svg.GREEN)
+    park_rides.car_pictures(lib, "act2_car", svg.GREEN)
 
 
 # ---------------------------------------------------------------- the ground

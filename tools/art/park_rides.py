@@ -859,18 +859,24 @@ CAR_VIEWS = {
 }
 
 
-def car_pictures(lib, low="act1", paint=ORANGE):
-    """The car's pictures, named after their scene ("act1_car_..."), in its paint."""
-    picture(lib, low + "_car_side_back", (-44, -62, 8, -30), lambda d: draw_car_side_back(d, paint))
-    picture(lib, low + "_car_side_front", (-66, -74, 64, 8), lambda d: draw_car_side_front(d, paint))
-    picture(lib, low + "_car_front_back", (-38, -64, 38, -30), lambda d: draw_car_front_back(d, paint))
-    picture(lib, low + "_car_front", (-50, -70, 50, 8), lambda d: draw_car_front(d, False, paint))
-    picture(lib, low + "_car_rear", (-50, -52, 50, 8), lambda d: draw_car_front(d, True, paint))
+def car_views(stem):
+    """CAR_VIEWS for a car whose pictures are named stem + "_side_back" and so on."""
+    return {k: (v[0].replace("act1_car", stem), v[1].replace("act1_car", stem)) + v[2:] for k, v in CAR_VIEWS.items()}
 
 
-def build_car(lib, car_at, frames=240, name="ACT1_Car", views=CAR_VIEWS, pictures=car_pictures, copies="Copy_Car"):
+def car_pictures(lib, stem="act1_car", paint=ORANGE):
+    """The car's pictures, named after it ("act1_car_..."), in its paint."""
+    picture(lib, stem + "_side_back", (-44, -62, 8, -30), lambda d: draw_car_side_back(d, paint))
+    picture(lib, stem + "_side_front", (-66, -74, 64, 8), lambda d: draw_car_side_front(d, paint))
+    picture(lib, stem + "_front_back", (-38, -64, 38, -30), lambda d: draw_car_front_back(d, paint))
+    picture(lib, stem + "_front", (-50, -70, 50, 8), lambda d: draw_car_front(d, False, paint))
+    picture(lib, stem + "_rear", (-50, -52, 50, 8), lambda d: draw_car_front(d, True, paint))
+
+
+def build_car(lib, car_at, frames=240, name="ACT1_Car", views=CAR_VIEWS, pictures=car_pictures, copies="Copy_Car",
+              wave_every=120):
     """car_at(fr) -> (x, y, scale, view) with view one of `views`; another road vehicle brings
-    its own pictures and views."""
+    its own pictures and views. Its passengers wave for 16 frames every wave_every."""
     pictures(lib)
     runs = [(1, frames)]
     s = lib.add_symbol(name, frames=frames, cls="MecaDropable")
@@ -886,7 +892,7 @@ def build_car(lib, car_at, frames=240, name="ACT1_Car", views=CAR_VIEWS, picture
         name = "%s_%s" % (copies, INSTANCE[sp])
         c = lib.add_symbol(name, frames=frames)
         # the passenger bobs with the road and waves now and then
-        keyed_layers(c, runs, lambda fr, sp=sp: (char_pic(sp, "wave" if 60 <= fr % 120 < 76 else "seated"),
+        keyed_layers(c, runs, lambda fr, sp=sp: (char_pic(sp, "wave" if 60 <= fr % wave_every < 76 else "seated"),
                                                  seated(0, -40 + 1.5 * math.sin(fr / 5), 0, 0.72)), step=3)
 
         def pos(fr, name=name):

@@ -393,49 +393,22 @@ def draw_headlights(d, view):
 
 
 def build_cars(lib):
-    boxes = {"side_back": (-44, -62, 8, -30), "side_front": (-66, -74, 64, 8), "front_back": (-38, -64, 38, -30),
-             "front": (-50, -70, 50, 8), "rear": (-50, -52, 50, 8)}
-    draws = {"side_back": rides.draw_car_side_back, "side_front": rides.draw_car_side_front,
-             "front_back": rides.draw_car_front_back, "front": lambda d: rides.draw_car_front(d, False),
-             "rear": lambda d: rides.draw_car_front(d, True)}
-    views = {"right": ("side_back", "side_front", 1, -16), "left": ("side_back", "side_front", -1, 16),
-             "down": ("front_back", "front", 1, 0), "up": ("front_back", "rear", 1, 0)}
     for v in ("right", "left", "down", "up"):
         box = (-160, -60, 160, 90) if v == "down" else (-160, -60, 160, 20)
         picture(lib, "act3_car_light_%s" % v, box, lambda d, v=v: draw_headlights(d, "right" if v == "left" else v))
     runs = [(1, CAR_FRAMES)]
-    for name, (_, _, colour) in CARS.items():
-        low = name.lower()
-        saved = rides.ORANGE
-        rides.ORANGE = colour
-        for part, box in boxes.items():
-            picture(lib, "act3_%s_%s" % (low, part), box, draws[part])
-        rides.ORANGE = saved
-        s = lib.add_symbol("ACT3_" + name, frames=CAR_FRAMES, cls="MecaDropable")
-
-        def part(i, name=name, low=low):
-            def fn(fr):
-                x, y, sc, view = car_at(name, fr)
-                v = views[view]
-                return "act3_%s_%s" % (low, v[i]), state(x, y, 0, sc * v[2], sc)
-            return fn
-        keyed_layers(s, runs, part(0), step=2)
-        for sp in SPECIES:
-            cname = "Copy_Town_%s_%s" % (name, INSTANCE[sp])
-            c = lib.add_symbol(cname, frames=CAR_FRAMES)
-            keyed_layers(c, runs, lambda fr, sp=sp: (char_pic(sp, "wave" if 60 <= fr % 130 < 76 else "seated"),
-                                                     seated(0, -40 + 1.5 * math.sin(fr / 5), 0, 0.72)), step=3)
-
-            def pos(fr, cname=cname, name=name):
-                x, y, sc, view = car_at(name, fr)
-                return cname, state(x + views[view][3] * sc, y, 0, sc)
-            keyed_layers(s, runs, pos, step=2, instance=INSTANCE[sp], kind="symbol")
-        keyed_layers(s, runs, part(1), step=2)
+    for name in CARS:
+        stem = "act3_" + name.lower()
+        # both cars are painted in the park car's orange, as the library has them: the colour in
+        # CARS is not applied to their pictures
+        rides.build_car(lib, lambda fr, name=name: car_at(name, fr), frames=CAR_FRAMES, name="ACT3_" + name,
+                        views=rides.car_views(stem), pictures=lambda lib, stem=stem: rides.car_pictures(lib, stem),
+                        copies="Copy_Town_" + name, wave_every=130)
         light = lib.add_symbol("ACT3_%s_Light" % name, frames=CAR_FRAMES)
 
         def beam(fr, name=name):
             x, y, sc, view = car_at(name, fr)
-            return "act3_car_light_%s" % view, state(x, y, 0, sc * views[view][2], sc)
+            return "act3_car_light_%s" % view, state(x, y, 0, sc * rides.CAR_VIEWS[view][2], sc)
         keyed_layers(light, runs, beam, step=2, touchable=False)
 
 
