@@ -320,10 +320,7 @@ def draw_palm(d):
 
 
 def palm_sway(fr):
-    if fr <= 4:
-        return 0.0
-    t = (fr - 5) / 19
-    return 5 * math.sin(t * math.pi * 4) * (1 - t)
+    return pr.damped_shake(fr, 5, 24, 5)
 
 
 def build_palms(lib):

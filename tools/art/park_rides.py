@@ -1110,11 +1110,17 @@ def draw_bunch(d):
 TREE_BUNCHES = [(-40, -112), (36, -118), (-6, -150), (10, -98), (-28, -140)]
 
 
-def tree_shake(fr):
-    if fr <= 1:
+def damped_shake(fr, first, last, degrees):
+    """Angle at frame fr of a thing shaken from frame first: two swings either way that die
+    away by frame last, starting at `degrees`' size; still before first."""
+    if fr < first:
         return 0.0
-    t = (fr - 2) / 18
-    return 6 * math.sin(t * math.pi * 4) * (1 - t)
+    t = (fr - first) / (last - first)
+    return degrees * math.sin(t * math.pi * 4) * (1 - t)
+
+
+def tree_shake(fr):
+    return damped_shake(fr, 2, 20, 6)
 
 
 def build_trees(lib):
