@@ -135,6 +135,17 @@ def place_copies(s, copies, keys_fn=None):
             s.layer(instance=inst, symbol=copies[inst], x=0, y=0)
 
 
+def ride_along(lib, ride, prefix, runs, fill, place, step):
+    """The five passengers of a moving ride: for each character a symbol <prefix>_<Character> as
+    long as the ride, drawn by fill(symbol, sp), and laid on the ride as a child named after the
+    character, moved with it by place(fr) -> state keyed every step frames."""
+    for sp in SPECIES:
+        name = "%s_%s" % (prefix, INSTANCE[sp])
+        fill(lib.add_symbol(name, frames=ride.frames), sp)
+        keyed_layers(ride, runs, lambda fr, name=name: (name, place(fr)), step=step, instance=INSTANCE[sp],
+                     kind="symbol")
+
+
 def seated(x, y, rot=0.0, scale=1.0, up=SEAT_UP):
     """State of a seated character whose seat is at (x, y), tilted by rot degrees."""
     a = math.radians(rot)
@@ -888,17 +899,16 @@ def build_car(lib, car_at, frames=240, name="ACT1_Car", views=CAR_VIEWS, picture
             return v[i], state(x, y, 0, sc * v[2], sc)
         return fn
     keyed_layers(s, runs, part(0), step=2)
-    for sp in SPECIES:
-        name = "%s_%s" % (copies, INSTANCE[sp])
-        c = lib.add_symbol(name, frames=frames)
-        # the passenger bobs with the road and waves now and then
-        keyed_layers(c, runs, lambda fr, sp=sp: (char_pic(sp, "wave" if 60 <= fr % wave_every < 76 else "seated"),
-                                                 seated(0, -40 + 1.5 * math.sin(fr / 5), 0, 0.72)), step=3)
 
-        def pos(fr, name=name):
-            x, y, sc, view = car_at(fr)
-            return name, state(x + views[view][3] * sc, y, 0, sc)
-        keyed_layers(s, runs, pos, step=2, instance=INSTANCE[sp], kind="symbol")
+    def passenger(c, sp):
+        # the passenger bobs with the road and waves now and then
+        keyed_layers(c, runs, lambda fr: (char_pic(sp, "wave" if 60 <= fr % wave_every < 76 else "seated"),
+                                          seated(0, -40 + 1.5 * math.sin(fr / 5), 0, 0.72)), step=3)
+
+    def seat(fr):
+        x, y, sc, view = car_at(fr)
+        return state(x + views[view][3] * sc, y, 0, sc)
+    ride_along(lib, s, copies, runs, passenger, seat, step=2)
     keyed_layers(s, runs, part(1), step=2)
 
 
@@ -1301,14 +1311,11 @@ def build_montgolfiere(lib):
     keyed_layers(s, runs, at("act1_montgolfiere_envelope"), step=4)
     b = lib.add_symbol("ACT1_Montgolfiere", frames=n, cls="MecaDropable")
     keyed_layers(b, runs, at("act1_basket_back"), step=4)
-    for sp in SPECIES:
-        name = "Copy_Montgolfiere_%s" % INSTANCE[sp]
-        c = lib.add_symbol(name, frames=n)
-        # the passenger looks about and waves at the park below
-        keyed_layers(c, runs, lambda fr, sp=sp: (char_pic(sp, ("lookleft", "wave", "lookright", "seated")[(fr - 1) // 30]),
-                                                 seated(0, 22, 0, 0.72)), step=n)
-        keyed_layers(b, runs, lambda fr, name=name: (name, state(*float_offset(fr))), step=4, instance=INSTANCE[sp],
-                     kind="symbol")
+    # the passenger looks about and waves at the park below
+    ride_along(lib, b, "Copy_Montgolfiere", runs,
+               lambda c, sp: keyed_layers(c, runs, lambda fr: (char_pic(sp, ("lookleft", "wave", "lookright", "seated")
+                                                                        [(fr - 1) // 30]), seated(0, 22, 0, 0.72)), step=n),
+               lambda fr: state(*float_offset(fr)), step=4)
     keyed_layers(b, runs, at("act1_basket_front"), step=4)
 
 

@@ -565,12 +565,9 @@ def build_rocket(lib):
     keyed_layers(base, runs, bob("act3_rocket_base"), step=2)
     rocket = lib.add_symbol("ACT3_Rocket", frames=ROCKET_FRAMES, cls="MecaDropable")
     keyed_layers(rocket, runs, bob("act3_rocket_top"), step=2)
-    for sp in SPECIES:
-        cname = "Copy_Town_Rocket_%s" % INSTANCE[sp]
-        c = lib.add_symbol(cname, frames=ROCKET_FRAMES)
-        c.layer(picture=char_pic(sp, "seated"), keys=[key(1, **state(0, -26, 0, 0.36))])
-        keyed_layers(rocket, runs, lambda fr, cname=cname: (cname, state(0, rocket_bob(fr))), step=2,
-                     instance=INSTANCE[sp], kind="symbol")
+    rides.ride_along(lib, rocket, "Copy_Town_Rocket", runs,
+                     lambda c, sp: c.layer(picture=char_pic(sp, "seated"), keys=[key(1, **state(0, -26, 0, 0.36))]),
+                     lambda fr: state(0, rocket_bob(fr)), step=2)
     keyed_layers(rocket, runs, bob("act3_rocket_window"), step=2, touchable=False)
     light = lib.add_symbol("ACT3_Rocket_Light", frames=ROCKET_FRAMES)
     keyed_layers(light, runs, bob("act3_rocket_light"), step=2)
@@ -665,12 +662,9 @@ def build_elevator(lib):
     s.layer(picture="act3_tower")
     runs = [(1, ELEVATOR_FRAMES)]
     keyed_layers(s, runs, lambda fr: ("act3_cabin_back", state(0, lift_y(fr))), step=2)
-    for sp in SPECIES:
-        cname = "Copy_Town_Elevator_%s" % INSTANCE[sp]
-        c = lib.add_symbol(cname, frames=ELEVATOR_FRAMES)
-        c.layer(picture=char_pic(sp, "wave"), keys=[key(1, **state(0, -26, 0, 0.5))])
-        keyed_layers(s, runs, lambda fr, cname=cname: (cname, state(0, lift_y(fr))), step=2, instance=INSTANCE[sp],
-                     kind="symbol")
+    rides.ride_along(lib, s, "Copy_Town_Elevator", runs,
+                     lambda c, sp: c.layer(picture=char_pic(sp, "wave"), keys=[key(1, **state(0, -26, 0, 0.5))]),
+                     lambda fr: state(0, lift_y(fr)), step=2)
     keyed_layers(s, runs, lambda fr: ("act3_cabin_front", state(0, lift_y(fr))), step=2)
 
 
