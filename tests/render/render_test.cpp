@@ -1,6 +1,9 @@
 // Drawing through the software screenshot path: where pictures land, and what colour they take.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -494,6 +497,9 @@ TEST_F(ScreensTest, AnAnnouncedScreenIsMadeBeforeItShowsAndALeftOnesPicturesAreR
     r.render(*stage);
     EXPECT_EQ(r.stats().skipped, 0);
     EXPECT_FALSE(r.resident(ball)) << "the title's picture goes with the title";
+    // A background thread that was making it when it was released lets go of it when done.
+    const auto settle = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (ball.rasterIfMade(1) && std::chrono::steady_clock::now() < settle) std::this_thread::yield();
     EXPECT_EQ(ball.rasterIfMade(1), nullptr);
     EXPECT_TRUE(r.resident(red));
     main->gotoAndStop(3);
