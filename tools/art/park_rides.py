@@ -969,14 +969,19 @@ def build_gate(lib):
     picture(lib, "act1_gate_post", (-20, -80, 20, 8), draw_gate_post)
     picture(lib, "act1_gate_light", (-12, -12, 12, 12), draw_gate_light)
     picture(lib, "act1_gate_arm", (-18, -8, 90, 8), draw_gate_arm)
-    s = lib.add_symbol("ACT1_Crossing", frames=30, labels={"Open": 1, "Closing": 2, "Closed": 16, "Opening": 17},
+    gate_symbol(lib, "ACT1_Crossing", gate_angle)
+
+
+def gate_symbol(lib, name, arm_angle):
+    """A level crossing gate of the park's pictures whose barrier stands at arm_angle(fr) degrees."""
+    s = lib.add_symbol(name, frames=30, labels={"Open": 1, "Closing": 2, "Closed": 16, "Opening": 17},
                        cls="CrossingGate")
     runs = [(1, 1), (2, 15), (16, 16), (17, 30)]
     s.layer(picture="act1_gate_post")
     # the red lamp blinks while the barrier is down or coming down
     keyed_layers(s, runs, lambda fr: ("act1_gate_light", state(0, -64)) if 2 <= fr <= 16 and ((fr - 2) // 3) % 2 == 0
                  or fr == 16 else None, step=30)
-    keyed_layers(s, runs, lambda fr: ("act1_gate_arm", state(GATE_PIVOT[0], GATE_PIVOT[1], gate_angle(fr))), step=1)
+    keyed_layers(s, runs, lambda fr: ("act1_gate_arm", state(GATE_PIVOT[0], GATE_PIVOT[1], arm_angle(fr))), step=1)
 
 
 # ---------------------------------------------------------------- the colour bridges

@@ -1005,15 +1005,8 @@ def build_bricks(lib):
 # ---------------------------------------------------------------- the side gates of the middle crossing
 
 def build_side_gate(lib):
-    s = lib.add_symbol("ACT3_Crossing_Side", frames=30, labels={"Open": 1, "Closing": 2, "Closed": 16, "Opening": 17},
-                       cls="CrossingGate")
-    runs = [(1, 1), (2, 15), (16, 16), (17, 30)]
-    s.layer(picture="act1_gate_post")
     # the road runs across the picture: the barrier comes down across it from its raised rest
-    keyed_layers(s, runs, lambda fr: ("act1_gate_light", state(0, -64)) if 2 <= fr <= 16 and ((fr - 2) // 3) % 2 == 0
-                 or fr == 16 else None, step=30)
-    keyed_layers(s, runs, lambda fr: ("act1_gate_arm", state(rides.GATE_PIVOT[0], rides.GATE_PIVOT[1],
-                                                            90 - rides.gate_angle(fr) / rides.GATE_UP * 170)), step=1)
+    rides.gate_symbol(lib, "ACT3_Crossing_Side", lambda fr: 90 - rides.gate_angle(fr) / rides.GATE_UP * 170)
 
 
 # ---------------------------------------------------------------- the town laid out
