@@ -40,7 +40,6 @@ constexpr std::array<StoreRow, 3> kStores = {{
 
 // The catalogue service of the devices with the in-app web view, on their loopback interface.
 constexpr const char* kCatalogueService = "http://127.0.0.1:1668/";
-constexpr const char* kCatalogueToken = "4b1e9c07f3a2d8e65c0b7a9f12e4d3c8";
 struct CatalogueRow {
     const char* language;
     const char* category;
@@ -61,7 +60,7 @@ std::string catalogueAddress(const std::vector<std::string>& languages) {
     if (!languages.empty())
         for (const CatalogueRow& r : kCatalogues)
             if (languages.front() == r.language) row = &r;
-    return std::string(kCatalogueService) + kCatalogueToken + "?category=" + row->category + "&filter=" + row->filter;
+    return std::string(kCatalogueService) + catalogueToken() + "?category=" + row->category + "&filter=" + row->filter;
 }
 
 void takeOff(plat::DisplayObject* o) {

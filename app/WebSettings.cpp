@@ -8,6 +8,9 @@
 #ifndef ROMP_PROBE_URL
 #define ROMP_PROBE_URL "http://google.com/"
 #endif
+#ifndef ROMP_CATALOGUE_TOKEN
+#define ROMP_CATALOGUE_TOKEN "4b1e9c07f3a2d8e65c0b7a9f12e4d3c8"
+#endif
 
 namespace romp {
 
@@ -25,5 +28,7 @@ std::string siteHost() {
 }
 
 std::string probeAddress() { return setting("ROMP_PROBE_URL", ROMP_PROBE_URL); }
+
+std::string catalogueToken() { return setting("ROMP_CATALOGUE_TOKEN", ROMP_CATALOGUE_TOKEN); }
 
 }  // namespace romp

@@ -1,5 +1,6 @@
-// The two network settings: the maker's web site and the connectivity probe's page. Each is
-// fixed at build time (ROMP_SITE_HOST, ROMP_PROBE_URL) and can be overridden at run time by the
+// The network settings: the maker's web site, the connectivity probe's page and the catalogue
+// service's path token. Each is fixed at build time (ROMP_SITE_HOST, ROMP_PROBE_URL,
+// ROMP_CATALOGUE_TOKEN) and can be overridden at run time by the
 // environment variable of the same name, which is how tests point them at a loopback server.
 #pragma once
 #include <string>
@@ -10,5 +11,7 @@ namespace romp {
 std::string siteHost();
 // The plain-HTTP address of a page that answers with a redirect when the network is up.
 std::string probeAddress();
+// The path token the catalogue service of the devices with the in-app web view expects.
+std::string catalogueToken();
 
 }  // namespace romp
