@@ -92,12 +92,16 @@ std::string g_answer;
 
 }  // namespace
 
-// The page's hooks, for the loading display and the browser tests: frames presented so far; the
+// The page's hooks, for the loading display, the browser tests and the frame benchmark: frames
+// presented so far; the
 // value of PATH.PROP written as the runner prints it ("" for an unknown path or property); the
-// point to touch on PATH, in fractions of the canvas ("" when it is not on the stage); the sounds
+// point to touch on PATH, in fractions of the canvas ("" when it is hidden or covered); the sounds
 // played since the last call.
 extern "C" {
 EMSCRIPTEN_KEEPALIVE long romp_presented() { return g_app ? g_app->presented : 0; }
+
+// The last stage frame's work in ms (advance, ticks, drawing, present), for the frame benchmark.
+EMSCRIPTEN_KEEPALIVE double romp_frame_ms() { return plat::lastFrameWorkMs(); }
 
 EMSCRIPTEN_KEEPALIVE const char* romp_read(const char* pathProp) {
     g_answer.clear();
@@ -120,9 +124,25 @@ EMSCRIPTEN_KEEPALIVE const char* romp_where(const char* path) {
     double l = std::max(b.x, 0.0), r = std::min(b.right(), double(stage.stageWidth()));
     double t = std::max(b.y, 0.0), btm = std::min(b.bottom(), double(stage.stageHeight()));
     if (l > r || t > btm) return g_answer.c_str();
+    // As the runner touches it: its centre if a touch there reaches it, else the first point
+    // of a grid over it that does.
+    auto reaches = [&](plat::Point p) {
+        plat::DisplayObject* hit = stage.hitTestBelowDrags(p);
+        auto* c = dynamic_cast<plat::Clip*>(o);
+        return hit && (hit == o || (c && c->contains(hit)));
+    };
+    plat::Point at{(l + r) / 2, (t + btm) / 2};
+    if (!reaches(at)) {
+        bool found = false;
+        constexpr double kStep = 4;
+        for (double y = t + kStep / 2; y < btm && !found; y += kStep)
+            for (double x = l + kStep / 2; x < r && !found; x += kStep)
+                if (reaches({x, y})) at = {x, y}, found = true;
+        if (!found) return g_answer.c_str();
+    }
     int ow = 0, oh = 0;
     SDL_GetRendererOutputSize(g_app->window->drawer().sdl(), &ow, &oh);
-    plat::Point p = g_app->window->drawer().viewport(stage).toOutput({(l + r) / 2, (t + btm) / 2});
+    plat::Point p = g_app->window->drawer().viewport(stage).toOutput(at);
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.6f %.6f", p.x / std::max(1, ow), p.y / std::max(1, oh));
     g_answer = buf;

@@ -247,6 +247,12 @@ struct Loop {
 }  // namespace
 
 #ifdef __EMSCRIPTEN__
+namespace {
+double g_frameWorkMs = 0;
+}  // namespace
+
+double lastFrameWorkMs() { return g_frameWorkMs; }
+
 // The browser owns the loop: it calls back once per display refresh, and a stage frame runs when
 // its time has come. The state lives on the heap, since the caller's stack is gone by then.
 int runApp(Runtime& rt, AppWindow& win, const AppOptions& opt) {
@@ -273,6 +279,7 @@ int runApp(Runtime& rt, AppWindow& win, const AppOptions& opt) {
             drawer.render(stage);
             if (w.presented == 0) startup::mark("first frame drawn");
             SDL_RenderPresent(drawer.sdl());
+            g_frameWorkMs = emscripten_get_now() - now;
             ++w.presented;
             if (loop.opt.onPresent && !loop.opt.onPresent(w.presented)) loop.quit = true;
             w.next += w.period;

@@ -94,7 +94,9 @@ function colours(png) {
       const b = Module.canvas.getBoundingClientRect(), s = Math.min(b.width / 1024, b.height / 768);
       return { x: b.left + (b.width - 1024 * s) / 2 + x * s, y: b.top + (b.height - 768 * s) / 2 + y * s };
     }, x, y);
-    const touch = (type, points) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points });
+    // Whole pixels with a finger's size, as a real screen reports them.
+    const touch = (type, points) => cdp.send('Input.dispatchTouchEvent', {
+      type, touchPoints: points.map((p) => ({ x: Math.round(p.x), y: Math.round(p.y), id: p.id, radiusX: 8, radiusY: 8, force: 0.5 })) });
     const tap = async (p) => {
       const at = await where(p);
       await touch('touchStart', [{ ...at, id: 1 }]);
@@ -170,6 +172,29 @@ function colours(png) {
     const audio = await page.evaluate(() => (Module.SDL2 && Module.SDL2.audioContext) ? Module.SDL2.audioContext.state : 'none');
     if (audio !== 'running') throw new Error(`the page's audio is ${audio} after the first touches`);
     console.log('browser test: passed');
+
+    // The busy park: every block open, every character on a ride, the train and the car running.
+    // Its frames' work (advance, ticks, drawing, present) over four seconds.
+    for (const b of ['Cheval', 'Tourniquet', 'Toboggan', 'TapeCul', 'Bush_1', 'Bush_2', 'Marelle', 'Train_Station'])
+      await tap('ACT1/Block_' + b).catch(() => {});
+    await sleep(3000);
+    for (const [who, ride] of [['Mirou', 'TapeCul_A'], ['Cochon', 'TapeCul_B'], ['Renard', 'Wagon1'], ['Ecureuil', 'Tourniquet']])
+      await drag([{ from: 'ACT1/' + who, to: await where('ACT1/' + ride) }]).catch((e) => console.log(`busy park: ${who}: ${e.message}`));
+    for (const p of ['ACT1/Locomotive', 'ACT1/Car_A']) await tap(p).catch(() => {});
+    const work = await page.evaluate(() => new Promise((done) => {
+      const v = [], end = performance.now() + 4000;
+      let last = -1;
+      const sample = () => {
+        const n = Module._romp_presented();
+        if (n !== last) last = n, v.push(Module._romp_frame_ms());
+        if (performance.now() < end) requestAnimationFrame(sample); else done(v);
+      };
+      requestAnimationFrame(sample);
+    }));
+    work.sort((a, b) => a - b);
+    const at = (q) => work[Math.min(work.length - 1, Math.floor(q * work.length))];
+    console.log(`busy park frame work: median ${at(0.5).toFixed(2)} ms, 90th percentile ${at(0.9).toFixed(2)} ms over ${work.length} frames`);
+    await shot('web_park_busy.png');
     const errors = logs.filter((l) => l.startsWith('[pageerror]'));
     if (errors.length) throw new Error(errors.join('\n'));
   } catch (e) {
