@@ -18,7 +18,7 @@ MainTimeline* mainTimeline(const plat::DisplayObject& o) { return dynamic_cast<M
 plat::Contract MainTimeline::contract() {
     plat::Contract c;
     c.labels = {{"Opening", 0}, {"Title", 20}, {"ACT1", 0}, {"ACT2", 0}, {"ACT3", 0}, {"ACT4", 0}};
-    c.children = {"logoClip", "ACT0", "ACT1", "ACT2", "ACT3", "ACT4", "Transition", "Musique"};
+    c.children = {"logoClip", "ACT0", "ACT1", "ACT2", "ACT3", "ACT4", "Transition", "Musique", "moreApps"};
     c.minFrames = 60;
     return c;
 }
@@ -26,7 +26,10 @@ plat::Contract MainTimeline::contract() {
 const plat::PropertyTable& MainTimeline::propertyTable() {
     static const plat::PropertyTable table(&plat::Clip::propertyTable(), {
         {"SelectedLevel", &MainTimeline::SelectedLevel}, {"quitClick", &MainTimeline::quitClick},
-        {"quitClip", &MainTimeline::quitClip}
+        {"quitClip", &MainTimeline::quitClip}, {"Pcontrol", &MainTimeline::Pcontrol},
+        {"rectangle", &MainTimeline::rectangle}, {"imageLoader", &MainTimeline::imageLoader},
+        {"rnd1", &MainTimeline::rnd1}, {"rnd2", &MainTimeline::rnd2}, {"url", &MainTimeline::url},
+        {"mCloseButton", &MainTimeline::mCloseButton}, {"mRectangle", &MainTimeline::mRectangle}
     });
     return table;
 }
@@ -35,9 +38,16 @@ MainTimeline::MainTimeline() {
     addFrameScript(1, [this] { startUp(); });
     // The logo screen holds while the logo clip plays.
     addFrameScript(10, [this] { stop(); });
-    addFrameScript(20, [this] { stop(); });
+    addFrameScript(20, [this] {
+        stop();
+        setUpMoreApps();
+    });
     for (const char* scene : {"ACT1", "ACT2", "ACT3", "ACT4"})
-        if (int f = frameOfLabel(scene)) addFrameScript(f, [this] { stop(); });
+        if (int f = frameOfLabel(scene))
+            addFrameScript(f, [this] {
+                stop();
+                if (imageLoader) imageLoader->setVisible(false);
+            });
 }
 
 void MainTimeline::startUp() {

@@ -5,6 +5,7 @@
 #include "app/LogoClip.h"
 #include "app/MainTimeline.h"
 #include "app/Panneau_ACT.h"
+#include "app/ParentalGate.h"
 #include "app/QuitDialog.h"
 #include "app/TitleToys.h"
 #include "app/Transition.h"
@@ -47,6 +48,7 @@ void registerClasses(plat::ClassRegistry& r) {
     registerTitleToys(r);
     // The quit dialog's own resource
     r.add<QuitDialog>("QuitDialog");
+    registerParentalGate(r);
     // Characters
     registerPersos(r);
     // Rides and trains

@@ -1,11 +1,16 @@
-// Network: an HTTP request that reports its status and whether it was redirected.
-// Completions are posted to the stage and delivered on the frame thread.
+// Network: an HTTP request that reports its status and whether it was redirected, and a
+// picture loaded from a web address. Completions are posted to the stage and delivered on the
+// frame thread.
 #pragma once
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace plat {
+
+struct PictureAsset;
+using PictureDone = std::function<void(std::shared_ptr<const PictureAsset>)>;
 
 struct HttpStatus {
     bool answered = false;  // false: no answer at all (failure)
@@ -17,6 +22,9 @@ class Network {
 public:
     virtual ~Network() = default;
     virtual void request(const std::string& url, std::function<void(HttpStatus)> done) = 0;
+    // A PNG picture from `url`; null when it cannot be had (no answer, an error status, a body
+    // that is not a picture or is too large). Without a picture loader: always null.
+    virtual void loadPicture(const std::string& url, PictureDone done);
 };
 
 // Scripted network for the runner: online (redirect), offline (answer without redirect), fail.
@@ -24,6 +32,11 @@ class ScriptedNetwork : public Network {
 public:
     enum Mode { Online, Offline, Fail } mode = Offline;
     void request(const std::string& url, std::function<void(HttpStatus)> done) override;
+    // Answers every picture request with `picture` unless the mode is Fail; the addresses
+    // asked for are kept in order.
+    void loadPicture(const std::string& url, PictureDone done) override;
+    std::shared_ptr<const PictureAsset> picture;
+    std::vector<std::string> pictureRequests;
 };
 
 Network& net();

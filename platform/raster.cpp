@@ -179,8 +179,14 @@ void rasterise(const PictureAsset& a, PictureAsset::Raster& r) {
         if (err) f.g_error_free(err);
     }
     f.cairo_destroy(cr);
-    // A missing or unreadable picture stays empty.
-    if (ok) unpremultiply(f, surf, r);
+    // A missing or unreadable picture stays empty. Keeping its pixels is the one allocation
+    // that can fail here: the surface goes either way.
+    try {
+        if (ok) unpremultiply(f, surf, r);
+    } catch (...) {
+        f.cairo_surface_destroy(surf);
+        throw;
+    }
     f.cairo_surface_destroy(surf);
     if (r.ok()) bleedEdges(r.rgba, r.w, r.h);
 }

@@ -32,4 +32,26 @@ void ScriptedNetwork::request(const std::string&, std::function<void(HttpStatus)
         done(st);
 }
 
+namespace {
+// Delivers `fn` like a real answer: between frames, on the frame thread.
+void deliver(std::function<void()> fn) {
+    if (Stage* s = Stage::current())
+        s->post(std::move(fn));
+    else
+        fn();
+}
+}  // namespace
+
+void Network::loadPicture(const std::string&, PictureDone done) {
+    deliver([done = std::move(done)] { done(nullptr); });
+}
+
+void ScriptedNetwork::loadPicture(const std::string& url, PictureDone done) {
+    pictureRequests.push_back(url);
+    std::shared_ptr<const PictureAsset> p = mode == Fail ? nullptr : picture;
+    deliver([done = std::move(done), p] { done(p); });
+}
+
+std::shared_ptr<WebView> System::createWebView() { return std::make_shared<ScriptedWebView>(); }
+
 }  // namespace plat

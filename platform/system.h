@@ -5,7 +5,31 @@
 #include <string>
 #include <vector>
 
+#include "geom.h"
+
 namespace plat {
+
+// An in-app web view shown over the application, in a viewport of stage coordinates.
+class WebView {
+public:
+    virtual ~WebView() = default;
+    virtual void attach(Rect viewport) = 0;
+    virtual void detach() = 0;
+    virtual void load(const std::string& url) = 0;
+    virtual bool attached() const = 0;
+};
+
+// A web view that only records what it was asked (tests, the headless runner).
+class ScriptedWebView : public WebView {
+public:
+    bool isAttached = false;
+    Rect viewport;
+    std::string url;
+    void attach(Rect v) override { isAttached = true, viewport = v; }
+    void detach() override { isAttached = false; }
+    void load(const std::string& u) override { url = u; }
+    bool attached() const override { return isAttached; }
+};
 
 class System {
 public:
@@ -16,6 +40,8 @@ public:
     // Asks the application to end (after the current event).
     virtual void exitApplication() = 0;
     virtual void openURL(const std::string& url) = 0;
+    // A new web view, not yet attached. The default only records (ScriptedWebView).
+    virtual std::shared_ptr<WebView> createWebView();
 };
 
 // Scripted system for tests and the headless runner.
@@ -33,6 +59,12 @@ public:
         if (onExit) onExit();
     }
     void openURL(const std::string& url) override { opened.push_back(url); }
+    std::shared_ptr<WebView> createWebView() override {
+        auto v = std::make_shared<ScriptedWebView>();
+        webViews.push_back(v);
+        return v;
+    }
+    std::vector<std::shared_ptr<ScriptedWebView>> webViews;
 };
 
 System& sys();

@@ -1,12 +1,19 @@
 #include "net_curl.h"
 
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <condition_variable>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <thread>
 
 #include <curl/curl.h>
 
 #include "platform/dynlib.h"
+#include "platform/library.h"
+#include "platform/sdl/sdl_libs.h"
 #include "platform/stage.h"
 
 namespace plat {
@@ -16,10 +23,16 @@ struct CurlNetwork::Shared {
     std::mutex m;
     std::condition_variable idle;
     int inFlight = 0;
+    // The folder of the pictures loaded so far, made by the first one.
+    std::string pictureDir;
+    int pictures = 0;
+    ~Shared() {
+        std::error_code ec;
+        if (!pictureDir.empty()) std::filesystem::remove_all(pictureDir, ec);
+    }
 };
 
 namespace {
-size_t discard(char*, size_t size, size_t n, void*) { return size * n; }
 
 // libcurl and the dozens of libraries behind it are loaded by the first request, on its own
 // thread: linked in, they cost the start-up about 20 ms before main even runs.
@@ -47,20 +60,45 @@ const CurlApi& curlApi() {
     return api;
 }
 
-HttpStatus fetchStatus(const std::string& url, long timeoutMs) {
+// Where a body goes: nowhere (the probe: its first byte ends the transfer, the status being
+// all it needs), or into `text` up to `limit` bytes; more aborts.
+struct Body {
+    std::string text;
+    size_t limit = 0;
+    bool keep = false;
+};
+
+size_t collect(char* data, size_t size, size_t n, void* user) {
+    auto* b = static_cast<Body*>(user);
+    size_t len = size * n;
+    if (!b->keep) return 0;
+    if (b->text.size() + len > b->limit) return 0;  // too large: libcurl stops with an error
+    b->text.append(data, len);
+    return len;
+}
+
+// One GET without following redirects. `body` null: the body is read and dropped.
+HttpStatus fetch(const std::string& url, long timeoutMs, Body* body) {
     HttpStatus st;
     const CurlApi& api = curlApi();
     if (!api.ok) return st;
     CURL* c = api.easyInit();
     if (!c) return st;
+    Body drop;
+    Body* sink = body ? body : &drop;
     api.setopt(c, CURLOPT_URL, url.c_str());
+    // Plain web addresses only: a setting cannot turn a request into a file read.
+    api.setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
     api.setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
     api.setopt(c, CURLOPT_TIMEOUT_MS, timeoutMs);
     api.setopt(c, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);
     // Signals for timeouts are not safe with threads.
     api.setopt(c, CURLOPT_NOSIGNAL, 1L);
-    api.setopt(c, CURLOPT_WRITEFUNCTION, &discard);
-    if (api.perform(c) == CURLE_OK) {
+    if (body) api.setopt(c, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(body->limit));
+    api.setopt(c, CURLOPT_WRITEFUNCTION, &collect);
+    api.setopt(c, CURLOPT_WRITEDATA, sink);
+    CURLcode rc = api.perform(c);
+    if (rc == CURLE_OK || (rc == CURLE_WRITE_ERROR && !body)) {
         long code = 0;
         api.getinfo(c, CURLINFO_RESPONSE_CODE, &code);
         if (code > 0) st = {true, int(code), code >= 300 && code < 400};
@@ -68,6 +106,25 @@ HttpStatus fetchStatus(const std::string& url, long timeoutMs) {
     api.cleanup(c);
     return st;
 }
+
+// The size of a PNG picture in `bytes`, checked by decoding it whole; false for anything else.
+bool pngSize(const std::string& bytes, int& w, int& h) {
+    const ImageApi& img = imageApi();
+    if (!img.ok || bytes.empty()) return false;
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
+    if (!rw) return false;
+    bool ok = false;
+    if (img.IMG_isPNG(rw)) {
+        if (SDL_Surface* s = img.IMG_LoadPNG_RW(rw)) {
+            w = s->w, h = s->h;
+            ok = w > 0 && h > 0;
+            SDL_FreeSurface(s);
+        }
+    }
+    SDL_RWclose(rw);
+    return ok;
+}
+
 }  // namespace
 
 CurlNetwork::CurlNetwork(std::chrono::milliseconds timeout)
@@ -75,7 +132,7 @@ CurlNetwork::CurlNetwork(std::chrono::milliseconds timeout)
 
 CurlNetwork::~CurlNetwork() = default;
 
-void CurlNetwork::request(const std::string& url, std::function<void(HttpStatus)> done) {
+void CurlNetwork::runOffFrame(std::function<std::function<void()>()> work) {
     Stage* stage = Stage::current();
     if (!stage) return;
     // A stage owned by a shared_ptr is held while posting; a stage that is not (a test's
@@ -87,10 +144,8 @@ void CurlNetwork::request(const std::string& url, std::function<void(HttpStatus)
         std::lock_guard lock(shared_->m);
         ++shared_->inFlight;
     }
-    long timeoutMs = long(timeout_.count());
-    std::thread([shared = shared_, url, done = std::move(done), owner, owned, life, stage, timeoutMs]() mutable {
-        HttpStatus st = fetchStatus(url, timeoutMs);
-        auto completion = [done = std::move(done), st] { done(st); };
+    std::thread([shared = shared_, work = std::move(work), owner, owned, life, stage]() mutable {
+        std::function<void()> completion = work();
         if (owned) {
             if (auto keep = owner.lock()) static_cast<Stage*>(keep.get())->post(std::move(completion));
         } else if (!life.expired()) {
@@ -99,6 +154,55 @@ void CurlNetwork::request(const std::string& url, std::function<void(HttpStatus)
         std::lock_guard lock(shared->m);
         if (--shared->inFlight == 0) shared->idle.notify_all();
     }).detach();
+}
+
+void CurlNetwork::request(const std::string& url, std::function<void(HttpStatus)> done) {
+    long timeoutMs = long(timeout_.count());
+    runOffFrame([url, done = std::move(done), timeoutMs]() mutable -> std::function<void()> {
+        HttpStatus st = fetch(url, timeoutMs, nullptr);
+        return [done = std::move(done), st] { done(st); };
+    });
+}
+
+void CurlNetwork::loadPicture(const std::string& url, PictureDone done) {
+    long timeoutMs = long(timeout_.count());
+    std::weak_ptr<Shared> weak = shared_;
+    runOffFrame([url, done = std::move(done), timeoutMs, weak]() mutable -> std::function<void()> {
+        Body body;
+        body.keep = true;
+        body.limit = kMaxPictureBytes;
+        HttpStatus st = fetch(url, timeoutMs, &body);
+        std::shared_ptr<PictureAsset> pic;
+        int w = 0, h = 0;
+        auto shared = weak.lock();
+        if (shared && st.answered && st.status == 200 && pngSize(body.text, w, h) && w <= kMaxPictureSide &&
+            h <= kMaxPictureSide) {
+            std::string file;
+            {
+                std::lock_guard lock(shared->m);
+                std::error_code ec;
+                std::filesystem::path tmp = std::filesystem::temp_directory_path(ec);
+                if (shared->pictureDir.empty() && !ec) {
+                    std::string tmpl = (tmp / "romp-web-XXXXXX").string();
+                    if (mkdtemp(tmpl.data())) shared->pictureDir = tmpl;
+                }
+                if (!shared->pictureDir.empty())
+                    file = shared->pictureDir + "/picture-" + std::to_string(++shared->pictures) + ".png";
+            }
+            std::ofstream out(file, std::ios::binary);
+            if (!file.empty() && out.write(body.text.data(), std::streamsize(body.text.size())) && out.flush()) {
+                pic = std::make_shared<PictureAsset>();
+                pic->id = "web:" + url;
+                pic->file = file;
+                pic->width = w;
+                pic->height = h;
+            }
+        }
+        // SDL_image keeps its error text in this thread's storage, which SDL would not free
+        // when a thread it did not make ends.
+        SDL_TLSCleanup();
+        return [done = std::move(done), pic] { done(pic); };
+    });
 }
 
 bool CurlNetwork::waitIdle(std::chrono::milliseconds limit) {

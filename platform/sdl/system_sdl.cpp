@@ -54,4 +54,9 @@ std::vector<std::string> SdlSystem::preferredLanguages() const { return preferre
 
 void SdlSystem::openURL(const std::string& url) { SDL_OpenURL(url.c_str()); }
 
+void BrowserWebView::load(const std::string& url) {
+    // A view that is not shown shows nothing, as an in-app view would not.
+    if (attached_) SDL_OpenURL(url.c_str());
+}
+
 }  // namespace plat

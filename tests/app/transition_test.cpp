@@ -1,6 +1,8 @@
 // The transition's covering moment: the tear-down of the scene being left, by label.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "app/MainTimeline.h"
 #include "scenes/ACT1.h"
 #include "scenes/ACT2.h"
@@ -55,30 +57,46 @@ struct Fixture {
         main->SelectedLevel = to;
         main->clip("Transition")->gotoAndPlay(15);
     }
+    // Enters the scene, runs it three frames (after `meanwhile`) with its update ticking and
+    // covers it with the title, which must take the update away. Null if it is not a Scene.
+    template <class Scene>
+    std::shared_ptr<plat::Clip> visit(const char* label, void (Scene::*update)(),
+                                      const std::function<void(plat::Clip&)>& meanwhile = [](plat::Clip&) {}) {
+        auto clip = enter(label);
+        auto* scene = dynamic_cast<Scene*>(clip.get());
+        if (!scene) return nullptr;
+        EXPECT_TRUE(w.stage->hasTick(scene, update));
+        meanwhile(*clip);
+        w.frames(3);
+        cover("Title");
+        EXPECT_EQ(main->currentLabel(), "Title");
+        EXPECT_FALSE(w.stage->hasTick(scene, update));
+        return clip;
+    }
 };
+
+// Each named child of the scene rests on its first frame.
+void expectRewound(plat::Clip& scene, std::initializer_list<const char*> names) {
+    for (const char* n : names) {
+        EXPECT_EQ(scene.clip(n)->currentFrame(), 1) << n;
+        EXPECT_FALSE(scene.clip(n)->isPlaying()) << n;
+    }
+}
 
 TEST(Transition, LeavingTheParkTearsDownEveryNameOfItsRow) {
     Fixture f;
-    auto park = f.enter("ACT1");
-    auto* scene = dynamic_cast<romp::ACT1*>(park.get());
-    ASSERT_NE(scene, nullptr);
-    ASSERT_TRUE(f.w.stage->hasTick(scene, &romp::ACT1::ACT1_Update));
     // Everything the row names is running when the child leaves.
-    for (const char* n : {"Locomotive", "Car_A", "Balancoire", "Toboggan", "TapeCul_A", "Cheval", "Tourniquet", "Train_Station"})
-        park->clip(n)->gotoAndPlay(1);
-    f.w.frames(3);
-    f.cover("Title");
-    EXPECT_EQ(f.main->currentLabel(), "Title");
-    EXPECT_FALSE(f.w.stage->hasTick(scene, &romp::ACT1::ACT1_Update));
+    auto park = f.visit("ACT1", &romp::ACT1::ACT1_Update, [](plat::Clip& park) {
+        for (const char* n : {"Locomotive", "Car_A", "Balancoire", "Toboggan", "TapeCul_A", "Cheval", "Tourniquet", "Train_Station"})
+            park.clip(n)->gotoAndPlay(1);
+    });
+    ASSERT_NE(park, nullptr);
     for (const char* n : {"Locomotive", "Car_A", "Balancoire", "Toboggan", "TapeCul_A", "Cheval", "Tourniquet", "Train_Station"}) {
         EXPECT_FALSE(park->clip(n)->isPlaying()) << n;
         EXPECT_EQ(park->clip(n)->currentFrame(), 4) << n << " stops where it is";
     }
     for (const char* b : {"Baloon1", "Baloon2", "Baloon3", "Baloon4"}) EXPECT_FALSE(park->clip(b)->clip("Baloon")->isPlaying());
-    for (const char* b : {"Bush_1", "Bush_2"}) {
-        EXPECT_EQ(park->clip(b)->currentFrame(), 1) << b;
-        EXPECT_FALSE(park->clip(b)->isPlaying()) << b;
-    }
+    expectRewound(*park, {"Bush_1", "Bush_2"});
     EXPECT_TRUE(park->clip("Other")->isPlaying());
     for (const char* c : romp::kCharacterNames) {
         EXPECT_EQ(park->clip(c)->currentLabel(), "NoVisible") << c;
@@ -88,17 +106,9 @@ TEST(Transition, LeavingTheParkTearsDownEveryNameOfItsRow) {
 
 TEST(Transition, LeavingTheBeachPutsTheVineAndTheBushesBackOnTheirFirstFrame) {
     Fixture f;
-    auto beach = f.enter("ACT2");
-    auto* scene = dynamic_cast<romp::ACT2*>(beach.get());
-    ASSERT_NE(scene, nullptr);
-    ASSERT_TRUE(f.w.stage->hasTick(scene, &romp::ACT2::ACT2_Update));
-    f.w.frames(3);
-    f.cover("Title");
-    EXPECT_FALSE(f.w.stage->hasTick(scene, &romp::ACT2::ACT2_Update));
-    for (const char* n : {"Liane_1", "Bush_1", "Bush_2"}) {
-        EXPECT_EQ(beach->clip(n)->currentFrame(), 1) << n;
-        EXPECT_FALSE(beach->clip(n)->isPlaying()) << n;
-    }
+    auto beach = f.visit("ACT2", &romp::ACT2::ACT2_Update);
+    ASSERT_NE(beach, nullptr);
+    expectRewound(*beach, {"Liane_1", "Bush_1", "Bush_2"});
     EXPECT_TRUE(beach->clip("Boat")->isPlaying()) << "the row names nothing else";
     EXPECT_EQ(beach->clip("Renard")->currentLabel(), "NoVisible");
 }

@@ -44,6 +44,16 @@ struct InputTest : test::StageTest {
                                 std::to_string(e.touchPointID));
             });
     }
+    // Far follows a finger by its middle; let go, it leaves what it was dropped onto in `dropped`.
+    Clip* dragFarByItsMiddle(DisplayObject*& dropped) {
+        Clip* far = scene->clip("Far");
+        far->on(EventType::TouchBegin, [far](TouchEvent& e) { far->startTouchDrag(e.touchPointID, true); });
+        far->on(EventType::TouchEnd, [far, &dropped](TouchEvent& e) {
+            far->stopTouchDrag(e.touchPointID);
+            dropped = far->dropTarget();
+        });
+        return far;
+    }
     std::string leafAt(double x, double y) {
         auto* o = stage->hitTest({x, y});
         return o ? o->name : "-";
@@ -319,13 +329,8 @@ TEST_F(InputTest, SeveralFingersDragSeveralObjectsAtOnce) {
 }
 
 TEST_F(InputTest, TheDropTargetIsTheTopmostDrawingUnderTheDragPointButTheDraggedObject) {
-    Clip* far = scene->clip("Far");
     DisplayObject* dropped = nullptr;
-    far->on(EventType::TouchBegin, [&](TouchEvent& e) { far->startTouchDrag(e.touchPointID, true); });
-    far->on(EventType::TouchEnd, [&](TouchEvent& e) {
-        far->stopTouchDrag(e.touchPointID);
-        dropped = far->dropTarget();
-    });
+    Clip* far = dragFarByItsMiddle(dropped);
     struct Case {
         const char* what;
         double x, y;
@@ -395,13 +400,8 @@ TEST_F(InputTest, ADraggingFingersMovesAndEndReachTheDraggedObjectWhereverTheFin
 TEST_F(InputTest, ADraggedObjectKeepsItsMiddleOnTheStageAndDropsWhereItIs) {
     // Far (an 80 px ball, origin at its middle) dragged far off each side stops with its
     // middle on the edge; its drop target is looked for there, not under the finger.
-    Clip* far = scene->clip("Far");
     DisplayObject* dropped = nullptr;
-    far->on(EventType::TouchBegin, [&](TouchEvent& e) { far->startTouchDrag(e.touchPointID, true); });
-    far->on(EventType::TouchEnd, [&](TouchEvent& e) {
-        far->stopTouchDrag(e.touchPointID);
-        dropped = far->dropTarget();
-    });
+    Clip* far = dragFarByItsMiddle(dropped);
     ball->setX(0), ball->setY(300);
     struct Case {
         double fingerX, fingerY, x, y;

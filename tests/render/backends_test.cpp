@@ -8,20 +8,28 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
 
 #include "platform/sdl/app_sdl.h"
 #include "platform/sdl/driver_preload.h"
+#include "platform/library.h"
 #include "platform/sdl/net_curl.h"
+#include "platform/sdl/sdl_libs.h"
 #include "platform/sdl/system_sdl.h"
 #include "platform/stage.h"
+#include "loopback_server.h"
 
 namespace {
 
 using namespace plat;
+using romp::testing::LoopbackServer;
+using romp::testing::refusedUrl;
 
 TEST(Locales, LanguageIsTwoLettersExceptChineseWhichKeepsItsRegion) {
     struct Case {
@@ -132,62 +140,6 @@ TEST(FingerIds, FingersGetTheLowestFreeIdFromOne) {
     EXPECT_EQ(ids.end(9999), -1);
 }
 
-// A one-shot HTTP server on 127.0.0.1 that answers every request with `answer`.
-class LoopbackServer {
-public:
-    explicit LoopbackServer(std::string answer) : answer_(std::move(answer)) {
-        fd_ = socket(AF_INET, SOCK_STREAM, 0);
-        int one = 1;
-        setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        socklen_t len = sizeof a;
-        getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
-        port_ = ntohs(a.sin_port);
-        listen(fd_, 4);
-        thread_ = std::thread([this] {
-            int c = accept(fd_, nullptr, nullptr);
-            if (c < 0) return;
-            char buf[2048];
-            std::string req;
-            while (req.find("\r\n\r\n") == std::string::npos) {
-                ssize_t n = read(c, buf, sizeof buf);
-                if (n <= 0) break;
-                req.append(buf, size_t(n));
-            }
-            (void)!write(c, answer_.data(), answer_.size());
-            close(c);
-        });
-    }
-    ~LoopbackServer() {
-        shutdown(fd_, SHUT_RDWR);
-        close(fd_);
-        thread_.join();
-    }
-    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/probe"; }
-
-private:
-    std::string answer_;
-    int fd_ = -1;
-    int port_ = 0;
-    std::thread thread_;
-};
-
-// A port with nothing listening: the connection is refused at once.
-std::string refusedUrl() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    close(fd);
-    return "http://127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + "/probe";
-}
-
 class CurlTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -254,6 +206,121 @@ TEST_F(CurlTest, AnAnswerForAStageThatIsGoneIsDropped) {
     EXPECT_TRUE(net.waitIdle(std::chrono::seconds(10)));
     EXPECT_FALSE(called);
     EXPECT_EQ(net.inFlight(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A small PNG picture, made by the same writer as the screenshots.
+std::string pngBytes(int w, int h) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 250, 180, 70, 255));
+    std::string file = ::testing::TempDir() + "romp_banner_fixture.png";
+    EXPECT_TRUE(savePng(s, file));
+    SDL_FreeSurface(s);
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string answerWith(const std::string& status, const std::string& type, const std::string& body) {
+    return "HTTP/1.1 " + status + "\r\nContent-Type: " + type + "\r\nContent-Length: " + std::to_string(body.size()) +
+           "\r\n\r\n" + body;
+}
+
+class CurlPictureTest : public CurlTest {
+protected:
+    // Loads `url` and returns what the frame thread is handed, with the time it took.
+    std::shared_ptr<const PictureAsset> load(CurlNetwork& n, const std::string& url, double* seconds = nullptr) {
+        bool called = false;
+        std::shared_ptr<const PictureAsset> got;
+        auto t0 = std::chrono::steady_clock::now();
+        n.loadPicture(url, [&](std::shared_ptr<const PictureAsset> p) { called = true, got = p; });
+        EXPECT_TRUE(n.waitIdle(std::chrono::seconds(20)));
+        if (seconds) *seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        EXPECT_FALSE(called);  // delivered between frames only
+        stage->frame();
+        EXPECT_TRUE(called);
+        return got;
+    }
+};
+
+TEST_F(CurlPictureTest, APngAnswerBecomesAPictureOfItsSize) {
+    std::string png = pngBytes(48, 20);
+    LoopbackServer server(answerWith("200 OK", "image/png", png));
+    auto pic = load(net, server.url("/mirouapps/images/banner.png"));
+    ASSERT_NE(pic, nullptr);
+    EXPECT_EQ(pic->width, 48);
+    EXPECT_EQ(pic->height, 20);
+    // The picture is drawn from its own copy of the bytes.
+    std::ifstream in(pic->file, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), png);
+    auto raster = pic->raster(1);
+    ASSERT_TRUE(raster && raster->ok());
+    EXPECT_EQ(raster->fullW, 48);
+}
+
+TEST_F(CurlPictureTest, AnythingButAWholePngAnswerGivesNoPicture) {
+    std::string png = pngBytes(48, 20);
+    struct Case {
+        const char* what;
+        std::string answer;
+    } cases[] = {
+        {"an error status", answerWith("500 Internal Server Error", "image/png", png)},
+        {"a redirect", "HTTP/1.1 302 Found\r\nLocation: /elsewhere.png\r\nContent-Length: 0\r\n\r\n"},
+        {"a page", answerWith("200 OK", "text/html", "<html><body>banner</body></html>")},
+        {"a broken picture", answerWith("200 OK", "image/png", png.substr(0, png.size() / 2))},
+        {"an empty answer", answerWith("200 OK", "image/png", "")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LoopbackServer server(c.answer);
+        EXPECT_EQ(load(net, server.url("/banner.png")), nullptr);
+        EXPECT_EQ(server.requests(), 1);
+    }
+    EXPECT_EQ(load(net, refusedUrl()), nullptr);
+}
+
+TEST_F(CurlPictureTest, AHugeOrSilentAnswerEndsWithinTheTimeoutWithNoPicture) {
+    CurlNetwork quick{std::chrono::seconds(1)};
+    double took = 0;
+    // 50 MB announced and sent: the load stops at its size limit, long before the end.
+    LoopbackServer announced(
+        "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: 52428800\r\n\r\n", LoopbackServer::Flood, 50u << 20);
+    EXPECT_EQ(load(quick, announced.url("/banner.png"), &took), nullptr);
+    EXPECT_LT(took, 3.0);
+    // The same without a length: the body itself is cut off at the limit.
+    LoopbackServer unannounced("HTTP/1.0 200 OK\r\nContent-Type: image/png\r\n\r\n", LoopbackServer::Flood, 50u << 20);
+    EXPECT_EQ(load(quick, unannounced.url("/banner.png"), &took), nullptr);
+    EXPECT_LT(took, 3.0);
+    LoopbackServer silent("", LoopbackServer::Silent);
+    EXPECT_EQ(load(quick, silent.url("/banner.png"), &took), nullptr);
+    EXPECT_GE(took, 0.9);
+    EXPECT_LT(took, 3.0);
+}
+
+TEST_F(CurlTest, AProbeWithoutAnAnswerEndsWithinTheTimeout) {
+    CurlNetwork quick{std::chrono::seconds(1)};
+    LoopbackServer silent("", LoopbackServer::Silent);
+    std::optional<HttpStatus> got;
+    auto t0 = std::chrono::steady_clock::now();
+    quick.request(silent.url(), [&](HttpStatus s) { got = s; });
+    EXPECT_TRUE(quick.waitIdle(std::chrono::seconds(10)));
+    double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    stage->frame();
+    ASSERT_TRUE(got.has_value());
+    EXPECT_FALSE(got->answered);
+    EXPECT_LT(took, 3.0);
+    LoopbackServer failing("HTTP/1.1 500 Internal Server Error\r\nContent-Length: 0\r\n\r\n");
+    auto st = ask(failing.url());
+    ASSERT_TRUE(st.has_value());
+    EXPECT_TRUE(st->answered);
+    EXPECT_FALSE(st->redirected);
+    // A huge page is not read: its status is all that counts.
+    LoopbackServer big("HTTP/1.1 200 OK\r\nContent-Length: 52428800\r\n\r\n", LoopbackServer::Flood, 50u << 20);
+    st = ask(big.url());
+    ASSERT_TRUE(st.has_value());
+    EXPECT_FALSE(st->redirected);
 }
 
 }  // namespace

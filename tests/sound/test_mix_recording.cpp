@@ -53,20 +53,19 @@ public:
     }
     bool open() const { return audio_ && audio_->isOpen(); }
 
-    // Frames the driver has written so far: the recording's own clock (stdio buffers a few ms).
-    double seconds() const {
-        std::error_code ec;
-        auto size = fs::file_size(file_, ec);
-        return ec ? 0.0 : static_cast<double>(size) / 2.0 / kRate;
-    }
-    // Waits for the driver, not for wall time; fails the test rather than hang.
+    // Where the recording is: the frames the device has taken so far.
+    double seconds() const { return audio_ ? audio_->framesPlayed() / kRate : 0.0; }
+    // Waits for the driver, not for wall time; fails the test rather than hang. The most this
+    // thread arrived late, in seconds of the recording, is kept in `late`.
     void until(double t) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (seconds() < t) {
             ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "disk driver stalled at " << seconds();
             std::this_thread::yield();
         }
+        late = std::max(late, seconds() - t);
     }
+    double late = 0;
     // Closes the device and returns the mono 16-bit samples it wrote.
     const std::vector<std::int16_t>& finish() {
         if (audio_) {
@@ -138,6 +137,10 @@ TEST(MixRecording, BurstsOfLoudSoundsNeverReachFullScale) {
         ASSERT_GT(s.size(), at(1.0));
         EXPECT_GT(levelDb(s, 0, 1.5, true), -20) << "the burst is not in the recording";
         EXPECT_EQ(fullScaleSamples(s), 0);
+        int peak = 0;
+        for (std::int16_t v : s) peak = std::max(peak, std::abs(int(v)));
+        std::printf("%s: peak %.2f dBFS, loudest 100 ms %.1f dBFS\n", b.what, 20 * std::log10(peak / 32768.0),
+                    levelDb(s, 0, 1.5, true));
     }
 }
 
@@ -182,22 +185,21 @@ TEST(MixRecording, AnAnswerToATouchStandsAboveTheParkBackground) {
     std::sort(events.begin(), events.end(), [](const Event& a, const Event& b) { return a.t < b.t; });
 
     // The driver runs on its own clock: on a loaded machine this thread can fall behind and
-    // start several sounds at once, which is not the mix being measured. Such a run is made
-    // again (up to three times); the last one is measured whatever its timing.
+    // start several sounds at once, which is not the mix being measured. Such a run, one whose
+    // plays came more than two buffers late, is made again (up to five times); the last one is
+    // measured whatever its timing.
     std::vector<std::int16_t> s;
-    for (int attempt = 1; attempt <= 3; ++attempt) {
+    for (int attempt = 1; attempt <= 5; ++attempt) {
         DiskRecording rec;
         ASSERT_TRUE(rec.open());
-        double worstLate = 0;
         for (const auto& e : events) {
             rec.until(e.t);
-            worstLate = std::max(worstLate, rec.seconds() - e.t);
             e.play();
         }
         rec.until(end);
         s = rec.finish();
-        if (worstLate < 0.05) break;
-        std::printf("run %d started a sound %.0f ms late: recorded again\n", attempt, worstLate * 1000);
+        if (rec.late <= 0.05) break;
+        std::printf("run %d started a sound %.0f ms late: recorded again\n", attempt, rec.late * 1000);
     }
 
     const double background = levelDb(s, 1.5, kAnswerAt);
@@ -208,8 +210,8 @@ TEST(MixRecording, AnAnswerToATouchStandsAboveTheParkBackground) {
         const double answer = levelDb(s, t, t + kStep, true);
         std::printf("%-14s loudest 100 ms %.1f dBFS: %.1f dB over the background, %.1f dB over its loudest\n",
                     answers[i].name, answer, answer - background, answer - backgroundPeak);
-        EXPECT_GE(answer - background, 7.0) << answers[i].name;
-        EXPECT_GE(answer - backgroundPeak, 5.0) << answers[i].name;
+        EXPECT_GE(answer - background, 8.0) << answers[i].name;
+        EXPECT_GE(answer - backgroundPeak, 6.0) << answers[i].name;
     }
     EXPECT_EQ(fullScaleSamples(s), 0);
 }

@@ -15,12 +15,11 @@ Frame facts the toy's code relies on (checked when the library is built):
   the car stands in front of the gate at its frame 230 and is in sight at its start frame 75;
   the train at its start frames (244, 222, 200) stands in sight on the back rails.
 """
-import math
-
 import beach_rides as rides
 import park
 import park_rides
 import svg
+import track
 from svg import f
 
 W, H = 1024, 768
@@ -46,79 +45,32 @@ def depth(y):
     return 0.8 + (y - BACK_Y) * 0.0018
 
 
-class Path:
-    """A closed polyline walked at a steady speed on screen."""
-
-    def __init__(self, pts):
-        self.pts = pts
-        self.cum = [0.0]
-        for i in range(len(pts)):
-            self.cum.append(self.cum[-1] + math.dist(pts[i], pts[(i + 1) % len(pts)]))
-        self.length = self.cum[-1]
-
-    def at(self, w):
-        w %= self.length
-        lo, hi = 0, len(self.pts)
-        while hi - lo > 1:
-            m = (lo + hi) // 2
-            if self.cum[m] <= w:
-                lo = m
-            else:
-                hi = m
-        a, b = self.pts[lo], self.pts[(lo + 1) % len(self.pts)]
-        u = (w - self.cum[lo]) / max(1e-9, self.cum[lo + 1] - self.cum[lo])
-        return a[0] + (b[0] - a[0]) * u, a[1] + (b[1] - a[1]) * u, b[0] - a[0], b[1] - a[1]
-
-
 def rails_points():
     """Along the back rails heading left, round the left bend, along the front rails heading
     right, round the hidden bend."""
-    cy, ry = (BACK_Y + FRONT_Y) / 2, (FRONT_Y - BACK_Y) / 2
-    pts = []
-    x = OFF_X
-    while x > BEND_X:
-        pts.append((x, BACK_Y))
-        x -= 5
-    for i in range(40):
-        a = -math.pi / 2 - math.pi * i / 40
-        pts.append((BEND_X + ry * 1.6 * math.cos(a), cy + ry * math.sin(a)))
-    x = BEND_X
-    while x < OFF_X:
-        pts.append((x, FRONT_Y))
-        x += 5
-    for i in range(40):
-        a = math.pi / 2 - math.pi * i / 40
-        pts.append((OFF_X + ry * 1.6 * math.cos(a), cy + ry * math.sin(a)))
-    return pts
+    return track.oval(BEND_X, OFF_X, BACK_Y, FRONT_Y, (FRONT_Y - BACK_Y) / 2 * 1.6, from_back=True)
 
 
-TRACK = Path(rails_points())
+TRACK = track.Loop(rails_points())
 TRAIN_STEP = TRACK.length / TRAIN_FRAMES
 # the locomotive's nose at frame 340 is this far before the road
 WARNING = 70
-_FRONT_START = next(TRACK.cum[i] for i, p in enumerate(TRACK.pts) if p[1] == FRONT_Y and p[0] >= BEND_X)
+_FRONT_START = TRACK.where(lambda x, y: y == FRONT_Y and x >= BEND_X)
 _W340 = _FRONT_START + (CROSS_X - ROAD_W / 2 - WARNING - LOCO_NOSE * depth(FRONT_Y) - BEND_X)
 TRAIN_W0 = _W340 - (LOCO_AT_CROSSING - 1) * TRAIN_STEP
 
 
-def train_at(fr):
-    x, y, dx, _ = TRACK.at(TRAIN_W0 + (fr - 1) * TRAIN_STEP)
-    return x, y, depth(y), 1 if dx >= 0 else -1
-
-
-def loco_at(fr):
-    x, y, sc, hd = train_at(fr)
-    return x, y - park_rides.LOCO_UP * sc, sc, hd
+train_at, loco_at = track.train(TRACK, TRAIN_W0, TRAIN_STEP, depth, park_rides.LOCO_UP)
 
 
 # the road: in from the right between the rails, down over the front rails, out at the bottom
 ROAD_CORNERS = [(OFF_X + 40, ROAD_Y), (CROSS_X, ROAD_Y), (CROSS_X, ROAD_OFF_Y), (OFF_X + 40, ROAD_OFF_Y)]
 GATE = (CROSS_X - ROAD_W / 2 - 26, FRONT_Y - GATE_BEFORE)
-ROAD = Path(park.rounded_loop(ROAD_CORNERS, 12))
-_STOP_W = next(ROAD.cum[i] for i, p in enumerate(ROAD.pts) if p[0] == CROSS_X and p[1] >= GATE[1] - 6)
+ROAD = track.Loop(park.rounded_loop(ROAD_CORNERS, 12))
+_STOP_W = ROAD.where(lambda x, y: x == CROSS_X and y >= GATE[1] - 6)
 CAR_SPEED = 3.6                   # px per frame in sight
-_ENTRY_W = next(ROAD.cum[i] for i, p in enumerate(ROAD.pts) if p[0] <= W + 70)
-_EXIT_W = next(ROAD.cum[i] for i, p in enumerate(ROAD.pts) if p[0] == CROSS_X and p[1] >= H + 90)
+_ENTRY_W = ROAD.where(lambda x, y: x <= W + 70)
+_EXIT_W = ROAD.where(lambda x, y: x == CROSS_X and y >= H + 90)
 CAR_ENTRY = CAR_STOP - round((_STOP_W - _ENTRY_W) / CAR_SPEED)
 CAR_EXIT = CAR_STOP + round((_EXIT_W - _STOP_W) / CAR_SPEED)
 
@@ -136,21 +88,16 @@ def car_world(fr):
 
 def car_at(fr):
     x, y, dx, dy = ROAD.at(car_world(fr))
-    if abs(dx) >= abs(dy):
-        view = "right" if dx > 0 else "left"
-    else:
-        view = "down" if dy > 0 else "up"
-    return x, y, depth(min(y, 620)) * 0.92, view
+    return x, y, depth(min(y, 620)) * 0.92, track.facing(dx, dy)
 
 
 # ---------------------------------------------------------------- the car: the park's, painted green
 
-CAR_VIEWS = {k: (v[0].replace("act1", "act2"), v[1].replace("act1", "act2")) + v[2:]
-             for k, v in park_rides.CAR_VIEWS.items()}
+CAR_VIEWS = park_rides.car_views("act2_car")
 
 
 def car_pictures(lib):
-    park_rides.car_pictures(lib, "act2", svg.GREEN)
+    park_rides.car_pictures(lib, "act2_car", svg.GREEN)
 
 
 # ---------------------------------------------------------------- the ground

@@ -257,16 +257,13 @@ def build_boat(lib):
         return fn
     s.layer(instance="Plouf", symbol="Boat_Plouf", x=0, y=0)
     keyed_layers(s, runs, part("act2_boat_back"), step=3)
-    for sp in SPECIES:
-        name = "Copy_Boat_%s" % INSTANCE[sp]
-        c = lib.add_symbol(name, frames=BOAT_FRAMES)
-        keyed_layers(c, runs, lambda fr, sp=sp: (char_pic(sp, "wave" if (fr // 60) % 3 == 1 else "seated"),
-                                                 seated(0, -34, 0, 0.72)), step=6)
 
-        def pos(fr, name=name):
-            x, y, sc, hd = boat_at(fr)
-            return name, state(x + 8 * hd * sc, y, 0, sc)
-        keyed_layers(s, runs, pos, step=3, instance=INSTANCE[sp], kind="symbol")
+    def seat(fr):
+        x, y, sc, hd = boat_at(fr)
+        return state(x + 8 * hd * sc, y, 0, sc)
+    pr.ride_along(lib, s, "Copy_Boat", runs,
+                  lambda c, sp: keyed_layers(c, runs, lambda fr: (char_pic(sp, "wave" if (fr // 60) % 3 == 1 else "seated"),
+                                                                  seated(0, -34, 0, 0.72)), step=6), seat, step=3)
     keyed_layers(s, runs, part("act2_boat_front"), step=3)
     # the spot at the stern that the wake follows
     keyed_layers(s, runs, lambda fr: ("FX_Moteur_invisible", state(boat_at(fr)[0] - boat_at(fr)[3] * 60 * boat_at(fr)[2],
@@ -320,10 +317,7 @@ def draw_palm(d):
 
 
 def palm_sway(fr):
-    if fr <= 4:
-        return 0.0
-    t = (fr - 5) / 19
-    return 5 * math.sin(t * math.pi * 4) * (1 - t)
+    return pr.damped_shake(fr, 5, 24, 5)
 
 
 def build_palms(lib):
@@ -779,17 +773,15 @@ def build_plane(lib):
         return fn
     s = lib.add_symbol("ACT2_Plane", frames=PLANE_FRAMES, cls="MecaDropable")
     keyed_layers(s, runs, at("act2_plane"), step=3)
-    for sp in SPECIES:
-        name = "Copy_Plane_%s" % INSTANCE[sp]
-        c = lib.add_symbol(name, frames=PLANE_FRAMES)
-        keyed_layers(c, runs, lambda fr, sp=sp: (char_pic(sp, "wave" if 40 <= fr < 70 else "seated"),
-                                                 seated(0, -44, 0, 0.62)), step=PLANE_FRAMES)
 
-        def pos(fr, name=name):
-            x, y, r = flight(fr)
-            px, py = pr.rotate_about(x, y, 0, 0, r)
-            return name, state(px, py, r)
-        keyed_layers(s, runs, pos, step=3, instance=INSTANCE[sp], kind="symbol")
+    def seat(fr):
+        x, y, r = flight(fr)
+        px, py = pr.rotate_about(x, y, 0, 0, r)
+        return state(px, py, r)
+    pr.ride_along(lib, s, "Copy_Plane", runs,
+                  lambda c, sp: keyed_layers(c, runs, lambda fr: (char_pic(sp, "wave" if 40 <= fr < 70 else "seated"),
+                                                                  seated(0, -44, 0, 0.62)), step=PLANE_FRAMES),
+                  seat, step=3)
     keyed_layers(s, runs, at("act2_plane_wing"), step=3)
     h = lib.add_symbol("ACT2_Plane_Helice", frames=PLANE_FRAMES)
     for fr in range(1, PLANE_FRAMES + 1):

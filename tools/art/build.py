@@ -20,6 +20,7 @@ import characters  # noqa: E402
 import country  # noqa: E402
 import check  # noqa: E402
 import effects  # noqa: E402
+import gate  # noqa: E402
 import lib as library  # noqa: E402
 import park  # noqa: E402
 import scenes  # noqa: E402
@@ -33,6 +34,7 @@ def make():
     lib = library.Library()
     characters.build(lib)
     shell.build(lib)
+    gate.build(lib)
     effects.build(lib)
     blocks.build(lib)
     scenes.build(lib)

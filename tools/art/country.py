@@ -11,14 +11,13 @@ Frame facts the toy's code relies on (checked by problems()):
   at the start (locomotive 75, wagons 50, 25, 1) the train stands across the bottom crossing;
   the truck stands in front of the bottom gate at its frame 120 and of the top gate at 230.
 """
-import math
-
 import country_props as props
 import park
 import park_rides as rides
 import scenes
 import svg
-from park import Loop, depth, BACK_Y, FRONT_Y, ROAD_W, GATE_BEFORE, LOCO_NOSE, WAGON_HALF, WARNING
+import track
+from park import at, depth, BACK_Y, FRONT_Y, ROAD_W, GATE_BEFORE, LOCO_NOSE, WAGON_HALF, WARNING
 from svg import f
 
 W, H = 1024, 768
@@ -35,7 +34,7 @@ FAR_Y, INNER_Y, NEAR_Y, ROAD_LEFT_X = 366, 448, 540, 62
 TRUCK_FRAMES = 300
 TRUCK_STOP_BOTTOM, TRUCK_STOP_TOP = 120, 230
 
-TRACK = Loop(park.rails_points(TRACK_X0, TRACK_X1))
+TRACK = track.Loop(park.rails_points(TRACK_X0, TRACK_X1), depth)
 TRAIN_STEP = TRACK.length / TRAIN_FRAMES
 CROSS_BOTTOM_X = 360
 _W405 = TRACK.where(lambda x, y: y == FRONT_Y and x >= CROSS_BOTTOM_X - ROAD_W * depth(FRONT_Y) / 2
@@ -45,14 +44,7 @@ CROSS_TOP_X = round(TRACK.at(TRAIN_W0 + (LOCO_FRAME_TOP - 1) * TRAIN_STEP)[0]
                     - ROAD_W * depth(BACK_Y) / 2 - LOCO_NOSE * TRAIN_SCALE * depth(BACK_Y) - WARNING)
 
 
-def train_at(fr):
-    x, y, dx, _ = TRACK.at(TRAIN_W0 + (fr - 1) * TRAIN_STEP)
-    return x, y, depth(y) * TRAIN_SCALE, 1 if dx >= 0 else -1
-
-
-def loco_at(fr):
-    x, y, sc, hd = train_at(fr)
-    return x, y - rides.LOCO_UP * sc, sc, hd
+train_at, loco_at = track.train(TRACK, TRAIN_W0, TRAIN_STEP, depth, rides.LOCO_UP, TRAIN_SCALE)
 
 
 def road_corners():
@@ -62,7 +54,7 @@ def road_corners():
             (ROAD_LEFT_X, NEAR_Y), (ROAD_LEFT_X, FAR_Y)]
 
 
-ROAD = Loop(park.rounded_loop(road_corners(), 18))
+ROAD = track.Loop(park.rounded_loop(road_corners(), 18), depth)
 # the gates stand on the truck's side of the rails, above them; its wheels stop just short
 GATE_TOP = (CROSS_TOP_X, BACK_Y - GATE_BEFORE)
 GATE_BOTTOM = (CROSS_BOTTOM_X, FRONT_Y - GATE_BEFORE)
@@ -81,11 +73,7 @@ def truck_at(fr):
         w0, w1, t = _STOP_TOP, _STOP_BOTTOM, (fr - outer) / (TRUCK_FRAMES - outer)
     w = w0 + (w1 - w0) * (0.4 * t + 0.6 * rides.smooth(t))
     x, y, dx, dy = ROAD.at(w)
-    if abs(dx) >= abs(dy):
-        view = "right" if dx > 0 else "left"
-    else:
-        view = "down" if dy > 0 else "up"
-    return x, y, depth(y) * 0.9, view
+    return x, y, depth(y) * 0.9, track.facing(dx, dy)
 
 
 # ---------------------------------------------------------------- the background
@@ -114,11 +102,6 @@ def country_bg(lib):
 
 
 # ---------------------------------------------------------------- placement
-
-def at(x, y, scale=None):
-    sc = depth(y) if scale is None else scale
-    return dict(x=x, y=y, scaleX=sc, scaleY=sc)
-
 
 # behind the track, far ones first: instance, symbol, foot, scale
 BACK = [

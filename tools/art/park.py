@@ -17,6 +17,7 @@ import math
 
 import park_rides as rides
 import svg
+import track
 from svg import f
 from lib import key
 
@@ -49,63 +50,13 @@ def depth(y):
     return 0.74 + (y - BACK_Y) * 0.002
 
 
-class Loop:
-    """A closed polyline walked at a steady speed in the world, so slower on screen further back."""
-
-    def __init__(self, pts):
-        self.pts = pts
-        self.cum = [0.0]
-        n = len(pts)
-        for i in range(n):
-            a, b = pts[i], pts[(i + 1) % n]
-            self.cum.append(self.cum[-1] + math.dist(a, b) / depth((a[1] + b[1]) / 2))
-        self.length = self.cum[-1]
-
-    def at(self, w):
-        """(x, y, dx, dy) at world distance w along the loop."""
-        w %= self.length
-        lo, hi = 0, len(self.pts)
-        while hi - lo > 1:
-            m = (lo + hi) // 2
-            if self.cum[m] <= w:
-                lo = m
-            else:
-                hi = m
-        a, b = self.pts[lo], self.pts[(lo + 1) % len(self.pts)]
-        u = (w - self.cum[lo]) / (self.cum[lo + 1] - self.cum[lo])
-        return a[0] + (b[0] - a[0]) * u, a[1] + (b[1] - a[1]) * u, b[0] - a[0], b[1] - a[1]
-
-    def where(self, pred):
-        """World distance of the first point for which pred(x, y) holds."""
-        for i, p in enumerate(self.pts):
-            if pred(*p):
-                return self.cum[i]
-        raise ValueError("no such point on the loop")
-
-
 def rails_points(x0=TRACK_X0, x1=TRACK_X1):
     """The rails' middle line: the front stretch heading right, up the right end, the back
     stretch heading left, down the left end."""
-    cy, ry = (BACK_Y + FRONT_Y) / 2, (FRONT_Y - BACK_Y) / 2
-    pts = []
-    x = x0
-    while x < x1:
-        pts.append((x, FRONT_Y))
-        x += 5
-    for i in range(40):
-        a = math.pi / 2 - math.pi * i / 40
-        pts.append((x1 + END_RX * math.cos(a), cy + ry * math.sin(a)))
-    x = x1
-    while x > x0:
-        pts.append((x, BACK_Y))
-        x -= 5
-    for i in range(40):
-        a = -math.pi / 2 - math.pi * i / 40
-        pts.append((x0 + END_RX * math.cos(a), cy + ry * math.sin(a)))
-    return pts
+    return track.oval(x0, x1, BACK_Y, FRONT_Y, END_RX)
 
 
-TRACK = Loop(rails_points())
+TRACK = track.Loop(rails_points(), depth)
 TRAIN_STEP = TRACK.length / TRAIN_FRAMES
 # the bottom crossing is placed by eye; the top one follows from the locomotive's frames
 CROSS_BOTTOM_X = 385
@@ -114,17 +65,7 @@ _W60 = TRACK.where(lambda x, y: y == FRONT_Y and x >= CROSS_BOTTOM_X - ROAD_W * 
 TRAIN_W0 = _W60 - (LOCO_FRAME_BOTTOM - 1) * TRAIN_STEP
 CROSS_TOP_X = round(TRACK.at(TRAIN_W0 + (LOCO_FRAME_TOP - 1) * TRAIN_STEP)[0]
                     - ROAD_W * depth(BACK_Y) / 2 - LOCO_NOSE * depth(BACK_Y) - WARNING)
-
-
-def train_at(fr):
-    """(x, y, scale, heading) of the rails point under the train's head at frame fr."""
-    x, y, dx, _ = TRACK.at(TRAIN_W0 + (fr - 1) * TRAIN_STEP)
-    return x, y, depth(y), 1 if dx >= 0 else -1
-
-
-def loco_at(fr):
-    x, y, sc, hd = train_at(fr)
-    return x, y - rides.LOCO_UP * sc, sc, hd
+train_at, loco_at = track.train(TRACK, TRAIN_W0, TRAIN_STEP, depth, rides.LOCO_UP)
 
 
 def road_corners():
@@ -158,7 +99,7 @@ def rounded_loop(corners, r, step=4.0):
     return pts
 
 
-ROAD = Loop(rounded_loop(road_corners(), 18))
+ROAD = track.Loop(rounded_loop(road_corners(), 18), depth)
 GATE_TOP = (CROSS_TOP_X, BACK_Y - GATE_BEFORE_TOP)
 GATE_BOTTOM = (CROSS_BOTTOM_X, FRONT_Y - GATE_BEFORE)
 # the car's wheels stop just short of the barrier's line on the road
@@ -190,11 +131,7 @@ def car_world(fr):
 
 def car_at(fr):
     x, y, dx, dy = ROAD.at(car_world(fr))
-    if abs(dx) >= abs(dy):
-        view = "right" if dx > 0 else "left"
-    else:
-        view = "down" if dy > 0 else "up"
-    return x, y, depth(y) * 0.9, view
+    return x, y, depth(y) * 0.9, track.facing(dx, dy)
 
 
 # ---------------------------------------------------------------- the ground

@@ -135,6 +135,17 @@ def place_copies(s, copies, keys_fn=None):
             s.layer(instance=inst, symbol=copies[inst], x=0, y=0)
 
 
+def ride_along(lib, ride, prefix, runs, fill, place, step):
+    """The five passengers of a moving ride: for each character a symbol <prefix>_<Character> as
+    long as the ride, drawn by fill(symbol, sp), and laid on the ride as a child named after the
+    character, moved with it by place(fr) -> state keyed every step frames."""
+    for sp in SPECIES:
+        name = "%s_%s" % (prefix, INSTANCE[sp])
+        fill(lib.add_symbol(name, frames=ride.frames), sp)
+        keyed_layers(ride, runs, lambda fr, name=name: (name, place(fr)), step=step, instance=INSTANCE[sp],
+                     kind="symbol")
+
+
 def seated(x, y, rot=0.0, scale=1.0, up=SEAT_UP):
     """State of a seated character whose seat is at (x, y), tilted by rot degrees."""
     a = math.radians(rot)
@@ -859,18 +870,24 @@ CAR_VIEWS = {
 }
 
 
-def car_pictures(lib, low="act1", paint=ORANGE):
-    """The car's pictures, named after their scene ("act1_car_..."), in its paint."""
-    picture(lib, low + "_car_side_back", (-44, -62, 8, -30), lambda d: draw_car_side_back(d, paint))
-    picture(lib, low + "_car_side_front", (-66, -74, 64, 8), lambda d: draw_car_side_front(d, paint))
-    picture(lib, low + "_car_front_back", (-38, -64, 38, -30), lambda d: draw_car_front_back(d, paint))
-    picture(lib, low + "_car_front", (-50, -70, 50, 8), lambda d: draw_car_front(d, False, paint))
-    picture(lib, low + "_car_rear", (-50, -52, 50, 8), lambda d: draw_car_front(d, True, paint))
+def car_views(stem):
+    """CAR_VIEWS for a car whose pictures are named stem + "_side_back" and so on."""
+    return {k: (v[0].replace("act1_car", stem), v[1].replace("act1_car", stem)) + v[2:] for k, v in CAR_VIEWS.items()}
 
 
-def build_car(lib, car_at, frames=240, name="ACT1_Car", views=CAR_VIEWS, pictures=car_pictures, copies="Copy_Car"):
+def car_pictures(lib, stem="act1_car", paint=ORANGE):
+    """The car's pictures, named after it ("act1_car_..."), in its paint."""
+    picture(lib, stem + "_side_back", (-44, -62, 8, -30), lambda d: draw_car_side_back(d, paint))
+    picture(lib, stem + "_side_front", (-66, -74, 64, 8), lambda d: draw_car_side_front(d, paint))
+    picture(lib, stem + "_front_back", (-38, -64, 38, -30), lambda d: draw_car_front_back(d, paint))
+    picture(lib, stem + "_front", (-50, -70, 50, 8), lambda d: draw_car_front(d, False, paint))
+    picture(lib, stem + "_rear", (-50, -52, 50, 8), lambda d: draw_car_front(d, True, paint))
+
+
+def build_car(lib, car_at, frames=240, name="ACT1_Car", views=CAR_VIEWS, pictures=car_pictures, copies="Copy_Car",
+              wave_every=120):
     """car_at(fr) -> (x, y, scale, view) with view one of `views`; another road vehicle brings
-    its own pictures and views."""
+    its own pictures and views. Its passengers wave for 16 frames every wave_every."""
     pictures(lib)
     runs = [(1, frames)]
     s = lib.add_symbol(name, frames=frames, cls="MecaDropable")
@@ -882,17 +899,16 @@ def build_car(lib, car_at, frames=240, name="ACT1_Car", views=CAR_VIEWS, picture
             return v[i], state(x, y, 0, sc * v[2], sc)
         return fn
     keyed_layers(s, runs, part(0), step=2)
-    for sp in SPECIES:
-        name = "%s_%s" % (copies, INSTANCE[sp])
-        c = lib.add_symbol(name, frames=frames)
-        # the passenger bobs with the road and waves now and then
-        keyed_layers(c, runs, lambda fr, sp=sp: (char_pic(sp, "wave" if 60 <= fr % 120 < 76 else "seated"),
-                                                 seated(0, -40 + 1.5 * math.sin(fr / 5), 0, 0.72)), step=3)
 
-        def pos(fr, name=name):
-            x, y, sc, view = car_at(fr)
-            return name, state(x + views[view][3] * sc, y, 0, sc)
-        keyed_layers(s, runs, pos, step=2, instance=INSTANCE[sp], kind="symbol")
+    def passenger(c, sp):
+        # the passenger bobs with the road and waves now and then
+        keyed_layers(c, runs, lambda fr: (char_pic(sp, "wave" if 60 <= fr % wave_every < 76 else "seated"),
+                                          seated(0, -40 + 1.5 * math.sin(fr / 5), 0, 0.72)), step=3)
+
+    def seat(fr):
+        x, y, sc, view = car_at(fr)
+        return state(x + views[view][3] * sc, y, 0, sc)
+    ride_along(lib, s, copies, runs, passenger, seat, step=2)
     keyed_layers(s, runs, part(1), step=2)
 
 
@@ -953,14 +969,19 @@ def build_gate(lib):
     picture(lib, "act1_gate_post", (-20, -80, 20, 8), draw_gate_post)
     picture(lib, "act1_gate_light", (-12, -12, 12, 12), draw_gate_light)
     picture(lib, "act1_gate_arm", (-18, -8, 90, 8), draw_gate_arm)
-    s = lib.add_symbol("ACT1_Crossing", frames=30, labels={"Open": 1, "Closing": 2, "Closed": 16, "Opening": 17},
+    gate_symbol(lib, "ACT1_Crossing", gate_angle)
+
+
+def gate_symbol(lib, name, arm_angle):
+    """A level crossing gate of the park's pictures whose barrier stands at arm_angle(fr) degrees."""
+    s = lib.add_symbol(name, frames=30, labels={"Open": 1, "Closing": 2, "Closed": 16, "Opening": 17},
                        cls="CrossingGate")
     runs = [(1, 1), (2, 15), (16, 16), (17, 30)]
     s.layer(picture="act1_gate_post")
     # the red lamp blinks while the barrier is down or coming down
     keyed_layers(s, runs, lambda fr: ("act1_gate_light", state(0, -64)) if 2 <= fr <= 16 and ((fr - 2) // 3) % 2 == 0
                  or fr == 16 else None, step=30)
-    keyed_layers(s, runs, lambda fr: ("act1_gate_arm", state(GATE_PIVOT[0], GATE_PIVOT[1], gate_angle(fr))), step=1)
+    keyed_layers(s, runs, lambda fr: ("act1_gate_arm", state(GATE_PIVOT[0], GATE_PIVOT[1], arm_angle(fr))), step=1)
 
 
 # ---------------------------------------------------------------- the colour bridges
@@ -1104,11 +1125,17 @@ def draw_bunch(d):
 TREE_BUNCHES = [(-40, -112), (36, -118), (-6, -150), (10, -98), (-28, -140)]
 
 
-def tree_shake(fr):
-    if fr <= 1:
+def damped_shake(fr, first, last, degrees):
+    """Angle at frame fr of a thing shaken from frame first: two swings either way that die
+    away by frame last, starting at `degrees`' size; still before first."""
+    if fr < first:
         return 0.0
-    t = (fr - 2) / 18
-    return 6 * math.sin(t * math.pi * 4) * (1 - t)
+    t = (fr - first) / (last - first)
+    return degrees * math.sin(t * math.pi * 4) * (1 - t)
+
+
+def tree_shake(fr):
+    return damped_shake(fr, 2, 20, 6)
 
 
 def build_trees(lib):
@@ -1289,14 +1316,11 @@ def build_montgolfiere(lib):
     keyed_layers(s, runs, at("act1_montgolfiere_envelope"), step=4)
     b = lib.add_symbol("ACT1_Montgolfiere", frames=n, cls="MecaDropable")
     keyed_layers(b, runs, at("act1_basket_back"), step=4)
-    for sp in SPECIES:
-        name = "Copy_Montgolfiere_%s" % INSTANCE[sp]
-        c = lib.add_symbol(name, frames=n)
-        # the passenger looks about and waves at the park below
-        keyed_layers(c, runs, lambda fr, sp=sp: (char_pic(sp, ("lookleft", "wave", "lookright", "seated")[(fr - 1) // 30]),
-                                                 seated(0, 22, 0, 0.72)), step=n)
-        keyed_layers(b, runs, lambda fr, name=name: (name, state(*float_offset(fr))), step=4, instance=INSTANCE[sp],
-                     kind="symbol")
+    # the passenger looks about and waves at the park below
+    ride_along(lib, b, "Copy_Montgolfiere", runs,
+               lambda c, sp: keyed_layers(c, runs, lambda fr: (char_pic(sp, ("lookleft", "wave", "lookright", "seated")
+                                                                        [(fr - 1) // 30]), seated(0, 22, 0, 0.72)), step=n),
+               lambda fr: state(*float_offset(fr)), step=4)
     keyed_layers(b, runs, at("act1_basket_front"), step=4)
 
 

@@ -833,6 +833,8 @@ def build_main(lib):
     m.layer(instance="ACT3", symbol="ACT3", frm=50, to=59)
     m.layer(instance="ACT4", symbol="ACT4", frm=60, to=60)
     m.layer(instance="Musique", symbol="BT_Musique", frm=20, to=60, x=64, y=64)
+    # the way to the maker's other apps, for parents, in the corner opposite the music button
+    m.layer(instance="moreApps", symbol="MoreApps", frm=20, to=29, x=960, y=64)
     m.layer(instance="Transition", symbol="Transition", frm=20, to=60, x=512, y=384)
     return m
 

@@ -18,6 +18,7 @@ import math
 import park
 import park_rides as rides
 import svg
+import track
 from svg import OUTLINE, WHITE, f
 from lib import key
 from park_rides import picture, keyed_layers, state, seated, char_pic, SPECIES, INSTANCE
@@ -100,39 +101,18 @@ GATE_BEFORE = 16
 LANE_C, LANE_D = CROSS_MID_Y + 14, CROSS_MID_Y - 14
 STREET_Y = 400
 CAR_FRAMES = 260
-ROAD_C = park.Loop.__new__(park.Loop)
-ROAD_D = park.Loop.__new__(park.Loop)
-
-
-def _flat_loop(loop, corners):
-    # the cars' roads are drawn flat: no depth scaling along them
-    pts = park.rounded_loop(corners, 18)
-    loop.pts = pts
-    loop.cum = [0.0]
-    for i in range(len(pts)):
-        loop.cum.append(loop.cum[-1] + math.dist(pts[i], pts[(i + 1) % len(pts)]))
-    loop.length = loop.cum[-1]
-
-
 C_CORNERS = [(975, LANE_C), (CROSS_BOTTOM_X, LANE_C), (CROSS_BOTTOM_X, 748), (975, 748)]
 D_CORNERS = [(CROSS_TOP_X, STREET_Y), (CROSS_TOP_X, LANE_D), (945, LANE_D), (945, STREET_Y)]
-_flat_loop(ROAD_C, C_CORNERS)
-_flat_loop(ROAD_D, D_CORNERS)
+# the cars' roads are drawn flat: no depth scaling along them
+ROAD_C = track.Loop(park.rounded_loop(C_CORNERS, 18))
+ROAD_D = track.Loop(park.rounded_loop(D_CORNERS, 18))
 CAR_HALF = 28
 
-
-def _where(loop, pred):
-    for i, p in enumerate(loop.pts):
-        if pred(*p):
-            return loop.cum[i]
-    raise ValueError("no such point")
-
-
 # the stop points: the car's middle this far before the gate's line
-C_STOP_MID = _where(ROAD_C, lambda x, y: y == LANE_C and x <= SIDE_X + GATE_BEFORE + CAR_HALF)
-C_STOP_BOTTOM = _where(ROAD_C, lambda x, y: x == CROSS_BOTTOM_X and y >= BOT_Y - GATE_BEFORE - CAR_HALF)
-D_STOP_TOP = _where(ROAD_D, lambda x, y: x == CROSS_TOP_X and y >= TOP_Y - GATE_BEFORE - CAR_HALF)
-D_STOP_MID = _where(ROAD_D, lambda x, y: y == LANE_D and x >= SIDE_X - GATE_BEFORE - CAR_HALF)
+C_STOP_MID = ROAD_C.where(lambda x, y: y == LANE_C and x <= SIDE_X + GATE_BEFORE + CAR_HALF)
+C_STOP_BOTTOM = ROAD_C.where(lambda x, y: x == CROSS_BOTTOM_X and y >= BOT_Y - GATE_BEFORE - CAR_HALF)
+D_STOP_TOP = ROAD_D.where(lambda x, y: x == CROSS_TOP_X and y >= TOP_Y - GATE_BEFORE - CAR_HALF)
+D_STOP_MID = ROAD_D.where(lambda x, y: y == LANE_D and x >= SIDE_X - GATE_BEFORE - CAR_HALF)
 CARS = {"Car_C": (ROAD_C, [(105, C_STOP_MID), (185, C_STOP_BOTTOM)], ORANGE),
         "Car_D": (ROAD_D, [(105, D_STOP_TOP), (200, D_STOP_MID)], BLUE)}
 
@@ -156,11 +136,7 @@ def car_world(name, fr):
 def car_at(name, fr):
     loop = CARS[name][0]
     x, y, dx, dy = loop.at(car_world(name, fr))
-    if abs(dx) >= abs(dy):
-        view = "right" if dx > 0 else "left"
-    else:
-        view = "down" if dy > 0 else "up"
-    return x, y, 0.72, view
+    return x, y, 0.72, track.facing(dx, dy)
 
 
 def problems():
@@ -417,49 +393,22 @@ def draw_headlights(d, view):
 
 
 def build_cars(lib):
-    boxes = {"side_back": (-44, -62, 8, -30), "side_front": (-66, -74, 64, 8), "front_back": (-38, -64, 38, -30),
-             "front": (-50, -70, 50, 8), "rear": (-50, -52, 50, 8)}
-    draws = {"side_back": rides.draw_car_side_back, "side_front": rides.draw_car_side_front,
-             "front_back": rides.draw_car_front_back, "front": lambda d: rides.draw_car_front(d, False),
-             "rear": lambda d: rides.draw_car_front(d, True)}
-    views = {"right": ("side_back", "side_front", 1, -16), "left": ("side_back", "side_front", -1, 16),
-             "down": ("front_back", "front", 1, 0), "up": ("front_back", "rear", 1, 0)}
     for v in ("right", "left", "down", "up"):
         box = (-160, -60, 160, 90) if v == "down" else (-160, -60, 160, 20)
         picture(lib, "act3_car_light_%s" % v, box, lambda d, v=v: draw_headlights(d, "right" if v == "left" else v))
     runs = [(1, CAR_FRAMES)]
-    for name, (_, _, colour) in CARS.items():
-        low = name.lower()
-        saved = rides.ORANGE
-        rides.ORANGE = colour
-        for part, box in boxes.items():
-            picture(lib, "act3_%s_%s" % (low, part), box, draws[part])
-        rides.ORANGE = saved
-        s = lib.add_symbol("ACT3_" + name, frames=CAR_FRAMES, cls="MecaDropable")
-
-        def part(i, name=name, low=low):
-            def fn(fr):
-                x, y, sc, view = car_at(name, fr)
-                v = views[view]
-                return "act3_%s_%s" % (low, v[i]), state(x, y, 0, sc * v[2], sc)
-            return fn
-        keyed_layers(s, runs, part(0), step=2)
-        for sp in SPECIES:
-            cname = "Copy_Town_%s_%s" % (name, INSTANCE[sp])
-            c = lib.add_symbol(cname, frames=CAR_FRAMES)
-            keyed_layers(c, runs, lambda fr, sp=sp: (char_pic(sp, "wave" if 60 <= fr % 130 < 76 else "seated"),
-                                                     seated(0, -40 + 1.5 * math.sin(fr / 5), 0, 0.72)), step=3)
-
-            def pos(fr, cname=cname, name=name):
-                x, y, sc, view = car_at(name, fr)
-                return cname, state(x + views[view][3] * sc, y, 0, sc)
-            keyed_layers(s, runs, pos, step=2, instance=INSTANCE[sp], kind="symbol")
-        keyed_layers(s, runs, part(1), step=2)
+    for name in CARS:
+        stem = "act3_" + name.lower()
+        # both cars are painted in the park car's orange, as the library has them: the colour in
+        # CARS is not applied to their pictures
+        rides.build_car(lib, lambda fr, name=name: car_at(name, fr), frames=CAR_FRAMES, name="ACT3_" + name,
+                        views=rides.car_views(stem), pictures=lambda lib, stem=stem: rides.car_pictures(lib, stem),
+                        copies="Copy_Town_" + name, wave_every=130)
         light = lib.add_symbol("ACT3_%s_Light" % name, frames=CAR_FRAMES)
 
         def beam(fr, name=name):
             x, y, sc, view = car_at(name, fr)
-            return "act3_car_light_%s" % view, state(x, y, 0, sc * views[view][2], sc)
+            return "act3_car_light_%s" % view, state(x, y, 0, sc * rides.CAR_VIEWS[view][2], sc)
         keyed_layers(light, runs, beam, step=2, touchable=False)
 
 
@@ -616,12 +565,9 @@ def build_rocket(lib):
     keyed_layers(base, runs, bob("act3_rocket_base"), step=2)
     rocket = lib.add_symbol("ACT3_Rocket", frames=ROCKET_FRAMES, cls="MecaDropable")
     keyed_layers(rocket, runs, bob("act3_rocket_top"), step=2)
-    for sp in SPECIES:
-        cname = "Copy_Town_Rocket_%s" % INSTANCE[sp]
-        c = lib.add_symbol(cname, frames=ROCKET_FRAMES)
-        c.layer(picture=char_pic(sp, "seated"), keys=[key(1, **state(0, -26, 0, 0.36))])
-        keyed_layers(rocket, runs, lambda fr, cname=cname: (cname, state(0, rocket_bob(fr))), step=2,
-                     instance=INSTANCE[sp], kind="symbol")
+    rides.ride_along(lib, rocket, "Copy_Town_Rocket", runs,
+                     lambda c, sp: c.layer(picture=char_pic(sp, "seated"), keys=[key(1, **state(0, -26, 0, 0.36))]),
+                     lambda fr: state(0, rocket_bob(fr)), step=2)
     keyed_layers(rocket, runs, bob("act3_rocket_window"), step=2, touchable=False)
     light = lib.add_symbol("ACT3_Rocket_Light", frames=ROCKET_FRAMES)
     keyed_layers(light, runs, bob("act3_rocket_light"), step=2)
@@ -716,12 +662,9 @@ def build_elevator(lib):
     s.layer(picture="act3_tower")
     runs = [(1, ELEVATOR_FRAMES)]
     keyed_layers(s, runs, lambda fr: ("act3_cabin_back", state(0, lift_y(fr))), step=2)
-    for sp in SPECIES:
-        cname = "Copy_Town_Elevator_%s" % INSTANCE[sp]
-        c = lib.add_symbol(cname, frames=ELEVATOR_FRAMES)
-        c.layer(picture=char_pic(sp, "wave"), keys=[key(1, **state(0, -26, 0, 0.5))])
-        keyed_layers(s, runs, lambda fr, cname=cname: (cname, state(0, lift_y(fr))), step=2, instance=INSTANCE[sp],
-                     kind="symbol")
+    rides.ride_along(lib, s, "Copy_Town_Elevator", runs,
+                     lambda c, sp: c.layer(picture=char_pic(sp, "wave"), keys=[key(1, **state(0, -26, 0, 0.5))]),
+                     lambda fr: state(0, lift_y(fr)), step=2)
     keyed_layers(s, runs, lambda fr: ("act3_cabin_front", state(0, lift_y(fr))), step=2)
 
 
@@ -1062,15 +1005,8 @@ def build_bricks(lib):
 # ---------------------------------------------------------------- the side gates of the middle crossing
 
 def build_side_gate(lib):
-    s = lib.add_symbol("ACT3_Crossing_Side", frames=30, labels={"Open": 1, "Closing": 2, "Closed": 16, "Opening": 17},
-                       cls="CrossingGate")
-    runs = [(1, 1), (2, 15), (16, 16), (17, 30)]
-    s.layer(picture="act1_gate_post")
     # the road runs across the picture: the barrier comes down across it from its raised rest
-    keyed_layers(s, runs, lambda fr: ("act1_gate_light", state(0, -64)) if 2 <= fr <= 16 and ((fr - 2) // 3) % 2 == 0
-                 or fr == 16 else None, step=30)
-    keyed_layers(s, runs, lambda fr: ("act1_gate_arm", state(rides.GATE_PIVOT[0], rides.GATE_PIVOT[1],
-                                                            90 - rides.gate_angle(fr) / rides.GATE_UP * 170)), step=1)
+    rides.gate_symbol(lib, "ACT3_Crossing_Side", lambda fr: 90 - rides.gate_angle(fr) / rides.GATE_UP * 170)
 
 
 # ---------------------------------------------------------------- the town laid out

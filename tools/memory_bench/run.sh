@@ -16,18 +16,8 @@ set -euo pipefail
 build=${1:-build}
 rounds=${2:-3}
 flat=${3:-50}
-for exe in romp bare_window; do
-  if [[ ! -x "$build/$exe" ]]; then
-    echo "no $build/$exe: build it first (cmake --build $build --target romp bare_window)" >&2
-    exit 2
-  fi
-done
-if [[ -z "${DISPLAY:-}" && -z "${ROMP_BENCH_UNDER_XVFB:-}" ]]; then
-  exec env ROMP_BENCH_UNDER_XVFB=1 xvfb-run -a -s "-screen 0 2560x1920x24" "$0" "$build" "$rounds" "$flat"
-fi
-if [[ -z "${SDL_AUDIODRIVER:-}" && ! -e /dev/snd/controlC0 ]]; then
-  export SDL_AUDIODRIVER=dummy
-fi
+source "$(dirname "$0")/../bench_setup.sh"
+bench_setup 2560x1920 "$build" "$rounds" "$flat"
 
 # Peak resident set of a command, in MB (GNU time's maximum resident set size).
 peak() {

@@ -174,7 +174,7 @@ std::string joined(const std::vector<std::string>& v) {
 
 class Interpreter {
 public:
-    Interpreter(const Options& opt, std::ostream& out) : out_(out) {
+    Interpreter(const Options& opt, std::ostream& out) : out_(out), setStore_(opt.setStore) {
         audio_ = std::make_shared<plat::RecordingAudio>();
         // As in the app: a sound whose file is missing stays silent and is not logged.
         audio_->setRoot(opt.assetsDir, true);
@@ -190,6 +190,8 @@ public:
         runtime_ = std::make_unique<plat::Runtime>(opt.assetsDir, opt.libraryFile);
         // Frames are simulated: one may wait for a load, so that every run gives the same output.
         runtime_->stage().waitForLoads = true;
+        // Pictures asked of the web (the banner) are answered with the library's sample.
+        if (runtime_->library()) network_->picture = runtime_->library()->picture("banner_sample");
     }
 
     ~Interpreter() {
@@ -315,6 +317,13 @@ private:
             if (t.size() > 2) system_->preferred.assign(t.begin() + 2, t.end());
             return;
         }
+        if (cmd == "store") {
+            arity(t, 2, 2, "store android|amazon|vtech");
+            if (started_) bad("store comes before the application starts");
+            if (!setStore_) bad("this runner is built for one store only");
+            if (!setStore_(t[1])) bad("usage: store android|amazon|vtech");
+            return;
+        }
         if (!isCommand(cmd)) bad("unknown command '" + cmd + "'");
         ensureStarted();
 
@@ -388,12 +397,43 @@ private:
         } else if (cmd == "shot") {
             arity(t, 2, 2, "shot FILE.png");
             shot(t[1]);
+        } else if (cmd == "browser") {
+            arity(t, 1, 1, "browser");
+            say("browser:" + joined(system_->opened));
+            system_->opened.clear();
+        } else if (cmd == "expect-browser") {
+            std::vector<std::string> want(t.begin() + 1, t.end());
+            if (system_->opened != want)
+                fail("expected browser:" + joined(want) + ", found browser:" + joined(system_->opened));
+            system_->opened.clear();
+        } else if (cmd == "webview") {
+            arity(t, 1, 1, "webview");
+            say("webview: " + webViewState());
+        } else if (cmd == "expect-webview") {
+            arity(t, 2, 6, "expect-webview closed | expect-webview X Y W H URL");
+            std::string want = body.substr(std::string("expect-webview").size());
+            want = trim(want);
+            std::string found = webViewState();
+            if (found != want) fail("expected webview: " + want + ", found webview: " + found);
         }
+    }
+
+    // The latest web view the application made: "closed", or its viewport and address.
+    std::string webViewState() const {
+        for (auto it = system_->webViews.rbegin(); it != system_->webViews.rend(); ++it) {
+            const plat::ScriptedWebView& v = **it;
+            if (!v.isAttached) continue;
+            const plat::Rect& r = v.viewport;
+            return formatNumber(r.x) + " " + formatNumber(r.y) + " " + formatNumber(r.w) + " " + formatNumber(r.h) +
+                   " " + (v.url.empty() ? "null" : v.url);
+        }
+        return "closed";
     }
 
     static bool isCommand(const std::string& c) {
         for (const char* k : {"tick", "wait", "until", "down", "move", "up", "tap", "drag", "key", "deactivate",
-                              "print", "expect", "sounds", "expect-sounds", "expect-played", "shot"})
+                              "print", "expect", "sounds", "expect-sounds", "expect-played", "shot", "browser",
+                              "expect-browser", "webview", "expect-webview"})
             if (c == k) return true;
         return false;
     }
@@ -550,6 +590,7 @@ private:
     std::shared_ptr<plat::ScriptedSystem> system_;
     std::shared_ptr<plat::ScriptedNetwork> network_;
     std::unique_ptr<plat::Runtime> runtime_;
+    std::function<bool(const std::string&)> setStore_;
     bool started_ = false;
     bool leaving_ = false;
     int line_ = 0;
@@ -575,10 +616,11 @@ std::string executableDir() {
     return exe.parent_path().string();
 }
 
-int main(int argc, char** argv, const std::string& defaultLibrary) {
+int main(int argc, char** argv, const std::string& defaultLibrary, std::function<bool(const std::string&)> setStore) {
     const char* usage = "usage: romp-sim [--library FILE] [--seed N] [SCRIPT | -]\n";
     std::string library = defaultLibrary, script = "-";
     Options opt;
+    opt.setStore = std::move(setStore);
     bool haveScript = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];

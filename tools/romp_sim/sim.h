@@ -2,6 +2,7 @@
 // touches, keys and checks, and prints one line per output (language: README.md).
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <string_view>
@@ -19,6 +20,9 @@ struct Options {
     std::string assetsDir;
     std::string libraryFile = "library.json";
     uint64_t seed = 1;
+    // Stands in for a build for another store (`store NAME`); false for a name it does not
+    // know. Unset: the runner has only the store it was built for.
+    std::function<bool(const std::string&)> setStore;
 };
 
 // Runs the script against a fresh runtime of the library; returns the exit status.
@@ -27,7 +31,8 @@ int run(const Options& options, std::istream& script, std::ostream& out);
 
 // Command line: romp-sim [--library FILE] [--seed N] [SCRIPT | -].
 // `defaultLibrary` is used when --library is not given.
-int main(int argc, char** argv, const std::string& defaultLibrary);
+int main(int argc, char** argv, const std::string& defaultLibrary,
+         std::function<bool(const std::string&)> setStore = {});
 
 // The folder of the running executable (no trailing '/').
 std::string executableDir();

@@ -13,19 +13,8 @@ set -euo pipefail
 
 build=${1:-build}
 reps=${2:-11}
-for exe in romp bare_window; do
-  if [[ ! -x "$build/$exe" ]]; then
-    echo "no $build/$exe: build it first (cmake --build $build --target romp bare_window)" >&2
-    exit 2
-  fi
-done
-
-if [[ -z "${DISPLAY:-}" && -z "${ROMP_BENCH_UNDER_XVFB:-}" ]]; then
-  exec env ROMP_BENCH_UNDER_XVFB=1 xvfb-run -a -s "-screen 0 1280x960x24" "$0" "$build" "$reps"
-fi
-if [[ -z "${SDL_AUDIODRIVER:-}" && ! -e /dev/snd/controlC0 ]]; then
-  export SDL_AUDIODRIVER=dummy
-fi
+source "$(dirname "$0")/../bench_setup.sh"
+bench_setup 1280x960 "$build" "$reps"
 
 # Each launch waits until the X server has finished with the program before: the server
 # tears a closed window and its GL context down after the program has left, and a program
