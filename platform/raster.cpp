@@ -1,7 +1,12 @@
 // Pictures are SVG (or PNG) files rasterised with librsvg and cairo, on demand and
-// thread-safely, so that start-up can rasterise all of them on worker threads.
+// thread-safely, so that start-up can rasterise all of them on worker threads. In the browser,
+// where librsvg cannot run, the build rasterises them to PNG beforehand and SDL_image reads those.
+#ifdef __EMSCRIPTEN__
+#include <SDL_image.h>
+#else
 #include <cairo.h>
 #include <librsvg/rsvg.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +20,11 @@ namespace plat {
 
 namespace {
 
+// The drawn pixels' box keeps this margin of transparent ones, into which the renderer bleeds
+// the edge colours for linear filtering.
+constexpr int kCropMargin = 2;
+
+#ifndef __EMSCRIPTEN__
 // librsvg (with cairo and GLib, its dependencies) is loaded by the first picture, not linked:
 // linked, its fifty libraries would be loaded before main, and every library loaded later
 // (the GL driver, while the window opens) would search their symbols too.
@@ -46,10 +56,6 @@ const RasterApi& api() {
     }();
     return loaded;
 }
-
-// The drawn pixels' box keeps this margin of transparent ones, into which the renderer bleeds
-// the edge colours for linear filtering.
-constexpr int kCropMargin = 2;
 
 // Cairo gives premultiplied native-endian ARGB; pictures keep straight RGBA bytes, of the box
 // of the drawn pixels only.
@@ -93,6 +99,8 @@ void unpremultiply(const RasterApi& f, cairo_surface_t* s, PictureAsset::Raster&
         }
     }
 }
+
+#endif
 
 // Linear filtering mixes the colour of fully transparent pixels into the edges; cairo leaves
 // them black, which would draw a dark fringe round every picture. Give each transparent pixel
@@ -139,6 +147,42 @@ void bleedEdges(std::vector<uint32_t>& px, int w, int h) {
     }
 }
 
+#ifdef __EMSCRIPTEN__
+// The picture made at build time: the SVG's name with ".png". Its own size is the raster's whole
+// size, whatever scale was asked for (geometry goes through fullW and fullH).
+void rasterise(const PictureAsset& a, PictureAsset::Raster& r) {
+    r.w = r.h = r.fullW = r.fullH = 0;
+    std::string file = a.file;
+    if (file.size() > 4 && file.compare(file.size() - 4, 4, ".svg") == 0) file.replace(file.size() - 4, 4, ".png");
+    if (!isDataFile(file, kPictureFileLimit)) return;
+    SDL_Surface* loaded = IMG_Load(file.c_str());
+    if (!loaded) return;
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ABGR8888, 0);
+    SDL_FreeSurface(loaded);
+    if (!s) return;
+    r.fullW = s->w, r.fullH = s->h;
+    auto row = [&](int y) { return reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + size_t(y) * size_t(s->pitch)); };
+    int left = r.fullW, right = -1, top = r.fullH, bottom = -1;
+    for (int y = 0; y < r.fullH; ++y) {
+        const uint32_t* p = row(y);
+        for (int x = 0; x < r.fullW; ++x)
+            if (p[x] >> 24) left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = y;
+    }
+    if (right >= 0) {
+        r.x0 = std::max(0, left - kCropMargin);
+        r.y0 = std::max(0, top - kCropMargin);
+        r.w = std::min(r.fullW, right + 1 + kCropMargin) - r.x0;
+        r.h = std::min(r.fullH, bottom + 1 + kCropMargin) - r.y0;
+        r.rgba.resize(size_t(r.w) * size_t(r.h));
+        for (int y = 0; y < r.h; ++y) {
+            const uint32_t* in = row(r.y0 + y) + r.x0;
+            for (int x = 0; x < r.w; ++x) r.rgba[size_t(y) * size_t(r.w) + size_t(x)] = (in[x] >> 24) ? in[x] : 0;
+        }
+    }
+    SDL_FreeSurface(s);
+    if (r.ok()) bleedEdges(r.rgba, r.w, r.h);
+}
+#else
 bool endsWith(const std::string& s, const char* suf) {
     size_t n = std::char_traits<char>::length(suf);
     return s.size() >= n && s.compare(s.size() - n, n, suf) == 0;
@@ -190,9 +234,14 @@ void rasterise(const PictureAsset& a, PictureAsset::Raster& r) {
     f.cairo_surface_destroy(surf);
     if (r.ok()) bleedEdges(r.rgba, r.w, r.h);
 }
+#endif
 }  // namespace
 
-void PictureAsset::loadRasteriser() { api(); }
+void PictureAsset::loadRasteriser() {
+#ifndef __EMSCRIPTEN__
+    api();
+#endif
+}
 
 Rect PictureAsset::Raster::localBox(const PictureAsset& a) const {
     if (!fullW || !fullH) return a.localRect();

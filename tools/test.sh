@@ -10,3 +10,8 @@ ctest --preset release -j "$JOBS"
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$JOBS"
 ctest --preset asan -j "$JOBS"
+# The web build and its headless-browser test only when asked (ROMP_WEB=1): on a fresh machine
+# it installs packages and builds the wasm libraries first, which the native suite never needs.
+if [ "${ROMP_WEB:-0}" = 1 ]; then
+    bash tools/web/test.sh
+fi

@@ -9,6 +9,10 @@
 #include <cstring>
 #include <vector>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include "platform/runtime.h"
 #include "platform/sdl/sdl_libs.h"
 #include "platform/startup_probe.h"
@@ -242,6 +246,53 @@ struct Loop {
 
 }  // namespace
 
+#ifdef __EMSCRIPTEN__
+namespace {
+double g_frameWorkMs = 0;
+}  // namespace
+
+double lastFrameWorkMs() { return g_frameWorkMs; }
+
+// The browser owns the loop: it calls back once per display refresh, and a stage frame runs when
+// its time has come. The state lives on the heap, since the caller's stack is gone by then.
+int runApp(Runtime& rt, AppWindow& win, const AppOptions& opt) {
+    struct Web {
+        Loop loop;
+        double period, next;
+        long presented = 0;
+    };
+    Stage& stage = rt.stage();
+    auto* w = new Web{Loop{rt, win, opt, {}, false, false}, 1000.0 / (stage.frameRate() > 0 ? stage.frameRate() : 30),
+                      emscripten_get_now()};
+    g_inLoop = true;
+    emscripten_set_main_loop_arg(
+        [](void* arg) {
+            Web& w = *static_cast<Web*>(arg);
+            Loop& loop = w.loop;
+            SDL_Event ev;
+            while (!loop.leaving() && SDL_PollEvent(&ev)) loop.handle(ev);
+            double now = emscripten_get_now();
+            if (loop.leaving() || (w.presented > 0 && now < w.next)) return;
+            Stage& stage = loop.stage();
+            if (w.presented > 0) stage.frame();
+            SdlRenderer& drawer = loop.win.drawer();
+            drawer.render(stage);
+            if (w.presented == 0) startup::mark("first frame drawn");
+            SDL_RenderPresent(drawer.sdl());
+            g_frameWorkMs = emscripten_get_now() - now;
+            ++w.presented;
+            if (loop.opt.onPresent && !loop.opt.onPresent(w.presented)) loop.quit = true;
+            w.next += w.period;
+            if (now > w.next + w.period) w.next = now;
+            if (loop.rt.library()) {
+                auto left = std::chrono::milliseconds(std::max(0, int(w.next - emscripten_get_now()) - 2));
+                drawer.uploadReady(*loop.rt.library(), std::chrono::steady_clock::now() + left);
+            }
+        },
+        w, 0, 1);
+    return 0;  // not reached: the browser's loop never returns here
+}
+#else
 int runApp(Runtime& rt, AppWindow& win, const AppOptions& opt) {
     using clock = std::chrono::steady_clock;
     Loop loop{rt, win, opt, {}, false, false};
@@ -294,5 +345,7 @@ int runApp(Runtime& rt, AppWindow& win, const AppOptions& opt) {
     }
     return status;
 }
+
+#endif
 
 }  // namespace plat

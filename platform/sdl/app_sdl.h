@@ -81,6 +81,11 @@ private:
 // then leaves the signals alone.
 void handleTermination();
 
+#ifdef __EMSCRIPTEN__
+// In the browser: the time the last stage frame took, from its events to its present (ms).
+double lastFrameWorkMs();
+#endif
+
 // Runs the window loop until the application leaves; returns the exit status (0, or 1 when
 // the requested screenshot could not be saved).
 int runApp(Runtime& rt, AppWindow& window, const AppOptions& options = {});

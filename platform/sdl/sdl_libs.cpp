@@ -10,6 +10,30 @@
 
 namespace plat {
 
+#ifdef __EMSCRIPTEN__
+// The browser has no shared libraries: both are linked in.
+#define ROMP_STATIC(name) a.name = &::name;
+const MixerApi& mixerApi() {
+    static const MixerApi api = [] {
+        MixerApi a;
+        ROMP_MIXER_FUNCTIONS(ROMP_STATIC)
+        a.ok = true;
+        return a;
+    }();
+    return api;
+}
+
+const ImageApi& imageApi() {
+    static const ImageApi api = [] {
+        ImageApi a;
+        ROMP_IMAGE_FUNCTIONS(ROMP_STATIC)
+        a.ok = true;
+        return a;
+    }();
+    return api;
+}
+#undef ROMP_STATIC
+#else
 #define ROMP_LOOKUP(name) a.ok = lib.bind(a.name, #name) && a.ok;
 
 const MixerApi& mixerApi() {
@@ -37,6 +61,7 @@ const ImageApi& imageApi() {
 }
 
 #undef ROMP_LOOKUP
+#endif
 
 namespace {
 

@@ -1,0 +1,224 @@
+// The application in the browser: the same toy and platform as the desktop's main.cpp, with the
+// browser's loop. The artwork and sounds are preloaded by the page into /assets (pictures
+// already rasterised to PNG); the network stays offline, so the gate's web parts answer as they
+// do without a connection. Everything main makes lives on the heap: the browser's loop outlives
+// this function's stack.
+#include <SDL.h>
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <string>
+#include <map>
+#include <utility>
+#include <variant>
+
+#include "app/registry.h"
+#include "platform/audio.h"
+#include "platform/runtime.h"
+#include "platform/screen_pictures.h"
+#include "platform/sdl/app_sdl.h"
+#include "platform/sdl/audio_sdl.h"
+#include "platform/startup_probe.h"
+#include "platform/sdl/system_sdl.h"
+#include "sound/Playsound.h"
+
+namespace {
+
+// Plays through the mixer and keeps the names of the sounds played, as the runner prints them,
+// for the page's tests.
+class PageAudio : public plat::Audio {
+public:
+    explicit PageAudio(std::shared_ptr<plat::Audio> out) : out_(std::move(out)) {}
+    std::vector<plat::SoundId> openAll(const std::vector<std::string>& paths) override {
+        std::vector<plat::SoundId> ids = out_->openAll(paths);
+        for (size_t i = 0; i < paths.size() && i < ids.size(); ++i)
+            if (ids[i] >= 0) names_[ids[i]] = nameOf(paths[i]);
+        return ids;
+    }
+    int play(plat::SoundId id, int loops) override {
+        if (auto it = names_.find(id); it != names_.end()) played_ += (played_.empty() ? "" : " ") + it->second;
+        return out_->play(id, loops);
+    }
+    void stopAll() override {
+        played_ += played_.empty() ? "STOPALL" : " STOPALL";
+        out_->stopAll();
+    }
+    void setGain(plat::SoundId id, float gain) override { out_->setGain(id, gain); }
+    // The sounds played since the last call, space-separated.
+    std::string take() { return std::exchange(played_, {}); }
+
+private:
+    static std::string nameOf(const std::string& path) {
+        std::string n = path.substr(path.find_last_of('/') + 1);
+        if (n.size() > 4 && n.compare(n.size() - 4, 4, ".mp3") == 0) n.resize(n.size() - 4);
+        return n;
+    }
+    std::shared_ptr<plat::Audio> out_;
+    std::map<plat::SoundId, std::string> names_;
+    std::string played_;
+};
+
+struct App {
+    std::unique_ptr<plat::Runtime> rt;
+    std::unique_ptr<plat::AppWindow> window;
+    std::unique_ptr<plat::PictureLoader> pictures;
+    std::shared_ptr<PageAudio> audio;
+    plat::AppOptions opt;
+    bool managed = false;
+    int title = 1;
+    long presented = 0;
+};
+App* g_app = nullptr;
+
+std::string printed(const plat::Value& v) {
+    if (auto* b = std::get_if<bool>(&v)) return *b ? "true" : "false";
+    if (auto* d = std::get_if<double>(&v)) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%.10g", *d);
+        return buf;
+    }
+    if (auto* t = std::get_if<std::string>(&v)) return t->empty() ? "null" : *t;
+    if (auto* r = std::get_if<plat::ObjectRef>(&v)) {
+        auto o = r->object.lock();
+        return o ? plat::pathOf(*o) : "null";
+    }
+    return "null";
+}
+
+std::string g_answer;
+
+}  // namespace
+
+// The page's hooks, for the loading display, the browser tests and the frame benchmark: frames
+// presented so far; the
+// value of PATH.PROP written as the runner prints it ("" for an unknown path or property); the
+// point to touch on PATH, in fractions of the canvas ("" when it is hidden or covered); the sounds
+// played since the last call.
+extern "C" {
+EMSCRIPTEN_KEEPALIVE long romp_presented() { return g_app ? g_app->presented : 0; }
+
+// The last stage frame's work in ms (advance, ticks, drawing, present), for the frame benchmark.
+EMSCRIPTEN_KEEPALIVE double romp_frame_ms() { return plat::lastFrameWorkMs(); }
+
+EMSCRIPTEN_KEEPALIVE const char* romp_read(const char* pathProp) {
+    g_answer.clear();
+    std::string s = pathProp ? pathProp : "";
+    size_t dot = s.rfind('.');
+    if (!g_app || dot == std::string::npos) return g_answer.c_str();
+    plat::DisplayObject* o = g_app->rt->stage().find(s.substr(0, dot));
+    if (!o) return g_answer.c_str();
+    if (auto v = o->property(s.substr(dot + 1))) g_answer = printed(*v);
+    return g_answer.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* romp_where(const char* path) {
+    g_answer.clear();
+    if (!g_app || !path) return g_answer.c_str();
+    plat::Stage& stage = g_app->rt->stage();
+    plat::DisplayObject* o = stage.find(path);
+    if (!o || !o->isShown()) return g_answer.c_str();
+    plat::Rect b = o->getBounds(nullptr);
+    double l = std::max(b.x, 0.0), r = std::min(b.right(), double(stage.stageWidth()));
+    double t = std::max(b.y, 0.0), btm = std::min(b.bottom(), double(stage.stageHeight()));
+    if (l > r || t > btm) return g_answer.c_str();
+    // As the runner touches it: its centre if a touch there reaches it, else the first point
+    // of a grid over it that does.
+    auto reaches = [&](plat::Point p) {
+        plat::DisplayObject* hit = stage.hitTestBelowDrags(p);
+        auto* c = dynamic_cast<plat::Clip*>(o);
+        return hit && (hit == o || (c && c->contains(hit)));
+    };
+    plat::Point at{(l + r) / 2, (t + btm) / 2};
+    if (!reaches(at)) {
+        bool found = false;
+        constexpr double kStep = 4;
+        for (double y = t + kStep / 2; y < btm && !found; y += kStep)
+            for (double x = l + kStep / 2; x < r && !found; x += kStep)
+                if (reaches({x, y})) at = {x, y}, found = true;
+        if (!found) return g_answer.c_str();
+    }
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(g_app->window->drawer().sdl(), &ow, &oh);
+    plat::Point p = g_app->window->drawer().viewport(stage).toOutput(at);
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.6f %.6f", p.x / std::max(1, ow), p.y / std::max(1, oh));
+    g_answer = buf;
+    return g_answer.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* romp_sounds() {
+    g_answer = g_app ? g_app->audio->take() : "";
+    return g_answer.c_str();
+}
+}
+
+int main() {
+    plat::startup::mark("main");
+    const std::string dir = "/assets/";
+    plat::setAppFilesDir(dir);
+    auto system = std::make_shared<plat::SdlSystem>();
+    plat::setSystem(system);
+    romp::registerClasses(plat::classes());
+
+    std::unique_ptr<plat::Runtime> rt;
+    try {
+        rt = std::make_unique<plat::Runtime>(dir);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "romp: %s\n", e.what());
+        return 1;
+    }
+    std::shared_ptr<const plat::Library> lib = rt->library();
+    // A few workers only: each is a web worker with its own copy of the module.
+    const int threads = 2;
+    std::vector<int> startFrames;
+    const plat::SymbolDef* root = lib->symbol(lib->rootSymbol());
+    int title = root ? std::max(1, root->labels.count("Title") ? root->labels.at("Title") : 1) : 1;
+    for (int f = 1; f <= title; ++f) startFrames.push_back(f);
+    // The PNGs have one size each: the scale asked for only names the raster.
+    constexpr double kScale = 1.0;
+    auto pictures = std::make_unique<plat::PictureLoader>(
+        lib, kScale, threads, plat::firstFramePictures(*lib, lib->rootSymbol()), kScale,
+        plat::firstScreenPictures(*lib, lib->rootSymbol()), plat::ScreenPictures(*lib).at(startFrames));
+
+    auto mixer = std::make_shared<plat::SdlMixerAudio>(dir, plat::SdlMixerAudio::Device::Later);
+    mixer->setDecodeThreads(1);
+    auto audio = std::make_shared<PageAudio>(mixer);
+    plat::setAudio(audio);
+    Playsound::ids();
+
+    std::string error;
+    std::unique_ptr<plat::AppWindow> window = plat::AppWindow::open(&error, 1024, 768);
+    if (!window) {
+        pictures->cancel();
+        std::fprintf(stderr, "romp: %s\n", error.c_str());
+        return 3;
+    }
+    // The browser keeps audio suspended until a first touch; SDL resumes it then.
+    mixer->openDevice();
+    pictures->waitFirst();
+    rt->start();
+    window->drawer().prepareShown(rt->stage());
+
+    // What the loop's callbacks use, kept for the page's lifetime.
+    auto* app = g_app = new App{std::move(rt), std::move(window), std::move(pictures), audio, {}, false, title, 0};
+    app->opt.exitRequested = [system] { return system->exitRequested(); };
+    app->opt.onPresent = [app](long n) {
+        app->presented = n;
+        plat::SdlRenderer& drawer = app->window->drawer();
+        if (n == 1) {
+            app->pictures->startRest(drawer.rasterScale());
+            std::printf("romp first frame: %.1f ms after the page began\n", emscripten_get_now());
+        }
+        if (!app->managed && app->pictures->allDone()) {
+            app->managed = true;
+            drawer.keepScreensOf(app->rt->library());
+            drawer.announce(app->title);
+            app->rt->stage().setRootFrameAnnouncer([&drawer](int f) { drawer.announce(f); });
+        }
+        return true;
+    };
+    return plat::runApp(*app->rt, *app->window, app->opt);
+}

@@ -1,0 +1,210 @@
+// The web build in headless Chromium, driven through the DevTools protocol with real touch
+// events: the logo, the title and the park appear; a tapped block reveals its ride with its
+// sound; a character dragged by a finger boards the ride; two fingers drag two characters at
+// once. Saves a screenshot of each step into OUT and fails on the first thing that goes wrong.
+// usage: node browser_test.js URL OUT
+const fs = require('fs');
+const path = require('path');
+const zlib = require('zlib');
+const puppeteer = require('puppeteer-core');
+
+const [url, out] = process.argv.slice(2);
+if (!url || !out) {
+  console.error('usage: node browser_test.js URL OUT');
+  process.exit(2);
+}
+fs.mkdirSync(out, { recursive: true });
+const W = 1024, H = 768;
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// Distinct colours in a PNG screenshot, sampled: a blank or one-colour page has one or two.
+function colours(png) {
+  let off = 8, width = 0, height = 0;
+  const idat = [];
+  while (off < png.length) {
+    const len = png.readUInt32BE(off), type = png.toString('ascii', off + 4, off + 8);
+    const body = png.subarray(off + 8, off + 8 + len);
+    if (type === 'IHDR') width = body.readUInt32BE(0), height = body.readUInt32BE(4);
+    if (type === 'IDAT') idat.push(body);
+    off += 12 + len;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(idat));
+  const bpp = (raw.length / height - 1) / width; // 3 or 4, 8-bit channels
+  const stride = width * bpp + 1, seen = new Set();
+  // Rows are filtered: undo the filters to read real pixels.
+  const prev = Buffer.alloc(width * bpp), cur = Buffer.alloc(width * bpp);
+  for (let y = 0; y < height; ++y) {
+    const f = raw[y * stride];
+    for (let i = 0; i < width * bpp; ++i) {
+      const x = raw[y * stride + 1 + i], a = i >= bpp ? cur[i - bpp] : 0, b = prev[i], c = i >= bpp ? prev[i - bpp] : 0;
+      const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+      const pred = f === 1 ? a : f === 2 ? b : f === 3 ? (a + b) >> 1 : f === 4 ? (pa <= pb && pa <= pc ? a : pb <= pc ? b : c) : 0;
+      cur[i] = (x + pred) & 255;
+    }
+    if (y % 8 === 0) for (let x = 0; x < width; x += 8) seen.add(cur.readUIntBE(x * bpp, 3));
+    cur.copy(prev);
+  }
+  return seen.size;
+}
+
+(async () => {
+  const browser = await puppeteer.launch({
+    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+    headless: true,
+    args: ['--no-sandbox', `--window-size=${W},${H}`, '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
+      '--autoplay-policy=user-gesture-required'],
+    defaultViewport: { width: W, height: H, hasTouch: true },
+  });
+  let failed = null;
+  const logs = [];
+  try {
+    const page = await browser.newPage();
+    page.on('console', (m) => logs.push(`[${m.type()}] ${m.text()}`));
+    page.on('pageerror', (e) => logs.push(`[pageerror] ${e.message}`));
+    const cdp = await page.target().createCDPSession();
+    const call = (fn, arg) => page.evaluate((fn, arg) => Module.ccall(fn, 'string', ['string'], [arg]), fn, arg);
+    const read = (pathProp) => call('romp_read', pathProp);
+    const sounds = () => call('romp_sounds', '');
+    const check = async (pathProp, want) => {
+      const got = await read(pathProp);
+      if (got !== want) throw new Error(`expected ${pathProp} = ${want}, found ${got}`);
+    };
+    const until = async (pathProp, want, ms) => {
+      const end = Date.now() + ms;
+      let got;
+      while ((got = await read(pathProp)) !== want) {
+        if (Date.now() > end) throw new Error(`until ${pathProp} = ${want} not reached in ${ms} ms (found ${got})`);
+        await sleep(50);
+      }
+    };
+    const expectSounds = async (...want) => {
+      const got = (await sounds()).split(' ').filter(Boolean);
+      for (const w of want) if (!got.includes(w)) throw new Error(`expected ${w} played, found sounds: ${got.join(' ')}`);
+    };
+    // A point of the stage object at PATH, in page pixels.
+    const where = async (p) => {
+      const s = await call('romp_where', p);
+      if (!s) throw new Error(`${p} is not on the stage`);
+      const [fx, fy] = s.split(' ').map(Number);
+      const r = await page.evaluate(() => { const b = Module.canvas.getBoundingClientRect(); return [b.left, b.top, b.width, b.height]; });
+      return { x: r[0] + fx * r[2], y: r[1] + fy * r[3] };
+    };
+    const stagePoint = (x, y) => page.evaluate((x, y) => {
+      // The stage letterboxed into the canvas, as the toy draws it.
+      const b = Module.canvas.getBoundingClientRect(), s = Math.min(b.width / 1024, b.height / 768);
+      return { x: b.left + (b.width - 1024 * s) / 2 + x * s, y: b.top + (b.height - 768 * s) / 2 + y * s };
+    }, x, y);
+    // Whole pixels with a finger's size, as a real screen reports them.
+    const touch = (type, points) => cdp.send('Input.dispatchTouchEvent', {
+      type, touchPoints: points.map((p) => ({ x: Math.round(p.x), y: Math.round(p.y), id: p.id, radiusX: 8, radiusY: 8, force: 0.5 })) });
+    const tap = async (p) => {
+      const at = await where(p);
+      await touch('touchStart', [{ ...at, id: 1 }]);
+      await sleep(60);
+      await touch('touchEnd', []);
+      await sleep(60);
+    };
+    // Fingers move in steps, each one frame or more apart, as a hand does.
+    const drag = async (moves) => {
+      const starts = [];
+      for (const m of moves) starts.push(m.from.x !== undefined ? m.from : await where(m.from));
+      await touch('touchStart', starts.map((p, i) => ({ ...p, id: i + 1 })));
+      await sleep(100);
+      for (let k = 1; k <= 10; ++k) {
+        await touch('touchMove', moves.map((m, i) => ({
+          x: starts[i].x + (m.to.x - starts[i].x) * k / 10, y: starts[i].y + (m.to.y - starts[i].y) * k / 10, id: i + 1 })));
+        await sleep(40);
+      }
+      await sleep(60);
+      await touch('touchEnd', []);
+      await sleep(100);
+    };
+    const shot = async (name) => {
+      const file = path.join(out, name);
+      const png = await page.screenshot({ path: file });
+      const n = colours(png);
+      if (n < 20) throw new Error(`${name} looks blank (${n} colours)`);
+      console.log(`shot ${file} (${n} colours)`);
+    };
+
+    const t0 = Date.now();
+    await page.goto(url, { waitUntil: 'load' });
+    await page.waitForFunction(() => window.romp && romp.firstFrameMs !== null, { timeout: 60000, polling: 20 });
+    const firstFrame = await page.evaluate(() => romp.firstFrameMs);
+    console.log(`first frame: ${firstFrame.toFixed(0)} ms after navigation (${Date.now() - t0} ms in the test)`);
+    // The logo plays before the first label ("Opening").
+    const frame = Number(await read('root.currentFrame'));
+    if (!(frame >= 1 && frame < 11)) throw new Error(`expected the logo's frames at first, found frame ${frame}`);
+    await sleep(500);
+    await shot('web_logo.png');
+
+    await until('root.currentLabel', 'Title', 20000);
+    await sleep(1500);
+    await shot('web_title.png');
+
+    // The park's sign: the first touch also starts the page's audio.
+    await tap('ACT0/BT_ACT1');
+    await until('Transition.isPlaying', 'false', 10000);
+    await sleep(300);
+    await expectSounds('Panneau_A');
+    await shot('web_park.png');
+
+    await tap('ACT1/Block_Balancoire');
+    await expectSounds('Bongos_3');
+    await check('ACT1/Block_Balancoire/Block.visible', 'false');
+    await sleep(2500);
+    await shot('web_park_block.png');
+
+    await drag([{ from: 'ACT1/Lapin', to: await where('ACT1/Balancoire') }]);
+    await check('ACT1/Lapin.visible', 'false');
+    await check('ACT1/Balancoire.LapinInside', 'true');
+    await expectSounds('Perso_Drag');
+    await shot('web_park_ride.png');
+
+    await drag([{ from: 'ACT1/Renard', to: await stagePoint(300, 250) }, { from: 'ACT1/Cochon', to: await stagePoint(700, 250) }]);
+    await check('ACT1/Renard.currentLabel', 'Dropped');
+    await check('ACT1/Cochon.currentLabel', 'Dropped');
+    for (const [p, want] of [['ACT1/Renard.x', 300], ['ACT1/Cochon.x', 700]]) {
+      const x = Number(await read(p));
+      if (Math.abs(x - want) > 8) throw new Error(`expected ${p} near ${want}, found ${x}`);
+    }
+    await shot('web_park_two_fingers.png');
+    const audio = await page.evaluate(() => (Module.SDL2 && Module.SDL2.audioContext) ? Module.SDL2.audioContext.state : 'none');
+    if (audio !== 'running') throw new Error(`the page's audio is ${audio} after the first touches`);
+    console.log('browser test: passed');
+
+    // The busy park: every block open, every character on a ride, the train and the car running.
+    // Its frames' work (advance, ticks, drawing, present) over four seconds.
+    for (const b of ['Cheval', 'Tourniquet', 'Toboggan', 'TapeCul', 'Bush_1', 'Bush_2', 'Marelle', 'Train_Station'])
+      await tap('ACT1/Block_' + b).catch(() => {});
+    await sleep(3000);
+    for (const [who, ride] of [['Mirou', 'TapeCul_A'], ['Cochon', 'TapeCul_B'], ['Renard', 'Wagon1'], ['Ecureuil', 'Tourniquet']])
+      await drag([{ from: 'ACT1/' + who, to: await where('ACT1/' + ride) }]).catch((e) => console.log(`busy park: ${who}: ${e.message}`));
+    for (const p of ['ACT1/Locomotive', 'ACT1/Car_A']) await tap(p).catch(() => {});
+    const work = await page.evaluate(() => new Promise((done) => {
+      const v = [], end = performance.now() + 4000;
+      let last = -1;
+      const sample = () => {
+        const n = Module._romp_presented();
+        if (n !== last) last = n, v.push(Module._romp_frame_ms());
+        if (performance.now() < end) requestAnimationFrame(sample); else done(v);
+      };
+      requestAnimationFrame(sample);
+    }));
+    work.sort((a, b) => a - b);
+    const at = (q) => work[Math.min(work.length - 1, Math.floor(q * work.length))];
+    console.log(`busy park frame work: median ${at(0.5).toFixed(2)} ms, 90th percentile ${at(0.9).toFixed(2)} ms over ${work.length} frames`);
+    await shot('web_park_busy.png');
+    const errors = logs.filter((l) => l.startsWith('[pageerror]'));
+    if (errors.length) throw new Error(errors.join('\n'));
+  } catch (e) {
+    failed = e;
+    for (const l of logs.slice(-30)) console.error('  ' + l);
+  } finally {
+    await browser.close();
+  }
+  if (failed) {
+    console.error('browser test: FAILED: ' + failed.message);
+    process.exit(1);
+  }
+})();
