@@ -194,13 +194,15 @@ int main(int argc, char** argv) {
     };
     // Three seconds in each scene by default, as a child would at least stay.
     romp::SceneTour tour(args.tour, args.stay);
+    double frameMs = 0;
+    opt.frameMs = &frameMs;
     opt.onPresent = [&, driver = window->driver()](long n) {
         // The rest of start-up's pictures wait until the first frame is out, then fill the idle
         // time of the logo, which shows only what the first frame has.
         if (n == 1) pictures->startRest(drawer.rasterScale());
         manage();
         if (args.tour > 0) {
-            if (tour.step(*rt, drawer.stats().skipped)) return true;
+            if (tour.step(*rt, drawer.stats().skipped, frameMs)) return true;
             std::fprintf(stderr, "tour: peak rss %.1f MB\n", romp::peakResidentMB());
             return false;
         }
