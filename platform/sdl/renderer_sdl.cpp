@@ -121,8 +121,12 @@ bool SdlRenderer::upload(const PictureAsset& a, Entry& e, bool coarser) {
         e.tex = makeTexture(renderer_, r->w, r->h, r->rgba.data());
         e.failed = e.tex == nullptr;
     }
-    // In play the texture is the one copy of the pixels kept.
-    if (pending_ == Pending::Skip) a.forget(r->scale);
+    // In play the texture is the one copy of the pixels kept: a background thread still on
+    // this picture must not make and keep another.
+    if (pending_ == Pending::Skip) {
+        a.forget(r->scale);
+        if (r->scale == rasterScale_) dropWork(a);
+    }
     return true;
 }
 
@@ -182,13 +186,20 @@ void SdlRenderer::workerLoop() {
         double scale = workScale_;
         size_t bytes = cost(*a, scale);
         making_ += bytes;
+        ++makingNow_[a];
         lock.unlock();
         a->raster(scale);
         lock.lock();
         making_ -= bytes;
         wake_.notify_all();
-        // Released while it was being made: its pixels are not kept.
-        if (unwanted_.erase(a)) a->forget(scale);
+        auto now = makingNow_.find(a);
+        bool last = --now->second == 0;
+        if (last) makingNow_.erase(now);
+        // Dropped while it was being made: its pixels are not kept.
+        if (unwanted_.count(a)) {
+            a->forget(scale);
+            if (last) unwanted_.erase(a);
+        }
     }
 }
 
@@ -268,17 +279,20 @@ void SdlRenderer::release(const PictureAsset& a) {
     if (it != entries_.end()) {
         if (it->second.tex) SDL_DestroyTexture(it->second.tex);
         if (it->second.white) SDL_DestroyTexture(it->second.white);
-        if (it->second.queued) {
-            std::lock_guard lock(mutex_);
-            auto q = std::find(queue_.begin(), queue_.end(), &a);
-            if (q != queue_.end())
-                queue_.erase(q);
-            else
-                unwanted_.insert(&a);  // being made now
-        }
         entries_.erase(it);
     }
+    // Whether or not its entry still counts it queued: an upload from another thread's raster
+    // clears that while the picture may still be in the queue or being made.
+    dropWork(a);
     if (ownPictures_.count(&a)) a.forgetAll();
+}
+
+void SdlRenderer::dropWork(const PictureAsset& a) {
+    std::lock_guard lock(mutex_);
+    queue_.erase(std::remove(queue_.begin(), queue_.end(), &a), queue_.end());
+    // Marked under the lock the worker took it with: its raster, stored after any forget
+    // made meanwhile, is forgotten when done.
+    if (makingNow_.count(&a)) unwanted_.insert(&a);
 }
 
 void SdlRenderer::setRasterScale(double scale) {

@@ -129,6 +129,8 @@ private:
     bool upload(const PictureAsset& a, Entry& e, bool coarser);
     void release(const PictureAsset& a);
     void queueRaster(const PictureAsset& a, Entry& e);
+    // Drops the background's work on `a`: out of the queue, and a raster being made is not kept.
+    void dropWork(const PictureAsset& a);
     void setRasterScale(double scale);
     // Follows the root to its current frame; true when it moved there since the last render.
     bool followRoot(const Stage& stage);
@@ -169,7 +171,8 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<const PictureAsset*> queue_;
-    std::unordered_set<const PictureAsset*> unwanted_;  // released while queued or being made
+    std::unordered_set<const PictureAsset*> unwanted_;  // dropped while being made
+    std::unordered_map<const PictureAsset*, int> makingNow_;  // taken from the queue, by how many threads
     std::atomic<double> workScale_{1};
     size_t making_ = 0;  // bytes held by the rasters being made
     static constexpr size_t kMakingBudget = 40u << 20;
