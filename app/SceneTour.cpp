@@ -56,11 +56,12 @@ bool SceneTour::touch(plat::Runtime& rt, const std::string& path) {
     return true;
 }
 
-bool SceneTour::step(plat::Runtime& rt, int skipped) {
+bool SceneTour::step(plat::Runtime& rt, int skipped, double frameMs) {
     ++frames_;
     auto now = std::chrono::steady_clock::now();
     if (phase_ == Phase::Entering || phase_ == Phase::Leaving) {
-        longestMs_ = std::max(longestMs_, std::chrono::duration<double, std::milli>(now - last_).count());
+        longestMs_ = std::max(longestMs_, frameMs);
+        longestGapMs_ = std::max(longestGapMs_, std::chrono::duration<double, std::milli>(now - last_).count());
         holes_ += skipped;
     }
     last_ = now;
@@ -110,10 +111,10 @@ bool SceneTour::step(plat::Runtime& rt, int skipped) {
                 scene_ = 0;
                 ++round_;
                 std::fprintf(stderr,
-                             "tour: round %d, rss %.1f MB, peak %.1f MB; transitions: longest frame %.1f ms, "
-                             "%ld pictures left out\n",
-                             round_, residentMB(), peakResidentMB(), longestMs_, holes_);
-                longestMs_ = 0, holes_ = 0;
+                             "tour: round %d, rss %.1f MB, peak %.1f MB; transitions: longest frame %.1f ms "
+                             "(presents up to %.1f ms apart), %ld pictures left out\n",
+                             round_, residentMB(), peakResidentMB(), longestMs_, longestGapMs_, holes_);
+                longestMs_ = longestGapMs_ = 0, holes_ = 0;
                 if (round_ >= rounds_) return false;
             }
             next(Phase::AtTitle);

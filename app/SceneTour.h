@@ -15,8 +15,9 @@ public:
     SceneTour(int rounds, int stayFrames);
 
     // Called once per presented frame with the number of pictures that frame left out (not
-    // made yet); returns false when the tour is over (or stuck).
-    bool step(plat::Runtime& rt, int skipped);
+    // made yet) and the time it took of its slot (ms); returns false when the tour is over
+    // (or stuck).
+    bool step(plat::Runtime& rt, int skipped, double frameMs);
     // The scenes visited, in order (those with a sign on the title and a home button).
     const std::vector<std::string>& scenes() const { return scenes_; }
 
@@ -32,10 +33,10 @@ private:
     size_t scene_ = 0;
     int frames_ = 0;     // frames in the current phase
     bool listed_ = false;
-    // Between two presents, and what the transitions into scenes did: the longest gap and
-    // the pictures left out of their frames.
+    // What the transitions did: their longest frame, the longest gap between two presents
+    // (which also holds the wait for the frame's time) and the pictures left out of frames.
     std::chrono::steady_clock::time_point last_{};
-    double longestMs_ = 0;
+    double longestMs_ = 0, longestGapMs_ = 0;
     long holes_ = 0;
 };
 

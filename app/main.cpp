@@ -108,6 +108,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<plat::PictureLoader> pictures;
     std::string libraryError;
     int titleFrame = 1;
+    std::vector<const plat::PictureAsset*> titlePictures;  // what the title screen shows as it opens
     std::thread library([&] {
         plat::lowerThreadPriority(kWorkerNice);
         try {
@@ -139,6 +140,7 @@ int main(int argc, char** argv) {
             lib, firstScale, threads, plat::firstFramePictures(*lib, lib->rootSymbol()), firstScale,
             plat::firstScreenPictures(*lib, lib->rootSymbol()), plat::ScreenPictures(*lib).at(startFrames));
         titleFrame = title;
+        titlePictures = plat::ScreenPictures(*lib).shownAt(title);
     });
     // The sounds decode now and the device opens after the window: SDL's subsystems start one
     // at a time on this thread, and the device's opening never waits for the driver's loading.
@@ -194,13 +196,16 @@ int main(int argc, char** argv) {
     };
     // Three seconds in each scene by default, as a child would at least stay.
     romp::SceneTour tour(args.tour, args.stay);
+    double frameMs = 0;
+    bool titleReady = false;
+    opt.frameMs = &frameMs;
     opt.onPresent = [&, driver = window->driver()](long n) {
         // The rest of start-up's pictures wait until the first frame is out, then fill the idle
         // time of the logo, which shows only what the first frame has.
         if (n == 1) pictures->startRest(drawer.rasterScale());
         manage();
         if (args.tour > 0) {
-            if (tour.step(*rt, drawer.stats().skipped)) return true;
+            if (tour.step(*rt, drawer.stats().skipped, frameMs)) return true;
             std::fprintf(stderr, "tour: peak rss %.1f MB\n", romp::peakResidentMB());
             return false;
         }
@@ -209,6 +214,12 @@ int main(int argc, char** argv) {
                          driver.c_str());
         if (!probe) return true;
         skipped += window->drawer().stats().skipped;
+        // When the last of them was made, not when a frame next notices it.
+        if (auto made = titleReady ? std::nullopt : pictures->doneWith(titlePictures)) {
+            titleReady = true;
+            double ago = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - *made).count();
+            std::fprintf(stderr, "romp title's pictures ready: %.1f ms\n", plat::startup::msSinceLaunch() - ago);
+        }
         if (!pictures->allDone()) return true;
         // Proof that no picture was shown late: none was left out of a frame.
         std::fprintf(stderr, "romp all pictures ready: %.1f ms (after %ld frames, %ld pictures skipped)\n",

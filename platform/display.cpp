@@ -72,6 +72,11 @@ bool DisplayObject::isShown() const {
 
 void DisplayObject::applyTimelineState(double x, double y, double rot, double sx, double sy, double alpha,
                                        bool visible, const std::optional<Placement3D>& p3d) {
+    struct {
+        double x, y, rot, sx, sy;
+        bool visible;
+        std::optional<Placement3D> p3d;
+    } was{x_, y_, rotation_, scaleX_, scaleY_, visible_, p3d_};
     if (!(owned_ & kX)) x_ = x;
     if (!(owned_ & kY)) y_ = y;
     if (!(owned_ & kRot)) rotation_ = normalisedRotation(rot);
@@ -80,6 +85,15 @@ void DisplayObject::applyTimelineState(double x, double y, double rot, double sx
     if (!(owned_ & kAlpha)) alpha_ = alpha;
     if (!(owned_ & kVisible)) visible_ = visible;
     if (!(owned_ & kP3D)) p3d_ = p3d;
+    if (x_ != was.x || y_ != was.y || rotation_ != was.rot || scaleX_ != was.sx || scaleY_ != was.sy ||
+        visible_ != was.visible || p3d_ != was.p3d)
+        moved();
+}
+
+void DisplayObject::moved() { markBoxesStale(parent_); }
+
+void DisplayObject::markBoxesStale(DisplayObject* from) {
+    for (DisplayObject* o = from; o && !o->boxStale_; o = o->parent_) o->boxStale_ = true;
 }
 
 namespace {
@@ -272,6 +286,16 @@ Rect Picture::contentBounds(const DisplayObject* space) const {
     }
     return Rect::fromPoints(c, 4);
 }
+
+DisplayObject::HitBox Picture::hitBox() const { return {asset_ ? asset_->localRect() : Rect{}, false}; }
+
+namespace {
+// Whether the object's placement is plain 2D (its box maps into the parent by its matrix).
+bool flat(const DisplayObject& o) {
+    auto& p = o.placement3D();
+    return !p || (p->z == 0 && p->rotationX == 0 && p->rotationY == 0);
+}
+}  // namespace
 
 // ---------------------------------------------------------------- Clip
 
@@ -478,11 +502,13 @@ void Clip::insertTimelineChild(std::shared_ptr<DisplayObject> c) {
     }
     c->parent_ = this;
     children_.insert(children_.begin() + long(pos), std::move(c));
+    markBoxesStale(this);
 }
 
 void Clip::detach(size_t i) {
     children_[i]->parent_ = nullptr;
     children_.erase(children_.begin() + long(i));
+    markBoxesStale(this);
 }
 
 DisplayObject* Clip::getChildAt(int i) const {
@@ -533,6 +559,7 @@ DisplayObject* Clip::addChildAt(std::shared_ptr<DisplayObject> c, int index) {
     c->parent_ = this;
     index = std::clamp(index, 0, numChildren());
     children_.insert(children_.begin() + index, c);
+    markBoxesStale(this);
     return c.get();
 }
 
@@ -642,6 +669,31 @@ Rect Clip::contentBounds(const DisplayObject* space) const {
         if (space) o = space->globalToLocal(o);
         return {o.x, o.y, 0, 0};
     }
+    return r;
+}
+
+DisplayObject::HitBox Clip::hitBox() const {
+    if (!boxStale_) return hitBox_;
+    HitBox r;
+    for (auto& c : children_) {
+        if (!c->visible()) continue;
+        if (!flat(*c)) {
+            r.unbounded = true;
+            break;
+        }
+        HitBox b = c->hitBox();
+        if (b.unbounded) {
+            r.unbounded = true;
+            break;
+        }
+        if (b.box.empty()) continue;
+        Matrix m = c->localMatrix();
+        Point k[4] = {m.apply({b.box.x, b.box.y}), m.apply({b.box.right(), b.box.y}),
+                      m.apply({b.box.right(), b.box.bottom()}), m.apply({b.box.x, b.box.bottom()})};
+        r.box = r.box.united(Rect::fromPoints(k, 4));
+    }
+    hitBox_ = r;
+    boxStale_ = false;
     return r;
 }
 

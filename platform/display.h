@@ -134,8 +134,26 @@ public:
     Point mapFromParent(Point p) const;
     virtual Rect contentBounds(const DisplayObject* space) const = 0;
 
+    // The box of what touches can reach inside this object, in its own space, for hit tests
+    // that skip whole branches a point is not in; `unbounded` when a 3D placement inside
+    // makes the box unknowable in 2D. Kept until something inside moves, shows, hides,
+    // comes or goes.
+    struct HitBox {
+        Rect box;
+        bool unbounded = false;
+    };
+    virtual HitBox hitBox() const = 0;
+
 protected:
-    void own(unsigned bit) { owned_ |= bit; }
+    static constexpr unsigned kGeometry = kX | kY | kRot | kScaleX | kScaleY | kVisible | kP3D;
+    void own(unsigned bit) {
+        owned_ |= bit;
+        if (bit & kGeometry) moved();
+    }
+    // This object's place or visibility changed: the boxes that held it are out of date.
+    void moved();
+    // Marks `from` and its ancestors; a stale box's ancestors are always stale too.
+    static void markBoxesStale(DisplayObject* from);
     ListenerList<TouchEvent&>& listeners(EventType t);
 
 private:
@@ -148,6 +166,7 @@ private:
     std::vector<ColorMatrixFilter> filters_;
     std::unique_ptr<std::map<EventType, ListenerList<TouchEvent&>>> listeners_;
     std::shared_ptr<const void> life_;
+    mutable bool boxStale_ = true;
 };
 
 // A callable for owner->*fn that does nothing once the owner is destroyed, and keeps the
@@ -182,6 +201,7 @@ public:
     const std::shared_ptr<const PictureAsset>& asset() const { return asset_; }
     bool hitTestShape(Point stagePt) const override;
     Rect contentBounds(const DisplayObject* space) const override;
+    HitBox hitBox() const override;
 
 private:
     std::shared_ptr<const PictureAsset> asset_;
@@ -254,6 +274,7 @@ public:
 
     bool hitTestShape(Point stagePt) const override;
     Rect contentBounds(const DisplayObject* space) const override;
+    HitBox hitBox() const override;
 
     // Frame step of the stage: advance this clip if playing, then its children (that were
     // there before this step), in display order. A clip sent to a frame by code during the
@@ -296,6 +317,7 @@ private:
     // playhead, and the frame's action runs with the set-up.
     bool constructing_ = false;
     std::map<std::string, std::function<void()>, std::less<>> operations_;
+    mutable HitBox hitBox_;
 };
 
 // The path `Stage::find` reads back to the object: "root", "stage", "ACT1/Balancoire/Lapin"

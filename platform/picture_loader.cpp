@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <set>
+#include <unordered_set>
 
 #if defined(__linux__)
 #include <sys/resource.h>
@@ -87,6 +88,7 @@ PictureLoader::PictureLoader(std::shared_ptr<const Library> lib, double scale, i
     for (size_t i = 0; i < firstCount_; ++i) order_.push_back({order_[i].asset, 0, true});
     // The first group is made while the window opens, whose driver loading needs the cores
     // too: a quarter of the threads make it, all of them the rest.
+    jobDone_.assign(order_.size(), std::nullopt);
     int n = std::min({threads_, std::max(2, threads_ / 4), int(firstCount_)});
     for (int i = 0; i < n; ++i) workers_.emplace_back([this] { work(firstCount_, false); });
 }
@@ -132,6 +134,7 @@ void PictureLoader::work(size_t end, bool background) {
         std::lock_guard lock(m_);
         if (i < firstCount_) ++firstDone_;
         ++allDone_;
+        jobDone_[i] = std::chrono::steady_clock::now();
         cv_.notify_all();
     }
 }
@@ -145,6 +148,21 @@ void PictureLoader::waitAll() {
     startRest();
     std::unique_lock lock(m_);
     cv_.wait(lock, [this] { return allDone_ >= order_.size() || cancelled_; });
+}
+
+std::optional<std::chrono::steady_clock::time_point> PictureLoader::doneWith(
+    const std::vector<const PictureAsset*>& pictures) const {
+    std::unordered_set<const PictureAsset*> wanted(pictures.begin(), pictures.end());
+    std::chrono::steady_clock::time_point last{};
+    std::lock_guard lock(m_);
+    for (size_t i = 0; i < order_.size(); ++i) {
+        if (!wanted.count(order_[i].asset)) continue;
+        // Redoing a first picture at the scale it was made at makes nothing.
+        if (order_[i].again && scale_.load() == firstScale_) continue;
+        if (!jobDone_[i]) return std::nullopt;
+        last = std::max(last, *jobDone_[i]);
+    }
+    return last;
 }
 
 bool PictureLoader::allDone() const {

@@ -3,6 +3,8 @@
 // renderers only read the rasters it leaves in the pictures.
 #pragma once
 #include <atomic>
+#include <chrono>
+#include <optional>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -50,6 +52,10 @@ public:
     // Starts the rest if needed and waits for every picture.
     void waitAll();
     bool allDone() const;
+    // When the last of the pictures of `pictures` that this loader makes was made (at every
+    // scale it makes it at), or nullopt while some are not: a screen's pictures can be ready
+    // before the others.
+    std::optional<std::chrono::steady_clock::time_point> doneWith(const std::vector<const PictureAsset*>& pictures) const;
     // Stops handing out pictures (the ones being rasterised are finished).
     void cancel();
 
@@ -73,6 +79,7 @@ private:
     mutable std::mutex m_;
     std::condition_variable cv_;
     size_t firstDone_ = 0, allDone_ = 0;
+    std::vector<std::optional<std::chrono::steady_clock::time_point>> jobDone_;  // by index in order_
     bool restStarted_ = false;
     std::vector<std::thread> workers_;
 };

@@ -47,6 +47,12 @@ ScreenPictures::ScreenPictures(const Library& lib) {
 std::vector<const PictureAsset*> ScreenPictures::at(int frame) const { return at(std::vector<int>{frame}); }
 
 std::vector<const PictureAsset*> ScreenPictures::at(const std::vector<int>& frames) const {
+    return collect(frames, true);
+}
+
+std::vector<const PictureAsset*> ScreenPictures::shownAt(int frame) const { return collect({frame}, false); }
+
+std::vector<const PictureAsset*> ScreenPictures::collect(const std::vector<int>& frames, bool withUnplaced) const {
     std::vector<const PictureAsset*> out;
     std::unordered_set<const PictureAsset*> seen;
     auto add = [&](const std::vector<const PictureAsset*>& v) {
@@ -59,7 +65,7 @@ std::vector<const PictureAsset*> ScreenPictures::at(const std::vector<int>& fram
                 add(s.pictures);
                 break;
             }
-    add(unplaced_);
+    if (withUnplaced) add(unplaced_);
     return out;
 }
 

@@ -19,12 +19,15 @@ public:
     std::vector<const PictureAsset*> at(int frame) const;
     // The same for several frames together.
     std::vector<const PictureAsset*> at(const std::vector<int>& frames) const;
+    // Only those the root placements live on `frame` show, without the ones code may make.
+    std::vector<const PictureAsset*> shownAt(int frame) const;
 
 private:
     struct Span {
         int from, to;
         std::vector<const PictureAsset*> pictures;
     };
+    std::vector<const PictureAsset*> collect(const std::vector<int>& frames, bool withUnplaced) const;
     std::vector<Span> spans_;
     std::vector<const PictureAsset*> unplaced_;
 };

@@ -67,13 +67,25 @@ void Stage::deliverCompletions() {
 
 namespace {
 // Topmost visible, touchable leaf under p; `skip(o)` leaves out o and everything inside it.
+// `local` is p in c's own space, carried down so that a branch whose box does not hold the
+// point is passed over without a look inside; a leaf in reach gets the exact shape test.
 template <class Skip>
-DisplayObject* hitIn(const Clip* c, Point p, const Skip& skip) {
+DisplayObject* hitIn(const Clip* c, Point p, Point local, const Skip& skip, long& visits) {
+    // A margin of a unit keeps rounding at a box's edge from passing over a hit.
+    auto inBox = [](const DisplayObject::HitBox& b, Point q) {
+        return b.unbounded || (!b.box.empty() && q.x >= b.box.x - 1 && q.x <= b.box.right() + 1 &&
+                               q.y >= b.box.y - 1 && q.y <= b.box.bottom() + 1);
+    };
     for (int i = c->numChildren() - 1; i >= 0; --i) {
         DisplayObject* o = c->getChildAt(i);
+        ++visits;
         if (!o->visible() || !o->touchable || skip(o)) continue;
+        // A flattened object (scale 0) covers no area.
+        if (o->scaleX() == 0 || o->scaleY() == 0) continue;
+        Point q = o->mapFromParent(local);
+        if (!inBox(o->hitBox(), q)) continue;
         if (auto* cl = dynamic_cast<const Clip*>(o)) {
-            if (DisplayObject* r = hitIn(cl, p, skip)) return r;
+            if (DisplayObject* r = hitIn(cl, p, q, skip, visits)) return r;
         } else if (o->hitTestShape(p)) {
             return o;
         }
@@ -83,11 +95,11 @@ DisplayObject* hitIn(const Clip* c, Point p, const Skip& skip) {
 }  // namespace
 
 DisplayObject* Stage::hitTest(Point p, const DisplayObject* exclude) const {
-    return hitIn(this, p, [exclude](const DisplayObject* o) { return o == exclude; });
+    return hitIn(this, p, p, [exclude](const DisplayObject* o) { return o == exclude; }, hitVisits_);
 }
 
 DisplayObject* Stage::hitTestBelowDrags(Point p) const {
-    return hitIn(this, p, [this](const DisplayObject* o) { return isDragged(o); });
+    return hitIn(this, p, p, [this](const DisplayObject* o) { return isDragged(o); }, hitVisits_);
 }
 
 DisplayObject* Stage::touchTargetAt(Point p, const DisplayObject* exclude) const {

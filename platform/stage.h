@@ -87,6 +87,9 @@ public:
     DisplayObject* hitTest(Point p, const DisplayObject* exclude = nullptr) const;
     // The same, leaving out every object being dragged and its children.
     DisplayObject* hitTestBelowDrags(Point p) const;
+    // Objects looked at by the hit tests so far: a miss looks inside only the branches whose
+    // box holds the point.
+    long hitTestVisits() const { return hitVisits_; }
     // The clip that receives a touch at p: the innermost clip around the hit leaf.
     DisplayObject* touchTargetAt(Point p, const DisplayObject* exclude = nullptr) const;
     double mouseX() const { return pointer_.x; }
@@ -170,6 +173,7 @@ private:
     TimerService timers_;
     std::function<int64_t()> clock_;
     std::function<void(int)> announcer_;
+    mutable long hitVisits_ = 0;
     std::mutex postMutex_;
     std::deque<std::function<void()>> posted_;
 };

@@ -310,6 +310,7 @@ int runApp(Runtime& rt, AppWindow& win, const AppOptions& opt) {
 
     for (;;) {
         // The first present shows frame 1 as start-up left it; each later one follows a frame.
+        auto began = std::min(next, clock::now());
         if (presented > 0) {
             stage.frame();
             if (loop.leaving()) break;
@@ -319,6 +320,7 @@ int runApp(Runtime& rt, AppWindow& win, const AppOptions& opt) {
         bool last = opt.frames > 0 && presented + 1 >= opt.frames;
         if (last && !opt.shotFile.empty() && !win.readPixelsToPng(opt.shotFile)) status = 1;
         SDL_RenderPresent(drawer.sdl());
+        if (opt.frameMs) *opt.frameMs = std::chrono::duration<double, std::milli>(clock::now() - began).count();
         ++presented;
         if (opt.onPresent && !opt.onPresent(presented)) break;
         if (last) break;

@@ -57,6 +57,10 @@ struct AppOptions {
     std::string shotFile;
     // Called after each present with the number of frames presented so far; false ends the loop.
     std::function<bool(long presented)> onPresent;
+    // Set, when given, before each onPresent call: how long the frame just presented took of its
+    // time slot, in ms, from when it was due (or began, if earlier) to the end of its present.
+    // Over the period, the frame came late; the gap between two presents also holds the wait.
+    double* frameMs = nullptr;
     // Polled after every event and frame: true ends the loop (the system's exit flag).
     std::function<bool()> exitRequested;
 };

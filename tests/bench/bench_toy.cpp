@@ -220,6 +220,32 @@ void BM_BusyParkAdvanceAndTicks(benchmark::State& state) {
 }
 BENCHMARK(BM_BusyParkAdvanceAndTicks)->Unit(benchmark::kMicrosecond);
 
+// A touch move that lands on nothing, among 20,000 balls: 100 heaps of 200 balls each on a
+// grid over the stage, the finger between heaps.
+void BM_TouchMissAmongManyObjects(benchmark::State& state) {
+    auto stage = std::make_shared<plat::Stage>(1024, 768, 30);
+    auto ball = library()->picture("act1_ball");
+    for (int h = 0; h < 100; ++h) {
+        auto heap = std::make_shared<plat::Clip>();
+        heap->setX(50 + (h % 10) * 100), heap->setY(40 + (h / 10) * 76);
+        for (int i = 0; i < 200; ++i) {
+            auto b = std::make_shared<plat::Picture>(ball);
+            b->setScaleX(0.4), b->setScaleY(0.4), b->setX(i % 5), b->setY(i / 50);
+            heap->addChild(b);
+        }
+        stage->addChild(heap);
+    }
+    int n = 0;
+    for (auto _ : state) {
+        // Alternating points, so that nothing is carried over from the last one.
+        stage->touchMove(0, n % 2 ? 100 : 500, n % 2 ? 80 : 460);
+        ++n;
+    }
+    if (stage->hitTest({100, 80})) state.SkipWithError("the point is not between the heaps");
+    state.counters["visits"] = double(stage->hitTestVisits()) / double(n + 1);
+}
+BENCHMARK(BM_TouchMissAmongManyObjects)->Unit(benchmark::kMicrosecond);
+
 // The night town at its busiest: every block open, night fallen (the whole town under its
 // colour-matrix filter, every light on), the train and both cars running, the tick's flame
 // under the rocket, and a firework bursting every 40 frames.

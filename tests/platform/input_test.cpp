@@ -117,6 +117,59 @@ TEST_F(InputTest, InvisibleAndUntouchableObjectsTakeNoTouches) {
     EXPECT_EQ(stage->touchTargetAt({100, 100}), scene);
 }
 
+TEST_F(InputTest, AMissPassesOverBranchesAwayFromThePointAndBoxesFollowEveryChange) {
+    // A crowd of 2000 balls around (700,500), and a ball rolling from x 100 to 900 in 9 frames.
+    auto l = test::lib(R"({"format":"romp-library/1",
+      "pictures":{"ball":{"file":"pictures/ball.svg","width":80,"height":80,"originX":40,"originY":40}},
+      "symbols":{"Ball":{"layers":[{"instance":"Skin","picture":"ball"}]},
+                 "Roll":{"frames":9,"layers":[{"instance":"Rolling","symbol":"Ball",
+                                    "keys":[{"x":100,"y":650,"tween":"linear"},{"frame":9,"x":900,"y":650}]}]}}})");
+    scene->setVisible(false);
+    auto crowd = std::make_shared<Clip>();
+    for (int i = 0; i < 2000; ++i) {
+        auto b = l->construct("Ball");
+        b->setX(700 + i % 7), b->setY(500);
+        crowd->addChild(b);
+    }
+    stage->addChild(crowd);
+    Clip* roll = place(l, "Roll");
+    roll->stop();
+    long before = stage->hitTestVisits();
+    EXPECT_EQ(leafAt(300, 300), "-");
+    EXPECT_LT(stage->hitTestVisits() - before, 20) << "a miss looked inside the crowd";
+    EXPECT_EQ(leafAt(705, 500), "Skin");
+
+    // Each change after the boxes were worked out moves what a touch finds.
+    auto* first = crowd->getChildAt(0);
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        plat::Point at;
+    };
+    for (auto& k : std::vector<Case>{
+             {"the crowd moved by code", [&] { crowd->setX(-400), crowd->setY(-200); }, {305, 300}},
+             {"one ball moved inside it", [&] { first->setX(1000); }, {600, 300}},
+             {"a ball added to it",
+              [&] {
+                  auto b = l->construct("Ball");
+                  b->setX(800), b->setY(200);
+                  crowd->addChild(b);
+              },
+              {400, 0}},
+             {"the timeline moved the rolling ball", [&] { roll->gotoAndStop(5); }, {500, 650}},
+         }) {
+        SCOPED_TRACE(k.what);
+        EXPECT_EQ(leafAt(k.at.x, k.at.y), "-");
+        k.change();
+        EXPECT_EQ(leafAt(k.at.x, k.at.y), "Skin");
+    }
+    crowd->setVisible(false);
+    EXPECT_EQ(leafAt(305, 300), "-") << "a hidden crowd";
+    crowd->setVisible(true);
+    crowd->removeChild(first);
+    EXPECT_EQ(leafAt(600, 300), "-") << "a ball taken away";
+}
+
 TEST_F(InputTest, TouchesBubbleFromTheChildToItsParentsAndCanBeStopped) {
     watch(ball), watch(scene), watch(stage.get());
     stage->touchBegin(1, 100, 100);

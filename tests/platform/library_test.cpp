@@ -266,6 +266,24 @@ TEST(Pictures, EveryDemoPictureRasterisesInParallel) {
     }
 }
 
+TEST(Pictures, ALoaderTellsWhenTheLastOfSomeOfItsPicturesWasMade) {
+    auto l = Library::load(test::kDemoDir + "library.json");
+    std::vector<const plat::PictureAsset*> all;
+    for (auto& [id, p] : l->pictures()) all.push_back(p.get());
+    ASSERT_GE(all.size(), 2u);
+    std::vector<const plat::PictureAsset*> first{all[0]}, rest(all.begin() + 1, all.end());
+    plat::PictureLoader loader(l, 2, 2, first, 2);
+    loader.waitFirst();
+    auto firstMade = loader.doneWith(first);
+    ASSERT_TRUE(firstMade);
+    EXPECT_FALSE(loader.doneWith(all)) << "the rest is not started yet";
+    loader.waitAll();
+    auto allMade = loader.doneWith(all);
+    ASSERT_TRUE(allMade);
+    EXPECT_GE(*allMade, *firstMade);
+    EXPECT_EQ(loader.doneWith(rest), allMade) << "the first picture was made before the others";
+}
+
 // ---------------------------------------------------------------- contracts
 
 TEST(Contracts, EachBrokenPromiseIsNamedWithWhatWasExpected) {

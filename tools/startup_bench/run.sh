@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Start-up time, side by side: process start to the first presented frame of a bare SDL window
 # (bare_window) and of the application (romp: the logo's first frame, with every sound decoded
-# and the first frame's pictures drawn; it also reports when the last picture is ready).
+# and the first frame's pictures drawn; it also reports when the title screen's pictures and
+# when the last picture of start-up are ready).
 #
 #   tools/startup_bench/run.sh [BUILD_DIR] [REPETITIONS]
 #
@@ -34,7 +35,7 @@ launch() {
 
 median() { sort -n | awk '{v[NR]=$1} END {if (NR==0) print "nan"; else if (NR%2) print v[(NR+1)/2]; else printf "%.1f\n", (v[NR/2]+v[NR/2+1])/2}'; }
 
-bare=() app=() ready=()
+bare=() app=() title=() ready=()
 # One run of each, unmeasured, so that both find the same warm file cache.
 launch "bare first frame" "$build/bare_window" >/dev/null
 launch "romp first frame" "$build/romp" >/dev/null
@@ -44,19 +45,23 @@ for ((i = 1; i <= reps; i++)); do
   mark=$(date +%s%N)
   out=$(ROMP_LAUNCH_NS=$mark ROMP_STARTUP_PROBE=1 "$build/romp" 2>&1 >/dev/null || true)
   a=$(sed -n 's/.*romp first frame: \([0-9.]*\) ms.*/\1/p' <<<"$out" | head -1)
+  t=$(sed -n "s/.*romp title's pictures ready: \([0-9.]*\) ms.*/\1/p" <<<"$out" | head -1)
   r=$(sed -n 's/.*romp all pictures ready: \([0-9.]*\) ms.*/\1/p' <<<"$out" | head -1)
   skipped=$(sed -n 's/.*, \([0-9]*\) pictures skipped.*/\1/p' <<<"$out" | head -1)
   [[ -n "$b" ]] && bare+=("$b")
   [[ -n "$a" ]] && app+=("$a")
+  [[ -n "$t" ]] && title+=("$t")
   [[ -n "$r" ]] && ready+=("$r")
-  printf 'run %2d: bare %7s ms   romp %7s ms   all pictures ready %7s ms (%s skipped)\n' \
-    "$i" "${b:-?}" "${a:-?}" "${r:-?}" "${skipped:-?}"
+  printf 'run %2d: bare %7s ms   romp %7s ms   title pictures ready %7s ms   all %7s ms (%s skipped)\n' \
+    "$i" "${b:-?}" "${a:-?}" "${t:-?}" "${r:-?}" "${skipped:-?}"
 done
 
 mb=$(printf '%s\n' "${bare[@]}" | median)
 ma=$(printf '%s\n' "${app[@]}" | median)
+mt=$(printf '%s\n' "${title[@]}" | median)
 mr=$(printf '%s\n' "${ready[@]}" | median)
 echo "median over $reps runs (load average $(cut -d' ' -f1-3 /proc/loadavg)):"
 echo "  bare SDL window, first frame:     $mb ms"
 echo "  romp, first logo frame:           $ma ms  ($(awk -v a="$ma" -v b="$mb" 'BEGIN {printf "%.2f", a / b}') x bare)"
-echo "  romp, every picture ready:        $mr ms"
+echo "  romp, title's pictures ready:     $mt ms  ($(awk -v a="$mt" -v b="$mb" 'BEGIN {printf "%.2f", a / b}') x bare)"
+echo "  romp, every picture ready:        $mr ms  ($(awk -v a="$mr" -v b="$mb" 'BEGIN {printf "%.2f", a / b}') x bare)"
