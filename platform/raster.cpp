@@ -24,6 +24,34 @@ namespace {
 // the edge colours for linear filtering.
 constexpr int kCropMargin = 2;
 
+// Keeps the box of a whole raster's drawn pixels (alpha in the top byte of each 32-bit pixel),
+// with a margin for the linear filter: sets the box and sizes `rgba` for it, or empties the
+// raster when nothing is drawn. `row(y)` gives the whole raster's row y.
+template <class Row>
+bool keepDrawnBox(PictureAsset::Raster& r, Row row) {
+    int left = r.fullW, right = -1, top = r.fullH, bottom = -1;
+    for (int y = 0; y < r.fullH; ++y) {
+        const uint32_t* p = row(y);
+        int x = 0;
+        while (x < r.fullW && !(p[x] >> 24)) ++x;
+        if (x == r.fullW) continue;
+        int last = r.fullW - 1;
+        while (!(p[last] >> 24)) --last;
+        left = std::min(left, x), right = std::max(right, last);
+        top = std::min(top, y), bottom = y;
+    }
+    if (right < 0) {
+        r.w = r.h = 0;  // nothing drawn: nothing to keep
+        return false;
+    }
+    r.x0 = std::max(0, left - kCropMargin);
+    r.y0 = std::max(0, top - kCropMargin);
+    r.w = std::min(r.fullW, right + 1 + kCropMargin) - r.x0;
+    r.h = std::min(r.fullH, bottom + 1 + kCropMargin) - r.y0;
+    r.rgba.resize(size_t(r.w) * size_t(r.h));
+    return true;
+}
+
 #ifndef __EMSCRIPTEN__
 // librsvg (with cairo and GLib, its dependencies) is loaded by the first picture, not linked:
 // linked, its fifty libraries would be loaded before main, and every library loaded later
@@ -64,26 +92,7 @@ void unpremultiply(const RasterApi& f, cairo_surface_t* s, PictureAsset::Raster&
     const unsigned char* data = f.cairo_image_surface_get_data(s);
     int stride = f.cairo_image_surface_get_stride(s);
     auto row = [&](int y) { return reinterpret_cast<const uint32_t*>(data + size_t(y) * size_t(stride)); };
-    int left = r.fullW, right = -1, top = r.fullH, bottom = -1;
-    for (int y = 0; y < r.fullH; ++y) {
-        const uint32_t* p = row(y);
-        int x = 0;
-        while (x < r.fullW && !(p[x] >> 24)) ++x;
-        if (x == r.fullW) continue;
-        int last = r.fullW - 1;
-        while (!(p[last] >> 24)) --last;
-        left = std::min(left, x), right = std::max(right, last);
-        top = std::min(top, y), bottom = y;
-    }
-    if (right < 0) {
-        r.w = r.h = 0;  // nothing drawn: nothing to keep
-        return;
-    }
-    r.x0 = std::max(0, left - kCropMargin);
-    r.y0 = std::max(0, top - kCropMargin);
-    r.w = std::min(r.fullW, right + 1 + kCropMargin) - r.x0;
-    r.h = std::min(r.fullH, bottom + 1 + kCropMargin) - r.y0;
-    r.rgba.resize(size_t(r.w) * size_t(r.h));
+    if (!keepDrawnBox(r, row)) return;
     for (int y = 0; y < r.h; ++y) {
         const uint32_t* in = row(r.y0 + y) + r.x0;
         for (int x = 0; x < r.w; ++x) {
@@ -162,18 +171,7 @@ void rasterise(const PictureAsset& a, PictureAsset::Raster& r) {
     if (!s) return;
     r.fullW = s->w, r.fullH = s->h;
     auto row = [&](int y) { return reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + size_t(y) * size_t(s->pitch)); };
-    int left = r.fullW, right = -1, top = r.fullH, bottom = -1;
-    for (int y = 0; y < r.fullH; ++y) {
-        const uint32_t* p = row(y);
-        for (int x = 0; x < r.fullW; ++x)
-            if (p[x] >> 24) left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = y;
-    }
-    if (right >= 0) {
-        r.x0 = std::max(0, left - kCropMargin);
-        r.y0 = std::max(0, top - kCropMargin);
-        r.w = std::min(r.fullW, right + 1 + kCropMargin) - r.x0;
-        r.h = std::min(r.fullH, bottom + 1 + kCropMargin) - r.y0;
-        r.rgba.resize(size_t(r.w) * size_t(r.h));
+    if (keepDrawnBox(r, row)) {
         for (int y = 0; y < r.h; ++y) {
             const uint32_t* in = row(r.y0 + y) + r.x0;
             for (int x = 0; x < r.w; ++x) r.rgba[size_t(y) * size_t(r.w) + size_t(x)] = (in[x] >> 24) ? in[x] : 0;
