@@ -66,6 +66,9 @@ void registerClasses(plat::ClassRegistry& r) {
     r.add<CrossingGate>("CrossingGate");
     r.add<MecaBalle>("MecaBalle");
     r.add<MecaBridge>("MecaBridge");
+    // Effects and emitters, before the families: a family that adds to an effect row (the
+    // raindrop's landing) registers its class under the same name, which replaces the row's.
+    registerEffects(r);
     // Props
     registerSequences(r);
     registerBalloons(r);
@@ -74,8 +77,6 @@ void registerClasses(plat::ClassRegistry& r) {
     registerTouchProps(r);
     registerSwitchProps(r);
     registerTresor(r);
-    // Effects and emitters
-    registerEffects(r);
 }
 
 }  // namespace romp

@@ -1,7 +1,5 @@
 #include "props/Effects.h"
 
-#include <span>
-
 #include "platform/random.h"
 #include "platform/stage.h"
 #include "sound/Playsound.h"
@@ -27,7 +25,7 @@ const std::vector<EffectRow> kEffects = {
     {"Feather_D", 34, {}, true},
     {"Sparkles_Drop_FX", 21, {}},
     {"Tree_A_Groseille", 50, {{11, &P::PlayGroseille_Impact}, {16, &P::PlayGroseille_Impact}}, true},
-    {"Cloud_Drop_FX", 32, {}, false, true},
+    {"Cloud_Drop_FX", 32, {}},
     {"FX_Zzz", 40, {}},
     {"FX_Block_Pop", 14, {}},
 };
@@ -330,9 +328,7 @@ Emitter::Emitter(const EmitterRow& row) {
 }
 
 void registerEffects(plat::ClassRegistry& r) {
-    // Effects whose family adds to the row register with that family instead.
-    for (const auto& row : kEffects)
-        if (!row.ownClass) r.addRows<SelfRemovingEffect>(std::span(&row, 1));
+    r.addRows<SelfRemovingEffect>(kEffects);
     r.addRows<FX_Bird>(kBirds);
     r.add<Birds>("Birds");
     r.add<FX_Bubble>("FX_Bubble");

@@ -19,7 +19,6 @@ struct EffectRow {
     int endFrame;
     std::vector<std::pair<int, void (*)()>> sounds;
     bool touchable = false;  // decorative effects never steal a child's touch
-    bool ownClass = false;   // registered by its own family, which adds to what the row does
 };
 
 // The row of an effect by its class name, or null.
