@@ -1,6 +1,7 @@
 #include "display.h"
 
 #include <algorithm>
+#include <array>
 #include <deque>
 #include <atomic>
 #include <cstdio>
@@ -461,7 +462,11 @@ void Clip::syncTimelineChildren(int f, std::vector<std::shared_ptr<Clip>>& made)
         const auto& p = layers[idx];
         if (f < p.from || f > p.to) detach(i);
     }
-    std::vector<DisplayObject*> byLayer(layers.size(), nullptr);
+    // Every frame of every timeline comes here: the usual few layers need no allocation.
+    std::array<DisplayObject*, 32> small{};
+    std::vector<DisplayObject*> large;
+    DisplayObject** byLayer = small.data();
+    if (layers.size() > small.size()) large.assign(layers.size(), nullptr), byLayer = large.data();
     for (auto& c : children_)
         if (c->placementIndex_ >= 0) byLayer[c->placementIndex_] = c.get();
     for (size_t j = 0; j < layers.size(); ++j) {
