@@ -21,7 +21,7 @@ const std::array<GateQuestion, 3> kGateQuestions = {{
 namespace {
 
 constexpr double kBannerX = 6, kBannerY = 570;
-constexpr unsigned kGateColour = 0x00CC99;
+// The overlay's artwork ("GateOverlay") is filled with 0x00CC99; the gate shows it at this opacity.
 constexpr double kGateOpacity = 0.5;
 // The fill pictures of the overlay and the backdrop are this many pixels square.
 constexpr double kFillSide = 64;

@@ -1,10 +1,10 @@
 // The application in the browser: the same toy and platform as the desktop's main.cpp, with the
 // browser's loop. The artwork and sounds are preloaded by the page into /assets (pictures
-// already rasterised to PNG); the network stays offline, so the gate's web parts answer as they
-// do without a connection. Everything main makes lives on the heap: the browser's loop outlives
-// this function's stack.
+// already rasterised to PNG); the gate's requests go through the page's fetch. Everything main
+// makes lives on the heap: the browser's loop outlives this function's stack.
 #include <SDL.h>
 #include <emscripten.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -23,6 +23,7 @@
 #include "platform/sdl/audio_sdl.h"
 #include "platform/startup_probe.h"
 #include "platform/sdl/system_sdl.h"
+#include "platform/web/net_fetch.h"
 #include "sound/Playsound.h"
 
 namespace {
@@ -89,6 +90,48 @@ std::string printed(const plat::Value& v) {
 }
 
 std::string g_answer;
+
+// The page's query parameter `key` (such as "?probe=/here") as an absolute address, into `out`;
+// "" when absent or when it names another origin than the page's own: a link to the page
+// cannot send the gate's requests, or the catalogue a parent opens, anywhere else.
+EM_JS(void, romp_page_address, (const char* key, char* out, int size), {
+    let v = "";
+    try {
+        const given = new URLSearchParams(location.search).get(UTF8ToString(key));
+        if (given) {
+            const u = new URL(given, location.href);
+            if (u.origin === location.origin) v = u.href;
+        }
+    } catch (e) {
+        v = "";
+    }
+    stringToUTF8(v, out, size);
+});
+
+// The gate's settings from the page's address, where given: its tests serve the probe and the
+// site beside the page. Read by the settings from the environment, as on the desktop.
+void settingsFromPage() {
+    for (auto [key, variable] : {std::pair{"probe", "ROMP_PROBE_URL"}, std::pair{"site", "ROMP_SITE_HOST"}}) {
+        char value[2048] = {};
+        romp_page_address(key, value, int(sizeof value));
+        if (*value) ::setenv(variable, value, 1);
+    }
+}
+
+// The toy has left (the quit dialog's yes, or Back again): the page goes back to where it came
+// from, past its own entry and the one it keeps for Back.
+EM_JS(void, romp_page_leave, (), {
+    if (window.romp && romp.leave) romp.leave();
+});
+
+// The desktop's system, whose leaving also tells the page, once.
+class PageSystem : public plat::SdlSystem {
+public:
+    void exitApplication() override {
+        if (!exitRequested()) romp_page_leave();
+        plat::SdlSystem::exitApplication();
+    }
+};
 
 }  // namespace
 
@@ -157,9 +200,11 @@ EMSCRIPTEN_KEEPALIVE const char* romp_sounds() {
 
 int main() {
     plat::startup::mark("main");
+    settingsFromPage();
+    plat::setNetwork(std::make_shared<plat::FetchNetwork>());
     const std::string dir = "/assets/";
     plat::setAppFilesDir(dir);
-    auto system = std::make_shared<plat::SdlSystem>();
+    auto system = std::make_shared<PageSystem>();
     plat::setSystem(system);
     romp::registerClasses(plat::classes());
 

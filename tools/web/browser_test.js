@@ -1,7 +1,12 @@
 // The web build in headless Chromium, driven through the DevTools protocol with real touch
 // events: the logo, the title and the park appear; a tapped block reveals its ride with its
 // sound; a character dragged by a finger boards the ride; two fingers drag two characters at
-// once. Saves a screenshot of each step into OUT and fails on the first thing that goes wrong.
+// once. The gate's requests go through the page's fetch to the fixtures that tools/web/serve.py
+// answers beside the page (--fixtures): online, the banner opens the gate and the right answer
+// opens the catalogue; offline, the more-apps button; no answer or a picture the toy does not
+// take, neither. The first touch makes the page full screen; Escape and the browser's Back show
+// the quit dialog, and Back again leaves the page. Saves a screenshot of each step into OUT and
+// fails on the first thing that goes wrong.
 // usage: node browser_test.js URL OUT
 const fs = require('fs');
 const path = require('path');
@@ -119,6 +124,39 @@ function colours(png) {
       await touch('touchEnd', []);
       await sleep(100);
     };
+    // Whether PATH is on the stage and can be touched.
+    const shown = async (p) => (await call('romp_where', p)) !== '';
+    const untilShown = async (p, want, ms) => {
+      const end = Date.now() + ms;
+      while ((await shown(p)) !== want) {
+        if (Date.now() > end) throw new Error(`${p} ${want ? 'not shown' : 'still shown'} after ${ms} ms`);
+        await sleep(50);
+      }
+    };
+    // How the fixtures answer from now on (probe: redirect, ok or drop; banner: good, wide,
+    // heavy or text), and how often each was asked so far.
+    const fixtures = (mode) => page.evaluate((q) => fetch('/fixture/mode?' + q).then((r) => r.json()),
+      new URLSearchParams(mode || {}).toString());
+    // Waits until the fixture KEY has been asked more than `before` times, then for its answer
+    // to reach the toy (a few frames).
+    const asked = async (key, before, ms) => {
+      const end = Date.now() + ms;
+      while ((await fixtures()).hits[key] <= before) {
+        if (Date.now() > end) throw new Error(`the toy did not ask the ${key} fixture within ${ms} ms`);
+        await sleep(50);
+      }
+      await sleep(500);
+    };
+    const origin = new URL(url).origin;
+    // The page with the gate pointed at the fixtures, opened from a page of their own so that
+    // going back past the toy has somewhere to go.
+    const settings = '?probe=/fixture/probe&site=/fixture/site';
+    const openToy = async (mode) => {
+      await page.goto(origin + '/fixture/before.html', { waitUntil: 'load' });
+      await fixtures(mode);
+      await page.goto(url + settings, { waitUntil: 'load' });
+      await page.waitForFunction(() => window.romp && romp.firstFrameMs !== null, { timeout: 60000, polling: 20 });
+    };
     const shot = async (name) => {
       const file = path.join(out, name);
       const png = await page.screenshot({ path: file });
@@ -128,8 +166,7 @@ function colours(png) {
     };
 
     const t0 = Date.now();
-    await page.goto(url, { waitUntil: 'load' });
-    await page.waitForFunction(() => window.romp && romp.firstFrameMs !== null, { timeout: 60000, polling: 20 });
+    await openToy({ probe: 'redirect', banner: 'good' });
     const firstFrame = await page.evaluate(() => romp.firstFrameMs);
     console.log(`first frame: ${firstFrame.toFixed(0)} ms after navigation (${Date.now() - t0} ms in the test)`);
     // The logo plays before the first label ("Opening").
@@ -139,8 +176,38 @@ function colours(png) {
     await shot('web_logo.png');
 
     await until('root.currentLabel', 'Title', 20000);
+    // Online: the probe answered with a redirect, so the banner from the site, not the button.
+    await until('imageLoader.visible', 'true', 10000);
+    await check('moreApps.visible', 'false');
+    await check('imageLoader.x', '6');
+    await check('imageLoader.y', '570');
     await sleep(1500);
     await shot('web_title.png');
+
+    // The banner opens the gate; this first touch also makes the page full screen.
+    await tap('imageLoader');
+    await untilShown('Pcontrol', true, 3000);
+    await page.waitForFunction(() => document.fullscreenElement !== null, { timeout: 3000 })
+      .catch(() => { throw new Error('the first touch did not make the page full screen'); });
+    await shot('web_gate.png');
+    // A wrong answer closes the gate, opens nothing and loads the banner again.
+    let banners = (await fixtures()).hits.banner;
+    await tap(`Pcontrol/opt${Number(await read('root.rnd1')) % 3 + 1}`);
+    await untilShown('Pcontrol', false, 3000);
+    await check('root.url', 'null');
+    await asked('banner', banners, 5000);
+    await until('imageLoader.visible', 'true', 5000);
+    // The right answer opens the site's catalogue page in the browser and closes the gate.
+    await tap('imageLoader');
+    await untilShown('Pcontrol', true, 3000);
+    const catalogue = origin + '/fixture/site/mirouapps/index.html';
+    const opened = browser.waitForTarget((t) => t.url() === catalogue, { timeout: 5000 });
+    await tap(`Pcontrol/opt${await read('root.rnd1')}`);
+    const tab = await (await opened).page();
+    await check('root.url', catalogue);
+    await untilShown('Pcontrol', false, 3000);
+    if (tab) await tab.close();
+    await page.bringToFront();
 
     // The park's sign: the first touch also starts the page's audio.
     await tap('ACT0/BT_ACT1');
@@ -169,9 +236,29 @@ function colours(png) {
       if (Math.abs(x - want) > 8) throw new Error(`expected ${p} near ${want}, found ${x}`);
     }
     await shot('web_park_two_fingers.png');
+    // Back: Escape, or the browser's back, stops the sounds and shows the quit dialog; its no
+    // button closes it.
+    const quitNo = async () => {
+      await tap('//quit/ACTnon');
+      await until('root.quitClick', 'false', 3000);
+      await check('root.quitClip', 'null');
+    };
+    await sounds();
+    await page.keyboard.press('Escape');
+    await until('root.quitClick', 'true', 3000);
+    await untilShown('//quit', true, 5000);
+    await expectSounds('STOPALL');
+    await shot('web_quit.png');
+    await quitNo();
+    await page.evaluate(() => history.back());
+    await until('root.quitClick', 'true', 3000);
+    await untilShown('//quit', true, 5000);
+    if (!(await page.evaluate(() => history.state && history.state.romp)))
+      throw new Error('the page did not keep its entry for Back after going back');
+    await quitNo();
+
     const audio = await page.evaluate(() => (Module.SDL2 && Module.SDL2.audioContext) ? Module.SDL2.audioContext.state : 'none');
     if (audio !== 'running') throw new Error(`the page's audio is ${audio} after the first touches`);
-    console.log('browser test: passed');
 
     // The busy park: every block open, every character on a ride, the train and the car running.
     // Its frames' work (advance, ticks, drawing, present) over four seconds.
@@ -195,6 +282,42 @@ function colours(png) {
     const at = (q) => work[Math.min(work.length - 1, Math.floor(q * work.length))];
     console.log(`busy park frame work: median ${at(0.5).toFixed(2)} ms, 90th percentile ${at(0.9).toFixed(2)} ms over ${work.length} frames`);
     await shot('web_park_busy.png');
+
+    // Back twice leaves: the page goes back to where it was opened from.
+    await page.keyboard.press('Escape');
+    await until('root.quitClick', 'true', 3000);
+    await Promise.all([page.waitForNavigation({ timeout: 5000 }), page.keyboard.press('Escape')]);
+    if (page.url() !== origin + '/fixture/before.html') throw new Error(`leaving went to ${page.url()}`);
+
+    // The probe's other answers and the pictures the toy does not take, each on a fresh page:
+    // what the title screen shows once the probe (and the banner) have been answered.
+    const cases = [
+      { name: 'no answer', mode: { probe: 'drop', banner: 'good' }, button: false, banner: false },
+      { name: 'too wide a picture', mode: { probe: 'redirect', banner: 'wide' }, button: false, banner: false },
+      { name: 'too heavy a picture', mode: { probe: 'redirect', banner: 'heavy' }, button: false, banner: false },
+      { name: 'not a picture', mode: { probe: 'redirect', banner: 'text' }, button: false, banner: false },
+      { name: 'offline', mode: { probe: 'ok', banner: 'good' }, button: true, banner: false },
+    ];
+    for (const c of cases) {
+      const before = (await fixtures()).hits;
+      await openToy(c.mode);
+      await until('root.currentLabel', 'Title', 20000);
+      await asked('probe', before.probe, 5000);
+      if (c.mode.probe === 'redirect') await asked('banner', before.banner, 5000);
+      const got = { button: (await read('moreApps.visible')) === 'true', banner: (await read('imageLoader.visible')) === 'true' };
+      if (got.button !== c.button || got.banner !== c.banner)
+        throw new Error(`${c.name}: expected button ${c.button} and banner ${c.banner}, found ${JSON.stringify(got)}`);
+      console.log(`gate, ${c.name}: button ${got.button}, banner ${got.banner}`);
+    }
+    // Offline (the last case), the button opens the gate; closing it brings no banner.
+    await tap('moreApps');
+    await untilShown('Pcontrol', true, 3000);
+    await tap(`Pcontrol/opt${Number(await read('root.rnd1')) % 3 + 1}`);
+    await untilShown('Pcontrol', false, 3000);
+    await sleep(500);
+    if ((await read('imageLoader.visible')) === 'true') throw new Error('closing the offline gate brought a banner');
+    console.log('browser test: passed');
+
     const errors = logs.filter((l) => l.startsWith('[pageerror]'));
     if (errors.length) throw new Error(errors.join('\n'));
   } catch (e) {

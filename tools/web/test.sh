@@ -1,26 +1,53 @@
 #!/usr/bin/env bash
-# Builds the web page, serves it on 127.0.0.1 and runs the headless-Chromium test against it
-# (tools/web/browser_test.js), which saves its screenshots into build/web/shots.
-# Needs Debian's chromium and puppeteer-core from npm (puppeteer-core drives the machine's own
-# browser; the full puppeteer package would download another). Run as root on a fresh machine:
-# the build installs what it needs.
+# Builds the web page, serves it on 127.0.0.1 with the gate's fixtures and runs the
+# headless-Chromium test against it (tools/web/browser_test.js), which saves its screenshots into
+# build/web/shots. Needs Debian's chromium and puppeteer-core from npm, at the version and with
+# the checksums of tools/web/package-lock.json (puppeteer-core drives the machine's own browser;
+# the full puppeteer package would download another). On a fresh Debian 12 machine it installs
+# what it needs (as root, or through sudo).
+# Environment: as tools/web/build.sh (ROMP_WEB_CACHE, JOBS).
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
-CACHE=${ROMP_WEB_CACHE:-$ROOT/build/web-cache}
-bash "$ROOT/tools/web/build.sh"
-dpkg -s chromium >/dev/null 2>&1 || DEBIAN_FRONTEND=noninteractive apt-get install -y -q chromium
-NODE=$CACHE/node
-if [ ! -d "$NODE/node_modules/puppeteer-core" ]; then
-    mkdir -p "$NODE"
-    (cd "$NODE" && { [ -f package.json ] || npm init -y >/dev/null; } && npm install --no-audit --no-fund puppeteer-core >/dev/null)
+OUT=$ROOT/build/web
+
+# --- Packages: the build's and the test's, in one go, with one quiet update of the package
+# lists when one of them is not known yet (a fresh machine has no lists).
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+need=()
+for p in emscripten librsvg2-bin cmake ninja-build dpkg-dev bzip2 python3 chromium; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || need+=("$p")
+done
+# A Node.js from elsewhere brings its own npm, which Debian's npm package would fight.
+command -v npm >/dev/null || need+=(npm)
+if [ ${#need[@]} -gt 0 ]; then
+    for p in "${need[@]}"; do
+        if ! apt-cache show --no-all-versions "$p" >/dev/null 2>&1; then
+            $SUDO apt-get update -qq
+            break
+        fi
+    done
+    $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${need[@]}" >/dev/null
 fi
+
+bash "$ROOT/tools/web/build.sh"
+
+# --- puppeteer-core exactly as locked, without running any package's install scripts.
+NODE=$OUT/node
+if ! cmp -s "$ROOT/tools/web/package-lock.json" "$NODE/package-lock.json" || [ ! -d "$NODE/node_modules/puppeteer-core" ]; then
+    rm -rf "$NODE"
+    mkdir -p "$NODE"
+    cp "$ROOT/tools/web/package.json" "$ROOT/tools/web/package-lock.json" "$NODE/"
+    (cd "$NODE" && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error >/dev/null)
+fi
+
 # A free port, so that two runs on one machine do not meet.
 PORT=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-python3 "$ROOT/tools/web/serve.py" "$PORT" &
+python3 "$ROOT/tools/web/serve.py" --fixtures "$PORT" &
 SERVER=$!
 trap 'kill "$SERVER" 2>/dev/null || true' EXIT
 for _ in $(seq 100); do
     python3 -c "import urllib.request; urllib.request.urlopen('http://127.0.0.1:$PORT/index.html')" 2>/dev/null && break
     sleep 0.1
 done
-NODE_PATH=$NODE/node_modules node "$ROOT/tools/web/browser_test.js" "http://127.0.0.1:$PORT/index.html" "$ROOT/build/web/shots"
+NODE_PATH=$NODE/node_modules node "$ROOT/tools/web/browser_test.js" "http://127.0.0.1:$PORT/index.html" "$OUT/shots"
