@@ -10,8 +10,9 @@ ctest --preset release -j "$JOBS"
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$JOBS"
 ctest --preset asan -j "$JOBS"
-# The web build and its headless-browser test only when asked (ROMP_WEB=1): on a fresh machine
-# it installs packages and builds the wasm libraries first, which the native suite never needs.
+# The web build and its headless-browser test only when asked (ROMP_WEB=1; CI runs it after this
+# script): on a fresh machine it installs emscripten and Chromium and builds the wasm libraries
+# first, which the native suite never needs.
 if [ "${ROMP_WEB:-0}" = 1 ]; then
-    bash tools/web/test.sh
+    JOBS="$JOBS" bash tools/web/test.sh
 fi
