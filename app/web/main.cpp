@@ -100,7 +100,7 @@ EM_JS(void, romp_page_address, (const char* key, char* out, int size), {
         const given = new URLSearchParams(location.search).get(UTF8ToString(key));
         if (given) {
             const u = new URL(given, location.href);
-            if (u.origin === location.origin) v = u.href;
+            if ((u.protocol === "http:" || u.protocol === "https:") && u.origin === location.origin) v = u.href;
         }
     } catch (e) {
         v = "";

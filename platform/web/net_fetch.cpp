@@ -38,8 +38,8 @@ std::map<int, Pending>& pending() {
 int g_nextId = 0;
 int g_pictures = 0;
 
-// The page's side: one fetch that does not follow redirects, sends no cookies and no referrer
-// and gives up after `timeoutMs`. With `file`, a 200 answer's body of at most `maxBytes` that
+// The page's side: one fetch of an absolute http or https address that does not follow
+// redirects, sends no cookies and no referrer and gives up after `timeoutMs`. With `file`, a 200 answer's body of at most `maxBytes` that
 // is a PNG of at most `maxSide` pixels a side, which the browser decodes, is written there
 // (the page's memory file system) and its size reported. The end is reported through
 // romp_fetch_finished, from the page's event loop, never from within this call.
@@ -53,6 +53,10 @@ EM_JS(void, romp_fetch_start, (int id, const char* urlText, const char* fileText
     const work = async () => {
         let r;
         try {
+            // Plain web addresses only, as on the desktop: a setting cannot make it read a
+            // data: or blob: address.
+            const scheme = new URL(url).protocol;
+            if (scheme !== "http:" && scheme !== "https:") return none;
             r = await fetch(url, { redirect: "manual", credentials: "omit", referrerPolicy: "no-referrer",
                                    cache: "no-store", signal: stop.signal });
         } catch (e) {

@@ -151,10 +151,10 @@ function colours(png) {
     // The page with the gate pointed at the fixtures, opened from a page of their own so that
     // going back past the toy has somewhere to go.
     const settings = '?probe=/fixture/probe&site=/fixture/site';
-    const openToy = async (mode) => {
+    const openToy = async (mode, query = settings) => {
       await page.goto(origin + '/fixture/before.html', { waitUntil: 'load' });
       await fixtures(mode);
-      await page.goto(url + settings, { waitUntil: 'load' });
+      await page.goto(url + query, { waitUntil: 'load' });
       await page.waitForFunction(() => window.romp && romp.firstFrameMs !== null, { timeout: 60000, polling: 20 });
     };
     const shot = async (name) => {
@@ -296,14 +296,23 @@ function colours(png) {
       { name: 'too wide a picture', mode: { probe: 'redirect', banner: 'wide' }, button: false, banner: false },
       { name: 'too heavy a picture', mode: { probe: 'redirect', banner: 'heavy' }, button: false, banner: false },
       { name: 'not a picture', mode: { probe: 'redirect', banner: 'text' }, button: false, banner: false },
+      // The same fixtures by another name (localhost for 127.0.0.1) are another origin, which
+      // the page does not take from its address: the built-in site is asked instead.
+      { name: 'a site of another origin', mode: { probe: 'redirect', banner: 'good' }, button: false, banner: false,
+        query: `?probe=/fixture/probe&site=http://localhost:${new URL(url).port}/fixture/site` },
       { name: 'offline', mode: { probe: 'ok', banner: 'good' }, button: true, banner: false },
     ];
     for (const c of cases) {
       const before = (await fixtures()).hits;
-      await openToy(c.mode);
+      await openToy(c.mode, c.query);
       await until('root.currentLabel', 'Title', 20000);
       await asked('probe', before.probe, 5000);
-      if (c.mode.probe === 'redirect') await asked('banner', before.banner, 5000);
+      if (c.query) {
+        await sleep(1000);
+        if ((await fixtures()).hits.banner !== before.banner) throw new Error(`${c.name}: the fixture's banner was asked`);
+      } else if (c.mode.probe === 'redirect') {
+        await asked('banner', before.banner, 5000);
+      }
       const got = { button: (await read('moreApps.visible')) === 'true', banner: (await read('imageLoader.visible')) === 'true' };
       if (got.button !== c.button || got.banner !== c.banner)
         throw new Error(`${c.name}: expected button ${c.button} and banner ${c.banner}, found ${JSON.stringify(got)}`);
