@@ -31,14 +31,15 @@ set(CPACK_PACKAGE_NAME romp)
 set(CPACK_PACKAGE_VENDOR "Romp")
 set(CPACK_PACKAGE_CONTACT "${ROMP_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "touch toy for small children")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "touch toy for small children
- Five animals to drag onto swings, slides, boats and trains in a park, a beach, a town
- and a countryside. Nothing to read and nothing to win: every touch makes something move
- or sing.")
+# The long description under the summary; CPack indents its lines for the control file.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Five animals to drag onto swings, slides, boats and trains in a park, a beach,
+a town and a countryside. Nothing to read and nothing to win: every touch makes
+something move or sing.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_STRIP_FILES ON)
 # dpkg-shlibdeps finds what the binary links (SDL2, libmpg123, the C++ runtime); these are
 # loaded with dlopen when first needed (platform/sdl/sdl_libs.cpp, platform/raster.cpp,
 # platform/sdl/net_curl.cpp), which it cannot see. The versions are the first with every
