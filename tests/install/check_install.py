@@ -84,13 +84,13 @@ def main():
         exe = os.path.join(bin_dir, "romp")
         if not os.access(exe, os.X_OK):
             fail("no executable romp in " + bindir)
-        # No folder of this machine's build may be baked into the binary: it must run where
-        # it is unpacked.
+        # The assets of this machine's build may not be baked into the binary: it must find
+        # its own wherever it is unpacked. (A debug build names its sources, which is fine.)
         with open(exe, "rb") as f:
             blob = f.read()
-        for folder in {os.path.realpath(source), os.path.realpath(build)}:
-            if folder.encode() in blob:
-                fail("the installed binary names %s" % folder)
+        for folder in {os.path.realpath(source), os.path.realpath(build), source, build}:
+            if os.path.join(folder, "assets").encode() in blob:
+                fail("the installed binary names %s" % os.path.join(folder, "assets"))
 
         data = os.path.join(share, "romp")
         for lib in ("library.json", "quit-50fps.json"):
