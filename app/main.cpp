@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -35,6 +36,11 @@
 #include "platform/startup_probe.h"
 #include "platform/sdl/system_sdl.h"
 #include "sound/Playsound.h"
+
+// Where `cmake --install` puts the application's files, from the binary's folder.
+#ifndef ROMP_INSTALLED_ASSETS
+#define ROMP_INSTALLED_ASSETS "../share/romp"
+#endif
 
 namespace {
 
@@ -68,6 +74,21 @@ bool parse(int argc, char** argv, Args& a) {
     return true;
 }
 
+// The application's files: beside the binary in a build tree (the assets link), else where
+// `cmake --install` put them, relative to the binary so that a moved prefix still works.
+std::string assetsDir() {
+    char* base = SDL_GetBasePath();
+    if (!base) return "assets/";
+    const std::string exe(base);
+    SDL_free(base);
+    for (const std::string& dir : {exe + "assets/", exe + ROMP_INSTALLED_ASSETS "/"}) {
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(dir + "library.json", ec)) return dir;
+    }
+    // Neither: the library's loading reports the first place looked in.
+    return exe + "assets/";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -86,11 +107,7 @@ int main(int argc, char** argv) {
     }
     const bool probe = plat::startup::probeLevel() > 0;
 
-    std::string dir = "assets/";
-    if (char* base = SDL_GetBasePath()) {
-        dir = std::string(base) + "assets/";
-        SDL_free(base);
-    }
+    const std::string dir = assetsDir();
     plat::setAppFilesDir(dir);
     auto system = std::make_shared<plat::SdlSystem>();
     plat::setSystem(system);

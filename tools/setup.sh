@@ -7,7 +7,7 @@ PACKAGES=(
   libcurl4-openssl-dev nlohmann-json3-dev librsvg2-dev libcairo2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth python3 fonts-noto-cjk librsvg2-bin
-  lame sox
+  lame sox desktop-file-utils
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -98,6 +98,26 @@ SCALE=${ROMP_WEB_SCALE:-1.5}
 step "assets (pictures at ${SCALE}x)"
 mkdir -p "$OUT/assets"
 python3 "$ROOT/tools/web/rasterise.py" "$ROOT/assets" "$OUT/assets" "$SCALE"
+# The copy is kept between runs (only changed pictures are made again) but must hold exactly what
+# the page reads: files since removed from assets/ go, and so do the developers' files
+# (contract.json, the desktop icon). The data file packs the folder only when the toy links, so
+# a change here makes it link.
+python3 - "$ROOT/assets" "$OUT/assets" <<'PY'
+import os, sys
+src, out = sys.argv[1:]
+read = ('library.json', 'quit-50fps.json', 'pictures/', 'quit/', 'son/')
+for folder, _, files in os.walk(out, topdown=False):
+    for name in files:
+        rel = os.path.relpath(os.path.join(folder, name), out)
+        made_from = rel[:-4] + '.svg' if rel.endswith('.png') else rel
+        if not rel.startswith(read) or not (os.path.isfile(os.path.join(src, rel))
+                                            or os.path.isfile(os.path.join(src, made_from))):
+            os.remove(os.path.join(folder, name))
+    if folder != out and not os.listdir(folder):
+        os.rmdir(folder)
+PY
+LISTING=$(cd "$OUT/assets" && find . -type f -printf '%P %s %T@\n' | sort | md5sum)
+[ "$LISTING" = "$(cat "$OUT/assets.listing" 2>/dev/null)" ] || rm -f "$OUT/obj/romp.js"
 # Header-only libraries come from the machine's packages (their headers are the same for wasm).
 mkdir -p "$CACHE/include"
 [ -d "$CACHE/include/nlohmann" ] || cp -r /usr/include/nlohmann "$CACHE/include/"
@@ -110,7 +130,10 @@ if [ ! -f "$OUT/obj/build.ninja" ]; then
         || { tail -30 "$OUT/configure.log"; exit 1; }
 fi
 cmake --build "$OUT/obj" -j "$JOBS"
+echo "$LISTING" > "$OUT/assets.listing"
+# Made afresh, so that it holds the page's files and nothing an earlier build left.
 SITE=$OUT/site
+rm -rf "$SITE"
 mkdir -p "$SITE"
 cp "$OUT/obj/romp.js" "$OUT/obj/romp.wasm" "$OUT/obj/romp.data" "$OUT/obj/romp.worker.js" "$SITE/"
 cp "$ROOT/app/web/index.html" "$SITE/index.html"

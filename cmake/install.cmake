@@ -1,0 +1,50 @@
+# Installing the desktop build (`cmake --install`) and packing it as a .deb (`cpack -G DEB`):
+# the binary in bin/, what it reads at run time in share/romp/, a desktop entry and its icon.
+include(GNUInstallDirs)
+
+# The binary finds its files from its own folder (app/main.cpp), so that the installed tree
+# works wherever it is moved or unpacked.
+file(RELATIVE_PATH ROMP_INSTALLED_ASSETS ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_DATADIR}/romp)
+target_compile_definitions(romp PRIVATE ROMP_INSTALLED_ASSETS="${ROMP_INSTALLED_ASSETS}")
+
+install(TARGETS romp RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The libraries and their pictures and sounds; contract.json and README.md are for the
+# developers and their tests, not read by the toy.
+install(FILES ${CMAKE_SOURCE_DIR}/assets/library.json ${CMAKE_SOURCE_DIR}/assets/quit-50fps.json
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/romp)
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/assets/pictures ${CMAKE_SOURCE_DIR}/assets/quit
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/romp FILES_MATCHING PATTERN "*.svg" PATTERN "*.png")
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/assets/son
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/romp FILES_MATCHING PATTERN "*.mp3")
+install(FILES ${CMAKE_SOURCE_DIR}/cmake/romp.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${CMAKE_SOURCE_DIR}/assets/icon/romp.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+foreach(size 48 64 128 256)
+  install(FILES ${CMAKE_SOURCE_DIR}/assets/icon/romp-${size}.png
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME romp.png)
+endforeach()
+
+# --- The Debian package: romp_<version>_<arch>.deb.
+set(ROMP_PACKAGE_MAINTAINER "Romp packaging <packages@studio-mirou.example>" CACHE STRING
+    "The Maintainer field of the .deb: a team's name and address")
+set(CPACK_PACKAGE_NAME romp)
+set(CPACK_PACKAGE_VENDOR "Romp")
+set(CPACK_PACKAGE_CONTACT "${ROMP_PACKAGE_MAINTAINER}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "touch toy for small children")
+# The long description under the summary; CPack indents its lines for the control file.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Five animals to drag onto swings, slides, boats and trains in a park, a beach,
+a town and a countryside. Nothing to read and nothing to win: every touch makes
+something move or sing.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_STRIP_FILES ON)
+# dpkg-shlibdeps finds what the binary links (SDL2, libmpg123, the C++ runtime); these are
+# loaded with dlopen when first needed (platform/sdl/sdl_libs.cpp, platform/raster.cpp,
+# platform/sdl/net_curl.cpp), which it cannot see. The versions are the first with every
+# function the toy looks up.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "libsdl2-mixer-2.0-0 (>= 2.0.2), libsdl2-image-2.0-0 (>= 2.0.0), librsvg2-2 (>= 2.46), libcurl4")
+include(CPack)

@@ -1,0 +1,154 @@
+#!/usr/bin/env python3
+"""Installs the build into a temporary DESTDIR and checks the tree: the binary, every file the
+libraries name and every sound, no developer-only file, the desktop entry (validated when
+desktop-file-validate is there) and the icons; then runs the installed binary from another
+working directory, headless, and checks that its last frame shows the artwork.
+
+usage: check_install.py CMAKE BUILD_DIR SOURCE_DIR BINDIR DATADIR
+BINDIR and DATADIR are the absolute install folders the build was configured with.
+"""
+import json
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import zlib
+
+FRAMES = 30
+
+
+def fail(msg):
+    sys.exit("install: " + msg)
+
+
+def png_pixels(path):
+    """(width, height, rows of RGB(A) tuples) of an 8-bit, non-interlaced RGB or RGBA PNG."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        fail("%s is not a PNG file" % path)
+    pos, idat, head = 8, b"", None
+    while pos < len(data):
+        n, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + n]
+        if kind == b"IHDR":
+            head = struct.unpack(">IIBBBBB", body)
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + n
+    w, h, depth, colour, _, _, interlace = head
+    if depth != 8 or colour not in (2, 6) or interlace:
+        fail("%s: only 8-bit RGB(A) non-interlaced shots are read here" % path)
+    bpp = 4 if colour == 6 else 3
+    raw, stride = zlib.decompress(idat), w * bpp
+    rows, prev = [], bytearray(stride)
+    for y in range(h):
+        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - bpp] if i >= bpp else 0
+            b, c = prev[i], prev[i - bpp] if i >= bpp else 0
+            if kind == 1:
+                line[i] = (line[i] + a) & 255
+            elif kind == 2:
+                line[i] = (line[i] + b) & 255
+            elif kind == 3:
+                line[i] = (line[i] + (a + b) // 2) & 255
+            elif kind == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append(line)
+        prev = line
+    return w, h, [[tuple(r[x * bpp:x * bpp + 3]) for x in range(w)] for r in rows]
+
+
+def library_files(path):
+    with open(path) as f:
+        return [p["file"] for p in json.load(f)["pictures"].values()]
+
+
+def main():
+    if len(sys.argv) != 6:
+        sys.exit(__doc__)
+    cmake, build, source, bindir, datadir = sys.argv[1:]
+    work = tempfile.mkdtemp(prefix="romp-install-")
+    try:
+        root = os.path.join(work, "root")
+        env = dict(os.environ, DESTDIR=root)
+        r = subprocess.run([cmake, "--install", build], env=env, capture_output=True, text=True)
+        if r.returncode != 0:
+            fail("cmake --install failed:\n" + r.stdout + r.stderr)
+        bin_dir, share = root + bindir, root + datadir
+        exe = os.path.join(bin_dir, "romp")
+        if not os.access(exe, os.X_OK):
+            fail("no executable romp in " + bindir)
+        # The assets of this machine's build may not be baked into the binary: it must find
+        # its own wherever it is unpacked. (A debug build names its sources, which is fine.)
+        with open(exe, "rb") as f:
+            blob = f.read()
+        for folder in {os.path.realpath(source), os.path.realpath(build), source, build}:
+            if os.path.join(folder, "assets").encode() in blob:
+                fail("the installed binary names %s" % os.path.join(folder, "assets"))
+
+        data = os.path.join(share, "romp")
+        for lib in ("library.json", "quit-50fps.json"):
+            if not os.path.isfile(os.path.join(data, lib)):
+                fail("%s not installed" % lib)
+            missing = [p for p in library_files(os.path.join(data, lib)) if not os.path.isfile(os.path.join(data, p))]
+            if missing:
+                fail("%s names files that were not installed: %s" % (lib, ", ".join(missing[:5])))
+        sounds = lambda top: sorted(os.path.relpath(os.path.join(d, n), top)
+                                    for d, _, files in os.walk(top) for n in files if n.endswith(".mp3"))
+        if sounds(os.path.join(data, "son")) != sounds(os.path.join(source, "assets", "son")):
+            fail("the installed sounds differ from assets/son")
+        for dev in ("contract.json", "README.md"):
+            if os.path.exists(os.path.join(data, dev)):
+                fail("%s is for the developers and must not be installed" % dev)
+
+        desktop = os.path.join(share, "applications", "romp.desktop")
+        if not os.path.isfile(desktop):
+            fail("no desktop entry")
+        with open(desktop) as f:
+            entry = dict(l.strip().split("=", 1) for l in f if "=" in l)
+        for k, v in (("Name", "Romp"), ("Exec", "romp"), ("Icon", "romp"), ("Categories", "Game;KidsGame;")):
+            if entry.get(k) != v:
+                fail("desktop entry: %s=%s, not %s" % (k, entry.get(k), v))
+        validate = shutil.which("desktop-file-validate")
+        if validate:
+            r = subprocess.run([validate, desktop], capture_output=True, text=True)
+            if r.returncode != 0 or r.stdout.strip():
+                fail("desktop-file-validate:\n" + r.stdout + r.stderr)
+        icons = os.path.join(share, "icons", "hicolor")
+        for icon in ["scalable/apps/romp.svg"] + ["%dx%d/apps/romp.png" % (n, n) for n in (48, 64, 128, 256)]:
+            if not os.path.isfile(os.path.join(icons, icon)):
+                fail("icon %s not installed" % icon)
+
+        # From an empty working directory: only the binary's own place can lead to the files.
+        run = os.path.join(work, "run")
+        os.mkdir(run)
+        shot = os.path.join(run, "shot.png")
+        env = dict(os.environ, SDL_VIDEODRIVER="offscreen", SDL_AUDIODRIVER="dummy")
+        # Mesa keeps allocations until exit, which the sanitizer build would report as leaks.
+        env["ASAN_OPTIONS"] = "detect_leaks=0"
+        r = subprocess.run([exe, "--frames", str(FRAMES), "--shot", shot], cwd=run, env=env,
+                           capture_output=True, text=True, timeout=120)
+        if r.returncode != 0 or not os.path.isfile(shot):
+            fail("the installed romp failed (exit %d):\n%s%s" % (r.returncode, r.stdout, r.stderr))
+        w, h, rows = png_pixels(shot)
+        colours = {p for row in rows for p in row}
+        # The logo's pictures have the dark brown outline; a frame without artwork is the
+        # stage's flat colour.
+        dark = sum(1 for row in rows for p in row if max(p) < 90)
+        if len(colours) < 50 or dark < 100:
+            fail("the installed romp's frame %d shows no artwork (%d colours, %d outline pixels)" % (
+                FRAMES, len(colours), dark))
+        print("install: %s and %s complete; romp ran from %s: %dx%d shot, %d colours" % (
+            bindir, datadir, run, w, h, len(colours)))
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
