@@ -313,6 +313,9 @@ function colours(png) {
       } else if (c.mode.probe === 'redirect') {
         await asked('banner', before.banner, 5000);
       }
+      // What should show may take a few frames more on a busy machine; what should not is read
+      // once the answer has had its time.
+      if (c.button) await until('moreApps.visible', 'true', 5000).catch(() => {});
       const got = { button: (await read('moreApps.visible')) === 'true', banner: (await read('imageLoader.visible')) === 'true' };
       if (got.button !== c.button || got.banner !== c.banner)
         throw new Error(`${c.name}: expected button ${c.button} and banner ${c.banner}, found ${JSON.stringify(got)}`);
