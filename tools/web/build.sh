@@ -4,7 +4,8 @@
 #   bash tools/web/build.sh          # packages (as root), wasm libraries once, then the toy
 #   bash tools/web/build.sh libs     # only the packages and the cached wasm libraries
 # Environment: ROMP_WEB_CACHE (the wasm libraries, kept between runs; default build/web-cache),
-# JOBS (parallel jobs; default 6).
+# JOBS (parallel jobs; default 6), ROMP_WEB_SCALE (the pictures' scale; default 1.5), ROMP_WEB_PAGE
+# (the atlas pages' largest side in pixels; default 2048, which every phone's WebGL takes).
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 CACHE=${ROMP_WEB_CACHE:-$ROOT/build/web-cache}
@@ -17,7 +18,7 @@ step() { local ms=$(( ($(date +%s%N) - T0) / 1000000 )); printf '[%4d.%d s] %s\n
 
 # --- Packages. The source lines are derived from the machine's own binary lines.
 need=()
-for p in emscripten librsvg2-bin cmake ninja-build dpkg-dev bzip2 python3; do
+for p in emscripten librsvg2-bin cmake ninja-build dpkg-dev bzip2 python3 python3-numpy python3-pil; do
     dpkg -s "$p" >/dev/null 2>&1 || need+=("$p")
 done
 if [ ${#need[@]} -gt 0 ]; then
@@ -93,11 +94,14 @@ else
 fi
 [ "${1:-}" = libs ] && { step "libraries ready"; exit 0; }
 
-# --- The assets: pictures rasterised to PNG (librsvg cannot run in the page), sounds as they are.
+# --- The assets: pictures rasterised to PNG (librsvg cannot run in the page) and packed into a
+# few atlas pages, sounds as they are. The packer needs Debian's numpy and PIL: Debian's python.
 SCALE=${ROMP_WEB_SCALE:-1.5}
 step "assets (pictures at ${SCALE}x)"
-mkdir -p "$OUT/assets"
-python3 "$ROOT/tools/web/rasterise.py" "$ROOT/assets" "$OUT/assets" "$SCALE"
+mkdir -p "$OUT/raster" "$OUT/assets"
+python3 "$ROOT/tools/web/rasterise.py" "$ROOT/assets" "$OUT/raster" "$SCALE"
+step "atlas pages"
+/usr/bin/python3 "$ROOT/tools/web/atlas.py" "$OUT/raster" "$OUT/assets" "${ROMP_WEB_PAGE:-2048}"
 # Header-only libraries come from the machine's packages (their headers are the same for wasm).
 mkdir -p "$CACHE/include"
 [ -d "$CACHE/include/nlohmann" ] || cp -r /usr/include/nlohmann "$CACHE/include/"
