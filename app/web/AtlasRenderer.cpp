@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+
+#include <emscripten.h>
 
 #include "platform/library.h"
 #include "platform/picture_loader.h"
@@ -29,10 +32,21 @@ Uint8 unit(double v) { return Uint8(std::lround(std::clamp(v, 0.0, 1.0) * 255));
 // its pictures): one longer frame while the transition covers it, not a stall.
 constexpr std::chrono::milliseconds kScreenWait{250};
 
+// The latest render's counts, for the page's checks (romp_atlas_stats).
+AtlasRenderer::Stats g_last;
+char g_lastText[96];
+
 }  // namespace
 
 AtlasRenderer::AtlasRenderer(SDL_Renderer* renderer, std::shared_ptr<AtlasPages> pages)
     : renderer_(renderer), pages_(std::move(pages)), tex_(pages_->pages().size()) {
+    // A page past the renderer's largest texture cannot be drawn: said once, its pictures left out.
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer_, &info) == 0 && info.max_texture_width > 0)
+        for (const AtlasPages::Page& p : pages_->pages())
+            if (p.w > info.max_texture_width || p.h > info.max_texture_height)
+                std::fprintf(stderr, "romp: atlas page %s (%d x %d) is larger than the renderer's textures (%d x %d)\n",
+                             p.file.c_str(), p.w, p.h, info.max_texture_width, info.max_texture_height);
     worker_ = std::thread([this] { workerLoop(); });
 }
 
@@ -389,6 +403,16 @@ void AtlasRenderer::render(const plat::Stage& stage) {
     draw(items_);
     if (bars) SDL_RenderSetClipRect(renderer_, nullptr);
     for (const PageTex& p : tex_) stats_.pages += (p.tex != nullptr) + (p.white != nullptr);
+    g_last = stats_;
 }
 
 }  // namespace romp::web
+
+extern "C" {
+// The latest atlas render's counts: "quads draw-calls skipped page-textures".
+EMSCRIPTEN_KEEPALIVE const char* romp_atlas_stats() {
+    const auto& s = romp::web::g_last;
+    std::snprintf(romp::web::g_lastText, sizeof romp::web::g_lastText, "%d %d %d %d", s.quads, s.drawCalls, s.skipped, s.pages);
+    return romp::web::g_lastText;
+}
+}

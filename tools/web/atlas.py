@@ -228,6 +228,9 @@ def main():
         for name in files:
             if os.path.normpath(os.path.join(rel_folder, name)) not in kept:
                 os.remove(os.path.join(folder, name))
+    for folder, dirs, files in os.walk(out, topdown=False):
+        if folder != out and not os.listdir(folder):
+            os.rmdir(folder)
 
     groups = {}
     for f, (g, png) in sorted(group_of.items()):
