@@ -51,6 +51,7 @@ AtlasPages::AtlasPages(std::string dir) : dir_(std::move(dir)) {
         places_[*file] = pl;
     }
     pages_ = std::move(pages);
+    decoding_ = std::make_unique<std::mutex[]>(pages_.size());
 }
 
 const AtlasPages::Place* AtlasPages::find(const plat::PictureAsset& a) const {
@@ -61,7 +62,7 @@ const AtlasPages::Place* AtlasPages::find(const plat::PictureAsset& a) const {
 
 std::shared_ptr<const AtlasPages::Pixels> AtlasPages::pixels(int page) {
     if (page < 0 || page >= int(pages_.size())) return nullptr;
-    {
+    auto kept = [&]() -> std::shared_ptr<const Pixels> {
         std::lock_guard lock(mutex_);
         if (auto it = held_.find(page); it != held_.end()) return it->second;
         for (auto it = recent_.begin(); it != recent_.end(); ++it)
@@ -69,7 +70,12 @@ std::shared_ptr<const AtlasPages::Pixels> AtlasPages::pixels(int page) {
                 recent_.splice(recent_.begin(), recent_, it);
                 return it->second;
             }
-    }
+        return nullptr;
+    };
+    if (auto px = kept()) return px;
+    std::lock_guard one(decoding_[page]);
+    // Another thread may have decoded it meanwhile.
+    if (auto px = kept()) return px;
     const Page& p = pages_[page];
     if (!plat::isDataFile(p.file, kPageFileLimit)) return nullptr;
     SDL_Surface* loaded = IMG_Load(p.file.c_str());

@@ -61,6 +61,8 @@ private:
     std::vector<Page> pages_;
     std::unordered_map<std::string, Place> places_;  // by absolute file
     std::mutex mutex_;
+    // One decode of a page at a time: threads cutting pictures of the same page wait for it.
+    std::unique_ptr<std::mutex[]> decoding_;
     std::unordered_map<int, std::shared_ptr<const Pixels>> held_;
     std::list<std::pair<int, std::shared_ptr<const Pixels>>> recent_;  // most recent first
     size_t keep_ = 0;
