@@ -10,7 +10,7 @@ when it comes and released when it goes, and one screen's frame draws from few t
 
 Writes OUT/atlas/*.png and OUT/atlas/index.json, and links every other file of IN (libraries,
 sounds) into OUT, leaving the single pictures out. The index, in JSON:
-  {"format": "romp-atlas/1", "pages": [{"file": "atlas/ACT1-0.png", "w": W, "h": H, "group": "ACT1"}],
+  {"format": "romp-atlas/1", "source": "(what it was made from)", "pages": [{"file": "atlas/ACT1-0.png", "w": W, "h": H, "group": "ACT1"}],
    "pictures": {"pictures/x.svg": [page, x, y, w, h, x0, y0, fullW, fullH]}}
 A picture's key is its file as its library names it; x, y, w, h its pixels on the page (page -1
 when nothing of it is drawn); x0, y0 where they lie in the whole picture's raster of
@@ -18,6 +18,7 @@ fullW x fullH pixels.
 usage: atlas.py IN OUT [PAGE]   (PAGE: the largest page side in pixels, default 2048)
 Needs Debian's python3-numpy and python3-pil.
 """
+import hashlib
 import json
 import os
 import shutil
@@ -183,14 +184,19 @@ def main():
         sys.exit(__doc__)
     src, out = sys.argv[1], sys.argv[2]
     side = int(sys.argv[3]) if len(sys.argv) == 4 else 2048
-    # Made again only when something of IN is newer than the index (the page's link depends on it).
+    # Made again only when IN's files (their names, sizes and times), the page size or this
+    # script changed: the page's link depends on the index, which is rewritten then.
     index_file = os.path.join(out, 'atlas', 'index.json')
-    if os.path.exists(index_file):
-        made = os.path.getmtime(index_file)
-        newest = max((os.path.getmtime(os.path.join(d, n)) for d, _, fs in os.walk(src) for n in fs), default=0)
-        if newest <= made and os.path.getmtime(__file__) <= made:
-            print(f'atlas: up to date in {os.path.dirname(index_file)}')
-            return
+    listing = sorted((os.path.relpath(os.path.join(d, n), src), os.path.getsize(os.path.join(d, n)),
+                      os.path.getmtime(os.path.join(d, n))) for d, _, fs in os.walk(src) for n in fs)
+    source = hashlib.sha256(repr((listing, side, os.path.getmtime(__file__))).encode()).hexdigest()
+    try:
+        with open(index_file) as f:
+            if json.load(f).get('source') == source:
+                print(f'atlas: up to date in {os.path.dirname(index_file)}')
+                return
+    except (OSError, ValueError, AttributeError):
+        pass
     libs = libraries(src)
     # Each picture file's group: its library and the screens that show it.
     group_of = {}
@@ -257,7 +263,7 @@ def main():
     atlas_dir = os.path.join(out, 'atlas')
     shutil.rmtree(atlas_dir, ignore_errors=True)
     os.makedirs(atlas_dir)
-    index = {'format': 'romp-atlas/1', 'pages': [], 'pictures': {}}
+    index = {'format': 'romp-atlas/1', 'source': source, 'pages': [], 'pictures': {}}
     drawn = 0
     for key in sorted(crops):
         g = '+'.join(key[1]) if key[0] == 'library' else f'{key[0]}-{"+".join(key[1])}'

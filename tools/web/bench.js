@@ -1,16 +1,18 @@
 // The page's figures in headless Chromium (run by tools/web/bench.sh): the busy park's frame
 // times through the page's benchmark mode ("?bench=busypark"), drawn from the atlases and with
-// one texture per picture, each without and with a pixel read back per frame; and the time from
-// navigation to the first logo frame, over a few loads. Prints one JSON object.
-// usage: node bench.js URL [LOADS]
+// one texture per picture, each without and with a pixel read back per frame, over ROUNDS rounds
+// (the four runs of a round one after another, so that the machine's other work falls on all
+// four alike); and the time from navigation to the first logo frame, over LOADS loads. Prints
+// one JSON object: each run's figures, and per kind the median over the rounds.
+// usage: node bench.js URL [LOADS] [ROUNDS]
 const puppeteer = require('puppeteer-core');
 
-const [url, loadsArg] = process.argv.slice(2);
+const [url, loadsArg, roundsArg] = process.argv.slice(2);
 if (!url) {
   console.error('usage: node bench.js URL [LOADS]');
   process.exit(2);
 }
-const loads = Number(loadsArg || 5);
+const loads = Number(loadsArg || 5), rounds = Number(roundsArg || 3);
 const W = 1024, H = 768;
 
 (async () => {
@@ -22,10 +24,10 @@ const W = 1024, H = 768;
       '--autoplay-policy=user-gesture-required'],
     defaultViewport: { width: W, height: H, hasTouch: true },
   });
-  const out = { frames: [], startup: {} };
+  const out = { frames: [], kinds: [], startup: {} };
   let failed = null;
   try {
-    for (const atlas of [1, 0]) {
+    for (let round = 0; round < rounds; ++round) for (const atlas of [1, 0]) {
       for (const sync of [0, 1]) {
         const page = await browser.newPage();
         const errors = [];
@@ -37,6 +39,16 @@ const W = 1024, H = 768;
         if (errors.length) throw new Error(errors.join('\n'));
         await page.close();
       }
+    }
+    const median = (v) => v.slice().sort((a, b) => a - b)[Math.floor(v.length / 2)];
+    for (const atlas of [1, 0]) for (const sync of [0, 1]) {
+      const runs = out.frames.filter((f) => (f.renderer === 'atlas') === (atlas === 1) && f.sync === (sync === 1));
+      const kind = { renderer: runs[0].renderer, sync: runs[0].sync, rounds: runs.length };
+      for (const k of ['cpu_ms', 'interval_ms'])
+        kind[k] = { median: median(runs.map((r) => r[k].median)), p90: median(runs.map((r) => r[k].p90)),
+          rounds: runs.map((r) => r[k].median) };
+      for (const k of ['quads', 'draw_calls', 'skipped', 'frames']) kind[k] = median(runs.map((r) => r[k]));
+      out.kinds.push(kind);
     }
     for (const atlas of [1, 0]) {
       const times = [];

@@ -5,7 +5,8 @@
 # Native: build/release/bench_toy --benchmark_filter=BusyPark (software renderer, and the OpenGL
 # one under xvfb-run), built if missing. Browser: the page's benchmark mode (?bench=busypark) on
 # the same workload, drawn from the atlases and with one texture per picture, each without and
-# with one pixel read back per frame (tools/web/bench.js). Environment as tools/web/test.sh.
+# with one pixel read back per frame (tools/web/bench.js), ROUNDS times over (default 3). Environment
+# as tools/web/test.sh.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 CACHE=${ROMP_WEB_CACHE:-$ROOT/build/web-cache}
@@ -37,7 +38,7 @@ for _ in $(seq 100); do
     python3 -c "import urllib.request; urllib.request.urlopen('http://127.0.0.1:$PORT/index.html')" 2>/dev/null && break
     sleep 0.1
 done
-NODE_PATH=$NODE/node_modules node "$ROOT/tools/web/bench.js" "http://127.0.0.1:$PORT/index.html" >"$OUT/browser.json"
+NODE_PATH=$NODE/node_modules node "$ROOT/tools/web/bench.js" "http://127.0.0.1:$PORT/index.html" 5 "${ROUNDS:-3}" >"$OUT/browser.json"
 
 python3 - "$OUT/native.json" "$OUT/browser.json" "$SITE" <<'PY'
 import gzip, json, os, sys
@@ -48,11 +49,14 @@ for b in native['benchmarks']:
         quads = b.get('quads')
         q = f", {quads:.0f} quads" if quads else ''
         print(f"  native  {b['run_name']:<38} {b['real_time'] if b['time_unit'] == 'ms' else b['real_time'] / 1000:8.2f}  (median of 3 runs{q})")
-for f in browser['frames']:
+print(f"  browser, median of {browser['kinds'][0]['rounds']} rounds of {browser['kinds'][0]['frames']} frames: "
+      "callback (its CPU time), interval between frames; each round's callback in brackets")
+for f in browser['kinds']:
     name = f"browser {f['renderer']}{', 1 px read back' if f['sync'] else ''}"
     print(f"  {name:<46} {f['cpu_ms']['median']:8.2f}  callback (90th pc {f['cpu_ms']['p90']:.2f}), "
           f"interval {f['interval_ms']['median']:.2f} (90th pc {f['interval_ms']['p90']:.2f}); "
-          f"{f['quads']} quads, {f['draw_calls']} draw calls, {f['frames']} frames, {f['skipped']} skipped")
+          f"{f['quads']} quads, {f['draw_calls']} draw calls, {f['skipped']} skipped "
+          f"[{', '.join(f'{v:.2f}' for v in f['cpu_ms']['rounds'])}]")
 print("\nstart-up: navigation to the first logo frame, ms (median of loads, each in a fresh context)")
 for k, v in browser['startup'].items():
     print(f"  {k:<12} {v['median_ms']:7.0f}   ({', '.join(f'{t:.0f}' for t in v['all_ms'])})")

@@ -122,6 +122,9 @@ def main():
               'the libraries and sounds are in the output')
         check(not os.path.exists(os.path.join(out, 'pictures')), 'no single pictures in the output')
         check('up to date' in run(src, out), 'a second run with nothing changed makes nothing')
+        os.remove(os.path.join(src, 'son', 'beep.mp3'))
+        run(src, out)
+        check(not os.path.exists(os.path.join(out, 'son', 'beep.mp3')), 'a file gone from the input goes from the output')
 
     for f in failures:
         print('FAIL:', f)
