@@ -187,7 +187,7 @@ int main() {
     auto atlasPages = std::make_shared<romp::web::AtlasPages>(dir);
     const bool useAtlas = atlasPages->loaded() && romp::web::pageParameter("atlas") != "0";
     if (atlasPages->loaded()) {
-        // One texture per picture: the pages being cut stay decoded for the next pictures.
+        // With one texture per picture the last pages cut stay decoded for their next pictures.
         atlasPages->setKeep(useAtlas ? 0 : 3);
         plat::PictureAsset::setSource([atlasPages](const plat::PictureAsset& a, plat::PictureAsset::Raster& r) {
             return atlasPages->cut(a, r);
