@@ -110,6 +110,11 @@ struct PictureAsset {
     void forgetAll() const;
     // Whether the picture's local point (relative to the registration point) is opaque.
     bool opaqueAt(double lx, double ly) const;
+    // Where rasters come from instead of the pictures' files, when set (the page's atlases):
+    // fills the raster (its scale set) and returns true, or false to read the file. Set before
+    // any raster is made; called from any thread.
+    using Source = std::function<bool(const PictureAsset&, Raster&)>;
+    static void setSource(Source source);
     Rect localRect() const { return {-originX, -originY, width, height}; }
 
     mutable std::mutex mutex_;

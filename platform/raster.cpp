@@ -233,7 +233,18 @@ void rasterise(const PictureAsset& a, PictureAsset::Raster& r) {
     if (r.ok()) bleedEdges(r.rgba, r.w, r.h);
 }
 #endif
+PictureAsset::Source& source() {
+    static PictureAsset::Source s;
+    return s;
+}
+
+void rasteriseFrom(const PictureAsset& a, PictureAsset::Raster& r) {
+    if (source() && source()(a, r)) return;
+    rasterise(a, r);
+}
 }  // namespace
+
+void PictureAsset::setSource(Source s) { source() = std::move(s); }
 
 void PictureAsset::loadRasteriser() {
 #ifndef __EMSCRIPTEN__
@@ -253,7 +264,7 @@ std::shared_ptr<PictureAsset::Raster> PictureAsset::make(double scale) const {
     // Rasters are made on worker threads, which nothing may leave: a picture there is no
     // memory for stays empty.
     try {
-        rasterise(*this, *r);
+        rasteriseFrom(*this, *r);
     } catch (const std::bad_alloc&) {
         r->w = r->h = r->fullW = r->fullH = 0;
         r->rgba = {};
@@ -328,7 +339,7 @@ bool PictureAsset::opaqueAt(double lx, double ly) const {
     std::call_once(maskOnce_, [this] {
         Raster r;
         r.scale = 1;
-        rasterise(*this, r);
+        rasteriseFrom(*this, r);
         buildMask(r);
     });
     double fx = std::floor(lx + originX) - maskX_, fy = std::floor(ly + originY) - maskY_;

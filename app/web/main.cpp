@@ -16,6 +16,9 @@
 #include <variant>
 
 #include "app/registry.h"
+#include "app/web/AtlasPages.h"
+#include "app/web/AtlasRenderer.h"
+#include "app/web/BenchMode.h"
 #include "platform/audio.h"
 #include "platform/runtime.h"
 #include "platform/screen_pictures.h"
@@ -65,7 +68,8 @@ private:
 struct App {
     std::unique_ptr<plat::Runtime> rt;
     std::unique_ptr<plat::AppWindow> window;
-    std::unique_ptr<plat::PictureLoader> pictures;
+    std::unique_ptr<plat::PictureLoader> pictures;  // without the atlases only
+    std::unique_ptr<romp::web::AtlasRenderer> atlas;
     std::shared_ptr<PageAudio> audio;
     plat::AppOptions opt;
     bool managed = false;
@@ -222,11 +226,25 @@ int main() {
     const plat::SymbolDef* root = lib->symbol(lib->rootSymbol());
     int title = root ? std::max(1, root->labels.count("Title") ? root->labels.at("Title") : 1) : 1;
     for (int f = 1; f <= title; ++f) startFrames.push_back(f);
+    // The pictures come packed in atlas pages, drawn as parts of one texture per page; with
+    // "?atlas=0" each is cut out of its page and drawn from a texture of its own (the frame
+    // benchmark's comparison).
+    auto atlasPages = std::make_shared<romp::web::AtlasPages>(dir);
+    const bool useAtlas = atlasPages->loaded() && romp::web::pageParameter("atlas") != "0";
+    if (atlasPages->loaded()) {
+        // With one texture per picture the last pages cut stay decoded for their next pictures.
+        atlasPages->setKeep(useAtlas ? 0 : 3);
+        plat::PictureAsset::setSource([atlasPages](const plat::PictureAsset& a, plat::PictureAsset::Raster& r) {
+            return atlasPages->cut(a, r);
+        });
+    }
     // The PNGs have one size each: the scale asked for only names the raster.
     constexpr double kScale = 1.0;
-    auto pictures = std::make_unique<plat::PictureLoader>(
-        lib, kScale, threads, plat::firstFramePictures(*lib, lib->rootSymbol()), kScale,
-        plat::firstScreenPictures(*lib, lib->rootSymbol()), plat::ScreenPictures(*lib).at(startFrames));
+    std::unique_ptr<plat::PictureLoader> pictures;
+    if (!useAtlas)
+        pictures = std::make_unique<plat::PictureLoader>(
+            lib, kScale, threads, plat::firstFramePictures(*lib, lib->rootSymbol()), kScale,
+            plat::firstScreenPictures(*lib, lib->rootSymbol()), plat::ScreenPictures(*lib).at(startFrames));
 
     auto mixer = std::make_shared<plat::SdlMixerAudio>(dir, plat::SdlMixerAudio::Device::Later);
     mixer->setDecodeThreads(1);
@@ -237,25 +255,46 @@ int main() {
     std::string error;
     std::unique_ptr<plat::AppWindow> window = plat::AppWindow::open(&error, 1024, 768);
     if (!window) {
-        pictures->cancel();
+        if (pictures) pictures->cancel();
         std::fprintf(stderr, "romp: %s\n", error.c_str());
         return 3;
     }
     // The browser keeps audio suspended until a first touch; SDL resumes it then.
     mixer->openDevice();
-    pictures->waitFirst();
+    std::unique_ptr<romp::web::AtlasRenderer> atlas;
+    if (useAtlas) atlas = std::make_unique<romp::web::AtlasRenderer>(window->drawer().sdl(), atlasPages);
+    if (std::string bench = romp::web::pageParameter("bench"); bench == "busypark") {
+        romp::web::runBusyParkBench(rt->library(), *window, atlas.get(), romp::web::pageParameter("sync") == "1");
+        (void)rt.release(), (void)window.release(), (void)atlas.release();  // the page's loop uses them
+        return 0;
+    }
+    if (pictures) pictures->waitFirst();
     rt->start();
-    window->drawer().prepareShown(rt->stage());
+    if (atlas) {
+        atlas->keepScreensOf(rt->library());
+        atlas->prepareShown(rt->stage());
+    } else {
+        window->drawer().prepareShown(rt->stage());
+    }
 
     // What the loop's callbacks use, kept for the page's lifetime.
-    auto* app = g_app = new App{std::move(rt), std::move(window), std::move(pictures), audio, {}, false, title, 0};
+    auto* app = g_app = new App{std::move(rt), std::move(window), std::move(pictures), std::move(atlas), audio, {}, false, title, 0};
+    if (app->atlas) {
+        app->opt.draw = [app](const plat::Stage& s) { app->atlas->render(s); };
+        app->opt.idle = [app](std::chrono::steady_clock::time_point until) { app->atlas->idle(until); };
+    }
     app->opt.exitRequested = [system] { return system->exitRequested(); };
     app->opt.onPresent = [app](long n) {
         app->presented = n;
         plat::SdlRenderer& drawer = app->window->drawer();
         if (n == 1) {
-            app->pictures->startRest(drawer.rasterScale());
+            if (app->pictures) app->pictures->startRest(drawer.rasterScale());
             std::printf("romp first frame: %.1f ms after the page began\n", emscripten_get_now());
+        }
+        if (app->atlas && !app->managed) {
+            app->managed = true;
+            app->atlas->announce(app->title);
+            app->rt->stage().setRootFrameAnnouncer([app](int f) { app->atlas->announce(f); });
         }
         if (!app->managed && app->pictures->allDone()) {
             app->managed = true;

@@ -276,7 +276,7 @@ int runApp(Runtime& rt, AppWindow& win, const AppOptions& opt) {
             Stage& stage = loop.stage();
             if (w.presented > 0) stage.frame();
             SdlRenderer& drawer = loop.win.drawer();
-            drawer.render(stage);
+            if (loop.opt.draw) loop.opt.draw(stage); else drawer.render(stage);
             if (w.presented == 0) startup::mark("first frame drawn");
             SDL_RenderPresent(drawer.sdl());
             g_frameWorkMs = emscripten_get_now() - now;
@@ -284,10 +284,9 @@ int runApp(Runtime& rt, AppWindow& win, const AppOptions& opt) {
             if (loop.opt.onPresent && !loop.opt.onPresent(w.presented)) loop.quit = true;
             w.next += w.period;
             if (now > w.next + w.period) w.next = now;
-            if (loop.rt.library()) {
-                auto left = std::chrono::milliseconds(std::max(0, int(w.next - emscripten_get_now()) - 2));
-                drawer.uploadReady(*loop.rt.library(), std::chrono::steady_clock::now() + left);
-            }
+            auto left = std::chrono::milliseconds(std::max(0, int(w.next - emscripten_get_now()) - 2));
+            if (loop.opt.idle) loop.opt.idle(std::chrono::steady_clock::now() + left);
+            else if (loop.rt.library()) drawer.uploadReady(*loop.rt.library(), std::chrono::steady_clock::now() + left);
         },
         w, 0, 1);
     return 0;  // not reached: the browser's loop never returns here
@@ -315,7 +314,7 @@ int runApp(Runtime& rt, AppWindow& win, const AppOptions& opt) {
             stage.frame();
             if (loop.leaving()) break;
         }
-        drawer.render(stage);
+        if (opt.draw) opt.draw(stage); else drawer.render(stage);
         if (presented == 0) startup::mark("first frame drawn");
         bool last = opt.frames > 0 && presented + 1 >= opt.frames;
         if (last && !opt.shotFile.empty() && !win.readPixelsToPng(opt.shotFile)) status = 1;
@@ -330,7 +329,8 @@ int runApp(Runtime& rt, AppWindow& win, const AppOptions& opt) {
         // After a long stall (a debugger, a slow machine) resume from now instead of racing.
         if (now > next + period) next = now;
         // Idle time goes to uploading the pictures that are not on the screen yet.
-        if (rt.library()) drawer.uploadReady(*rt.library(), next - std::chrono::milliseconds(2));
+        if (opt.idle) opt.idle(next - std::chrono::milliseconds(2));
+        else if (rt.library()) drawer.uploadReady(*rt.library(), next - std::chrono::milliseconds(2));
 
         SDL_Event ev;
         for (;;) {

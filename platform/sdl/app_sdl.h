@@ -1,6 +1,7 @@
 // The application's window and its loop: input to the stage, one stage frame per tick of the
 // stage's frame rate, drawing and presenting.
 #pragma once
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -63,6 +64,10 @@ struct AppOptions {
     double* frameMs = nullptr;
     // Polled after every event and frame: true ends the loop (the system's exit flag).
     std::function<bool()> exitRequested;
+    // Draws the stage in place of the window's drawer when set (the page's atlases), and is
+    // given the time between frames in place of the drawer's uploads.
+    std::function<void(const Stage&)> draw;
+    std::function<void(std::chrono::steady_clock::time_point until)> idle;
 };
 
 // Maps SDL finger ids to the stage's small touch point ids, 1 upwards (0 is the mouse).

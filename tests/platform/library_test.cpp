@@ -255,6 +255,37 @@ TEST(Pictures, ImpossibleSizesGiveNoRasterAndNoMask) {
     EXPECT_TRUE(ball->raster(4)->ok());
 }
 
+TEST(Pictures, ASourceGivesTheRastersAndMasksOfThePicturesItHoldsAndTheOthersComeFromTheirFiles) {
+    auto l = Library::load(test::kDemoDir + "library.json");
+    auto ball = l->picture("ball");
+    ASSERT_GE(l->pictures().size(), 2u);
+    const plat::PictureAsset* other = nullptr;
+    for (auto& [id, p] : l->pictures())
+        if (p != ball) other = p.get();
+    // As the page's atlases cut them: the ball's right half drawn, in one colour, at any scale.
+    plat::PictureAsset::setSource([&](const plat::PictureAsset& a, plat::PictureAsset::Raster& r) {
+        if (&a != ball.get()) return false;
+        r.fullW = int(a.width), r.fullH = int(a.height);
+        r.x0 = r.fullW / 2, r.y0 = 0, r.w = r.fullW - r.x0, r.h = r.fullH;
+        r.rgba.assign(size_t(r.w) * size_t(r.h), 0xFF0000FFu);
+        return true;
+    });
+    struct Reset {
+        ~Reset() { plat::PictureAsset::setSource(nullptr); }
+    } reset;
+    auto r = ball->raster(2);
+    EXPECT_EQ(r->scale, 2);
+    EXPECT_EQ(r->fullW, int(ball->width));
+    EXPECT_EQ(r->x0, int(ball->width) / 2);
+    ASSERT_TRUE(r->ok());
+    EXPECT_EQ(r->rgba[0], 0xFF0000FFu);
+    EXPECT_TRUE(ball->opaqueAt(ball->width / 4, 0)) << "the right half is drawn";
+    EXPECT_FALSE(ball->opaqueAt(-ball->width / 4, 0)) << "the left half is not";
+    auto o = other->raster(2);
+    ASSERT_TRUE(o->ok());
+    EXPECT_EQ(o->fullW, int(std::ceil(other->width * 2))) << "declined: rasterised from its file";
+}
+
 TEST(Pictures, EveryDemoPictureRasterisesInParallel) {
     auto l = Library::load(test::kDemoDir + "library.json");
     plat::PictureLoader loader(l, 2, 4, {}, 2);

@@ -4,7 +4,8 @@
 #   bash tools/web/build.sh          # packages (as root), wasm libraries once, then the toy
 #   bash tools/web/build.sh libs     # only the packages and the cached wasm libraries
 # Environment: ROMP_WEB_CACHE (the wasm libraries, kept between runs; default build/web-cache),
-# JOBS (parallel jobs; default 6).
+# JOBS (parallel jobs; default 6), ROMP_WEB_SCALE (the pictures' scale; default 1.5), ROMP_WEB_PAGE
+# (the atlas pages' largest side in pixels; default 2048, which every phone's WebGL takes).
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 CACHE=${ROMP_WEB_CACHE:-$ROOT/build/web-cache}
@@ -17,7 +18,7 @@ step() { local ms=$(( ($(date +%s%N) - T0) / 1000000 )); printf '[%4d.%d s] %s\n
 
 # --- Packages. The source lines are derived from the machine's own binary lines.
 need=()
-for p in emscripten librsvg2-bin cmake ninja-build dpkg-dev bzip2 python3; do
+for p in emscripten librsvg2-bin cmake ninja-build dpkg-dev bzip2 python3 python3-numpy python3-pil; do
     dpkg -s "$p" >/dev/null 2>&1 || need+=("$p")
 done
 if [ ${#need[@]} -gt 0 ]; then
@@ -93,16 +94,16 @@ else
 fi
 [ "${1:-}" = libs ] && { step "libraries ready"; exit 0; }
 
-# --- The assets: pictures rasterised to PNG (librsvg cannot run in the page), sounds as they are.
+# --- The assets: pictures rasterised to PNG (librsvg cannot run in the page) and packed into a
+# few atlas pages, sounds as they are. The packer needs Debian's numpy and PIL: Debian's python.
 SCALE=${ROMP_WEB_SCALE:-1.5}
 step "assets (pictures at ${SCALE}x)"
-mkdir -p "$OUT/assets"
-python3 "$ROOT/tools/web/rasterise.py" "$ROOT/assets" "$OUT/assets" "$SCALE"
-# The copy is kept between runs (only changed pictures are made again) but must hold exactly what
-# the page reads: files since removed from assets/ go, and so do the developers' files
-# (contract.json, the desktop icon). The data file packs the folder only when the toy links, so
-# a change here makes it link.
-python3 - "$ROOT/assets" "$OUT/assets" <<'PY'
+mkdir -p "$OUT/raster" "$OUT/assets"
+python3 "$ROOT/tools/web/rasterise.py" "$ROOT/assets" "$OUT/raster" "$SCALE"
+# The rasters are kept between runs (only changed pictures are made again) but must hold exactly
+# what the page reads: files since removed from assets/ go, and so do the developers' files
+# (contract.json, the desktop icon). The packer mirrors this folder into the page's assets.
+python3 - "$ROOT/assets" "$OUT/raster" <<'PY'
 import os, sys
 src, out = sys.argv[1:]
 read = ('library.json', 'quit-50fps.json', 'pictures/', 'quit/', 'son/')
@@ -116,6 +117,8 @@ for folder, _, files in os.walk(out, topdown=False):
     if folder != out and not os.listdir(folder):
         os.rmdir(folder)
 PY
+step "atlas pages"
+/usr/bin/python3 "$ROOT/tools/web/atlas.py" "$OUT/raster" "$OUT/assets" "${ROMP_WEB_PAGE:-2048}"
 LISTING=$(cd "$OUT/assets" && find . -type f -printf '%P %s %T@\n' | sort | md5sum)
 [ "$LISTING" = "$(cat "$OUT/assets.listing" 2>/dev/null)" ] || rm -f "$OUT/obj/romp.js"
 # Header-only libraries come from the machine's packages (their headers are the same for wasm).

@@ -32,14 +32,10 @@ fi
 
 bash "$ROOT/tools/web/build.sh"
 
-# --- puppeteer-core exactly as locked, without running any package's install scripts.
+# --- puppeteer-core exactly as locked.
+source "$ROOT/tools/web/puppeteer.sh"
 NODE=$OUT/node
-if ! cmp -s "$ROOT/tools/web/package-lock.json" "$NODE/package-lock.json" || [ ! -d "$NODE/node_modules/puppeteer-core" ]; then
-    rm -rf "$NODE"
-    mkdir -p "$NODE"
-    cp "$ROOT/tools/web/package.json" "$ROOT/tools/web/package-lock.json" "$NODE/"
-    (cd "$NODE" && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error >/dev/null)
-fi
+locked_puppeteer "$NODE"
 
 # A free port, so that two runs on one machine do not meet.
 PORT=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')

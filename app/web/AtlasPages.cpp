@@ -1,0 +1,142 @@
+#include "AtlasPages.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cstring>
+#include <nlohmann/json.hpp>
+
+#include "platform/files.h"
+
+namespace romp::web {
+
+namespace {
+constexpr std::size_t kIndexLimit = std::size_t{4} << 20;
+constexpr std::size_t kPageFileLimit = std::size_t{32} << 20;
+// A page past this side is a mistake, not a page: it is not decoded.
+constexpr int kMaxSide = 8192;
+}  // namespace
+
+AtlasPages::AtlasPages(std::string dir) : dir_(std::move(dir)) {
+    std::string text;
+    if (!plat::readDataFile(dir_ + "atlas/index.json", kIndexLimit, text)) return;
+    nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+    if (!j.is_object() || j.value("format", "") != "romp-atlas/1" || !j["pages"].is_array() || !j["pictures"].is_object())
+        return;
+    std::vector<Page> pages;
+    for (const auto& p : j["pages"]) {
+        if (!p.is_object() || !p["file"].is_string() || !p["w"].is_number_integer() || !p["h"].is_number_integer()) return;
+        auto file = plat::insideFolder(dir_, p["file"].get<std::string>());
+        int w = p["w"].get<int>(), h = p["h"].get<int>();
+        if (!file || w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide) return;
+        pages.push_back({*file, w, h, p.value("group", "")});
+    }
+    for (const auto& [key, v] : j["pictures"].items()) {
+        if (!v.is_array() || v.size() != 9) continue;
+        int n[9];
+        bool ok = true;
+        for (int i = 0; i < 9; ++i) ok = ok && v[i].is_number_integer() && (n[i] = v[i].get<int>(), true);
+        auto file = plat::insideFolder(dir_, key);
+        if (!ok || !file) continue;
+        Place pl{n[0], n[1], n[2], n[3], n[4], n[5], n[6], n[7], n[8]};
+        // A place off its page, or a cut outside the whole raster, is dropped: its picture
+        // falls back to its file.
+        bool drawn = pl.page >= 0;
+        if (drawn && (pl.page >= int(pages.size()) || pl.w <= 0 || pl.h <= 0 || pl.x < 0 || pl.y < 0 ||
+                      pl.x + pl.w > pages[pl.page].w || pl.y + pl.h > pages[pl.page].h || pl.x0 < 0 || pl.y0 < 0 ||
+                      pl.x0 + pl.w > pl.fullW || pl.y0 + pl.h > pl.fullH))
+            continue;
+        if (!drawn) pl.page = -1, pl.w = pl.h = 0;
+        places_[*file] = pl;
+    }
+    pages_ = std::move(pages);
+    decoding_ = std::make_unique<std::mutex[]>(pages_.size());
+}
+
+const AtlasPages::Place* AtlasPages::find(const plat::PictureAsset& a) const {
+    // The page's pictures are PNGs made from the SVGs: the index names them by the SVG.
+    auto it = places_.find(a.file);
+    return it == places_.end() ? nullptr : &it->second;
+}
+
+std::shared_ptr<const AtlasPages::Pixels> AtlasPages::pixels(int page) {
+    if (page < 0 || page >= int(pages_.size())) return nullptr;
+    auto kept = [&]() -> std::shared_ptr<const Pixels> {
+        std::lock_guard lock(mutex_);
+        if (auto it = held_.find(page); it != held_.end()) return it->second;
+        for (auto it = recent_.begin(); it != recent_.end(); ++it)
+            if (it->first == page) {
+                recent_.splice(recent_.begin(), recent_, it);
+                return it->second;
+            }
+        return nullptr;
+    };
+    if (auto px = kept()) return px;
+    std::lock_guard one(decoding_[page]);
+    // Another thread may have decoded it meanwhile.
+    if (auto px = kept()) return px;
+    const Page& p = pages_[page];
+    if (!plat::isDataFile(p.file, kPageFileLimit)) return nullptr;
+    SDL_Surface* loaded = IMG_Load(p.file.c_str());
+    if (!loaded) return nullptr;
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ABGR8888, 0);
+    SDL_FreeSurface(loaded);
+    if (!s) return nullptr;
+    std::shared_ptr<Pixels> px;
+    if (s->w == p.w && s->h == p.h) {
+        try {
+            px = std::make_shared<Pixels>();
+            px->w = s->w, px->h = s->h;
+            px->rgba.resize(size_t(s->w) * size_t(s->h));
+            for (int y = 0; y < s->h; ++y)
+                std::memcpy(&px->rgba[size_t(y) * size_t(s->w)], static_cast<const uint8_t*>(s->pixels) + size_t(y) * size_t(s->pitch),
+                            size_t(s->w) * 4);
+        } catch (const std::bad_alloc&) {
+            px = nullptr;
+        }
+    }
+    SDL_FreeSurface(s);
+    if (px && keep_ > 0) {
+        std::lock_guard lock(mutex_);
+        recent_.emplace_front(page, px);
+        while (recent_.size() > keep_) recent_.pop_back();
+    }
+    return px;
+}
+
+void AtlasPages::setKeep(size_t pages) {
+    std::lock_guard lock(mutex_);
+    keep_ = pages;
+    while (recent_.size() > keep_) recent_.pop_back();
+}
+
+void AtlasPages::hold(int page, std::shared_ptr<const Pixels> px) {
+    std::lock_guard lock(mutex_);
+    held_[page] = std::move(px);
+}
+
+void AtlasPages::release(int page) {
+    std::lock_guard lock(mutex_);
+    held_.erase(page);
+}
+
+bool AtlasPages::cut(const plat::PictureAsset& a, plat::PictureAsset::Raster& r) {
+    const Place* pl = find(a);
+    if (!pl) return false;
+    r.fullW = pl->fullW, r.fullH = pl->fullH;
+    r.x0 = pl->x0, r.y0 = pl->y0;
+    r.w = r.h = 0;
+    r.rgba.clear();
+    if (pl->page < 0) return true;  // nothing drawn: an empty raster
+    std::shared_ptr<const Pixels> px = pixels(pl->page);
+    if (!px) return false;
+    r.rgba.resize(size_t(pl->w) * size_t(pl->h));
+    for (int y = 0; y < pl->h; ++y)
+        std::memcpy(&r.rgba[size_t(y) * size_t(pl->w)], &px->rgba[size_t(pl->y + y) * size_t(px->w) + size_t(pl->x)],
+                    size_t(pl->w) * 4);
+    r.w = pl->w, r.h = pl->h;
+    return true;
+}
+
+}  // namespace romp::web

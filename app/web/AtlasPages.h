@@ -1,0 +1,71 @@
+// The page's pictures packed at build time into a few atlas pages (tools/web/atlas.py): where
+// each picture lies on which page, and the pages' pixels, decoded from their PNGs on demand.
+// Also the pictures' rasters cut out of the pages, for hit masks and for a renderer that wants
+// one texture per picture.
+#pragma once
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/library.h"
+
+namespace romp::web {
+
+class AtlasPages {
+public:
+    struct Page {
+        std::string file;  // absolute
+        int w = 0, h = 0;
+        std::string group;
+    };
+    // A picture on its page: its kept pixels at x, y (w x h; page -1 when nothing of it is
+    // drawn), which lie at x0, y0 in the picture's whole raster of fullW x fullH pixels.
+    struct Place {
+        int page = -1;
+        int x = 0, y = 0, w = 0, h = 0;
+        int x0 = 0, y0 = 0, fullW = 0, fullH = 0;
+    };
+    // Decoded pixels of a page: 0xAABBGGRR in memory order R,G,B,A, row after row.
+    struct Pixels {
+        int w = 0, h = 0;
+        std::vector<uint32_t> rgba;
+    };
+
+    // Reads the index `dir`/atlas/index.json; pictures' files are looked up relative to `dir`.
+    // An unreadable index leaves no pages (every picture falls back to its own file).
+    explicit AtlasPages(std::string dir);
+
+    bool loaded() const { return !pages_.empty(); }
+    const std::vector<Page>& pages() const { return pages_; }
+    // Where the picture lies, or null when the atlases do not hold it.
+    const Place* find(const plat::PictureAsset& a) const;
+    // Decodes a page (any thread; null when it cannot be read), or gives the copy kept.
+    std::shared_ptr<const Pixels> pixels(int page);
+    // How many decoded pages are kept for the next cut (the most recently used); 0 keeps none
+    // but those held.
+    void setKeep(size_t pages);
+    // Keeps the page's pixels for cuts until release (while its pictures' masks are made).
+    void hold(int page, std::shared_ptr<const Pixels> px);
+    void release(int page);
+
+    // The picture's raster cut out of its page, as PictureAsset's source: false when the
+    // atlases do not hold it or its page cannot be read.
+    bool cut(const plat::PictureAsset& a, plat::PictureAsset::Raster& r);
+
+private:
+    std::string dir_;
+    std::vector<Page> pages_;
+    std::unordered_map<std::string, Place> places_;  // by absolute file
+    std::mutex mutex_;
+    // One decode of a page at a time: threads cutting pictures of the same page wait for it.
+    std::unique_ptr<std::mutex[]> decoding_;
+    std::unordered_map<int, std::shared_ptr<const Pixels>> held_;
+    std::list<std::pair<int, std::shared_ptr<const Pixels>>> recent_;  // most recent first
+    size_t keep_ = 0;
+};
+
+}  // namespace romp::web

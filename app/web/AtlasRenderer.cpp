@@ -1,0 +1,418 @@
+#include "AtlasRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include <emscripten.h>
+
+#include "platform/library.h"
+#include "platform/picture_loader.h"
+#include "platform/stage.h"
+
+namespace romp::web {
+
+using plat::DrawItem;
+using plat::PictureAsset;
+using plat::Point;
+using plat::Rect;
+
+namespace {
+
+// A point of a quad at fractions (u, v) of its sides, as the quad's corners place it.
+Point along(const Point c[4], double u, double v) {
+    Point top{c[0].x + (c[1].x - c[0].x) * u, c[0].y + (c[1].y - c[0].y) * u};
+    Point bottom{c[3].x + (c[2].x - c[3].x) * u, c[3].y + (c[2].y - c[3].y) * u};
+    return {top.x + (bottom.x - top.x) * v, top.y + (bottom.y - top.y) * v};
+}
+
+Uint8 unit(double v) { return Uint8(std::lround(std::clamp(v, 0.0, 1.0) * 255)); }
+
+// How long a screen's first frame waits for pages not decoded yet (as the desktop waits for
+// its pictures): one longer frame while the transition covers it, not a stall.
+constexpr std::chrono::milliseconds kScreenWait{250};
+
+// The latest render's counts, for the page's checks (romp_atlas_stats).
+AtlasRenderer::Stats g_last;
+char g_lastText[96];
+
+}  // namespace
+
+AtlasRenderer::AtlasRenderer(SDL_Renderer* renderer, std::shared_ptr<AtlasPages> pages)
+    : renderer_(renderer), pages_(std::move(pages)), tex_(pages_->pages().size()) {
+    // A page past the renderer's largest texture cannot be drawn: said once, its pictures left out.
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer_, &info) == 0 && info.max_texture_width > 0)
+        for (const AtlasPages::Page& p : pages_->pages())
+            if (p.w > info.max_texture_width || p.h > info.max_texture_height)
+                std::fprintf(stderr, "romp: atlas page %s (%d x %d) is larger than the renderer's textures (%d x %d)\n",
+                             p.file.c_str(), p.w, p.h, info.max_texture_width, info.max_texture_height);
+    worker_ = std::thread([this] { workerLoop(); });
+}
+
+AtlasRenderer::~AtlasRenderer() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+        jobs_.clear();
+    }
+    wake_.notify_all();
+    worker_.join();
+    for (PageTex& p : tex_) {
+        if (p.tex) SDL_DestroyTexture(p.tex);
+        if (p.white) SDL_DestroyTexture(p.white);
+    }
+}
+
+void AtlasRenderer::workerLoop() {
+    // Below the frame thread: the frames drawn meanwhile go first.
+    plat::lowerThreadPriority(10);
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [&] { return stopping_ || !jobs_.empty(); });
+        if (stopping_) return;
+        Job job = jobs_.front();
+        jobs_.pop_front();
+        std::vector<const PictureAsset*> own;
+        if (!job.white && job.page < int(ownByPage_.size())) own = ownByPage_[job.page];
+        lock.unlock();
+        std::shared_ptr<const AtlasPages::Pixels> px = pages_->pixels(job.page);
+        if (px && job.white) {
+            auto w = std::make_shared<AtlasPages::Pixels>(*px);
+            for (uint32_t& v : w->rgba) v = (v & 0xFF000000u) | 0x00FFFFFFu;
+            px = std::move(w);
+        } else if (px) {
+            // The hit masks of the page's pictures, cut from the pixels while they are here.
+            pages_->hold(job.page, px);
+            for (const PictureAsset* a : own) a->opaqueAt(0, 0);
+            pages_->release(job.page);
+        }
+        lock.lock();
+        finished_.push_back({job, std::move(px)});
+        done_.notify_all();
+    }
+}
+
+void AtlasRenderer::request(int page, bool white) {
+    PageTex& p = tex_[page];
+    State& s = white ? p.whiteState : p.state;
+    if (s != State::None) return;
+    s = State::Queued;
+    std::lock_guard lock(mutex_);
+    jobs_.push_back({page, white});
+    wake_.notify_one();
+}
+
+void AtlasRenderer::takeDone() {
+    std::vector<std::pair<Job, std::shared_ptr<const AtlasPages::Pixels>>> done;
+    {
+        std::lock_guard lock(mutex_);
+        done.swap(finished_);
+    }
+    for (auto& [job, px] : done) {
+        PageTex& p = tex_[job.page];
+        State& s = job.white ? p.whiteState : p.state;
+        // Dropped meanwhile, or made on this thread already: not wanted.
+        if (s != State::Queued) continue;
+        if (!px) {
+            s = State::Failed;
+            continue;
+        }
+        s = State::Decoded;
+        (job.white ? p.decodedWhite : p.decoded) = std::move(px);
+    }
+}
+
+void AtlasRenderer::upload(int page, PageTex& p, bool white) {
+    State& s = white ? p.whiteState : p.state;
+    std::shared_ptr<const AtlasPages::Pixels>& px = white ? p.decodedWhite : p.decoded;
+    SDL_Texture*& t = white ? p.white : p.tex;
+    if (s != State::Decoded || !px) return;
+    t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, px->w, px->h);
+    if (t && SDL_UpdateTexture(t, nullptr, px->rgba.data(), px->w * 4) != 0) {
+        SDL_DestroyTexture(t);
+        t = nullptr;
+    }
+    if (t) {
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    }
+    s = t ? State::Ready : State::Failed;
+    px.reset();
+    (void)page;
+}
+
+void AtlasRenderer::drop(int page) {
+    PageTex& p = tex_[page];
+    if (p.tex) SDL_DestroyTexture(p.tex);
+    if (p.white) SDL_DestroyTexture(p.white);
+    p = PageTex{};
+    std::lock_guard lock(mutex_);
+    jobs_.erase(std::remove_if(jobs_.begin(), jobs_.end(), [&](const Job& j) { return j.page == page; }), jobs_.end());
+}
+
+const AtlasRenderer::Slot& AtlasRenderer::slotFor(const PictureAsset& a) {
+    auto [it, fresh] = slots_.try_emplace(&a);
+    Slot& s = it->second;
+    if (!fresh) return s;
+    s.place = pages_->find(a);
+    if (s.place && s.place->page >= 0 && s.place->fullW > 0 && s.place->fullH > 0) {
+        const auto& pl = *s.place;
+        s.whole = pl.x0 == 0 && pl.y0 == 0 && pl.w == pl.fullW && pl.h == pl.fullH;
+        double sx = a.width / pl.fullW, sy = a.height / pl.fullH;
+        s.box = s.whole ? a.localRect() : Rect{pl.x0 * sx - a.originX, pl.y0 * sy - a.originY, pl.w * sx, pl.h * sy};
+    }
+    return s;
+}
+
+void AtlasRenderer::keepScreensOf(std::shared_ptr<const plat::Library> lib) {
+    screensLib_ = std::move(lib);
+    screens_ = screensLib_ ? std::make_unique<plat::ScreenPictures>(*screensLib_) : nullptr;
+    std::vector<std::vector<const PictureAsset*>> own(tex_.size());
+    if (screensLib_)
+        for (auto& [id, a] : screensLib_->pictures())
+            if (const AtlasPages::Place* pl = pages_->find(*a); pl && pl->page >= 0) own[pl->page].push_back(a.get());
+    {
+        std::lock_guard lock(mutex_);
+        ownByPage_ = std::move(own);
+    }
+    rootFrame_ = announced_ = 0;
+    wanted_.clear();
+}
+
+void AtlasRenderer::want(const std::vector<const PictureAsset*>& pictures) {
+    std::vector<bool> keep(tex_.size(), false);
+    for (const PictureAsset* a : pictures)
+        if (const Slot& s = slotFor(*a); s.place && s.place->page >= 0) keep[s.place->page] = true;
+    for (size_t i = 0; i < tex_.size(); ++i) {
+        if (!keep[i] && tex_[i].state != State::None) drop(int(i));
+        if (keep[i]) request(int(i), false);
+    }
+    wanted_ = std::move(keep);
+    // Pictures of libraries that are gone may have left their slots: they are looked up again.
+    slots_.clear();
+}
+
+void AtlasRenderer::announce(int rootFrame) {
+    if (!screens_ || rootFrame <= 0) return;
+    announced_ = rootFrame;
+    if (rootFrame_ > 0) want(screens_->at(std::vector<int>{rootFrame_, announced_}));
+}
+
+bool AtlasRenderer::followRoot(const plat::Stage& stage) {
+    if (!screens_ || stage.numChildren() == 0) return false;
+    auto* root = dynamic_cast<const plat::Clip*>(stage.getChildAt(0));
+    int f = root ? root->currentFrame() : 0;
+    if (f <= 0 || f == rootFrame_) return false;
+    rootFrame_ = f;
+    if (announced_ == f) announced_ = 0;
+    want(screens_->at(announced_ ? std::vector<int>{f, announced_} : std::vector<int>{f}));
+    return true;
+}
+
+void AtlasRenderer::prepareShown(const plat::Stage& stage) {
+    items_.clear();
+    plat::collectDrawItems(stage, items_);
+    for (const DrawItem& d : items_) {
+        if (!d.asset) continue;
+        const Slot& s = slotFor(*d.asset);
+        if (!s.place || s.place->page < 0) continue;
+        int page = s.place->page;
+        PageTex& p = tex_[page];
+        if (p.state == State::Ready || p.state == State::Failed) continue;
+        p.decoded = pages_->pixels(page);
+        if (p.decoded) {
+            std::vector<const PictureAsset*> own;
+            {
+                std::lock_guard lock(mutex_);
+                if (page < int(ownByPage_.size())) own = ownByPage_[page];
+            }
+            pages_->hold(page, p.decoded);
+            for (const PictureAsset* a : own) a->opaqueAt(0, 0);
+            pages_->release(page);
+        }
+        p.state = p.decoded ? State::Decoded : State::Failed;
+        upload(page, p, false);
+    }
+}
+
+void AtlasRenderer::awaitShown(std::chrono::milliseconds limit) {
+    std::vector<int> missing;
+    for (const DrawItem& d : items_) {
+        if (!d.asset) continue;
+        const Slot& s = slotFor(*d.asset);
+        if (!s.place || s.place->page < 0) continue;
+        State st = tex_[s.place->page].state;
+        if (st == State::Ready || st == State::Failed) continue;
+        if (std::find(missing.begin(), missing.end(), s.place->page) == missing.end()) missing.push_back(s.place->page);
+    }
+    if (missing.empty()) return;
+    for (int page : missing) request(page, false);
+    {
+        // The shown pages first.
+        std::lock_guard lock(mutex_);
+        std::stable_partition(jobs_.begin(), jobs_.end(), [&](const Job& j) {
+            return !j.white && std::find(missing.begin(), missing.end(), j.page) != missing.end();
+        });
+    }
+    auto until = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        takeDone();
+        bool all = true;
+        for (int page : missing) {
+            PageTex& p = tex_[page];
+            upload(page, p, false);
+            all = all && (p.state == State::Ready || p.state == State::Failed);
+        }
+        if (all) return;
+        std::unique_lock lock(mutex_);
+        if (!done_.wait_until(lock, until, [&] { return !finished_.empty(); })) return;
+    }
+}
+
+void AtlasRenderer::idle(std::chrono::steady_clock::time_point until) {
+    takeDone();
+    bool one = false;
+    for (size_t i = 0; i < tex_.size(); ++i) {
+        PageTex& p = tex_[i];
+        for (bool white : {false, true}) {
+            if ((white ? p.whiteState : p.state) != State::Decoded) continue;
+            // At least one upload per frame, so that a slow machine still gets its pages.
+            if (one && std::chrono::steady_clock::now() >= until) return;
+            upload(int(i), p, white);
+            one = true;
+        }
+    }
+}
+
+void AtlasRenderer::flush() {
+    if (!indices_.empty() && batchTex_) {
+        SDL_SetTextureBlendMode(batchTex_, batchBlend_);
+        SDL_RenderGeometry(renderer_, batchTex_, vertices_.data(), int(vertices_.size()), indices_.data(),
+                           int(indices_.size()));
+        ++stats_.drawCalls;
+    }
+    vertices_.clear();
+    indices_.clear();
+}
+
+void AtlasRenderer::draw(const std::vector<DrawItem>& items) {
+    auto addQuad = [&](SDL_Texture* tex, const AtlasPages::Page& page, SDL_BlendMode blend, const DrawItem& d,
+                       const Slot& s, SDL_Color c) {
+        if (tex != batchTex_ || blend != batchBlend_) {
+            flush();
+            batchTex_ = tex, batchBlend_ = blend;
+        }
+        const AtlasPages::Place& pl = *s.place;
+        float u0 = float(pl.x) / float(page.w), v0 = float(pl.y) / float(page.h);
+        float u1 = float(pl.x + pl.w) / float(page.w), v1 = float(pl.y + pl.h) / float(page.h);
+        const float uv[4][2] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
+        int base = int(vertices_.size());
+        if (!s.whole) {
+            // The page holds only the drawn part of the picture: its corners, placed as the
+            // whole picture's corners place them.
+            Rect whole = d.asset->localRect();
+            double a0 = (s.box.x - whole.x) / whole.w, b0 = (s.box.y - whole.y) / whole.h;
+            double a1 = (s.box.right() - whole.x) / whole.w, b1 = (s.box.bottom() - whole.y) / whole.h;
+            const double at[4][2] = {{a0, b0}, {a1, b0}, {a1, b1}, {a0, b1}};
+            for (int i = 0; i < 4; ++i) {
+                Point p = view_.toOutput(along(d.corners, at[i][0], at[i][1]));
+                vertices_.push_back({{float(p.x), float(p.y)}, c, {uv[i][0], uv[i][1]}});
+            }
+        } else {
+            for (int i = 0; i < 4; ++i) {
+                Point p = view_.toOutput(d.corners[i]);
+                vertices_.push_back({{float(p.x), float(p.y)}, c, {uv[i][0], uv[i][1]}});
+            }
+        }
+        for (int k : {0, 1, 2, 0, 2, 3}) indices_.push_back(base + k);
+        ++stats_.quads;
+    };
+
+    for (const DrawItem& d : items) {
+        if (!d.asset) continue;
+        const plat::ColorTransform& ct = d.color;
+        // An alpha offset cannot be applied per pixel here: fold it into the multiplier.
+        double alpha = ct.alphaMultiplier + ct.alphaOffset / 255.0;
+        if (alpha <= 0) continue;
+        const Slot& s = slotFor(*d.asset);
+        if (!s.place || s.place->page < 0) continue;  // not in the atlases, or nothing drawn
+        int pageNo = s.place->page;
+        PageTex& p = tex_[pageNo];
+        if (p.state != State::Ready) {
+            if (p.state != State::Failed) ++stats_.skipped;
+            request(pageNo, false);
+            continue;
+        }
+        const AtlasPages::Page& page = pages_->pages()[pageNo];
+        // channel * mult + offset, drawn as the picture modulated by the multipliers and then
+        // its white version added with the offsets. Negative offsets darken: fold them into
+        // the multipliers, which is exact for full channels.
+        double mult[3] = {ct.redMultiplier, ct.greenMultiplier, ct.blueMultiplier};
+        double off[3] = {ct.redOffset / 255.0, ct.greenOffset / 255.0, ct.blueOffset / 255.0};
+        for (int i = 0; i < 3; ++i)
+            if (off[i] < 0) mult[i] = std::max(0.0, mult[i] + off[i]), off[i] = 0;
+        bool hasMult = mult[0] > 0 || mult[1] > 0 || mult[2] > 0;
+        bool hasOff = off[0] > 0 || off[1] > 0 || off[2] > 0;
+        Uint8 a = unit(alpha);
+        SDL_Color offColor{unit(off[0]), unit(off[1]), unit(off[2]), a};
+        SDL_Texture* white = nullptr;
+        if (hasOff) {
+            if (p.whiteState == State::Ready) white = p.white;
+            else request(pageNo, true);
+        }
+        if (hasOff && !hasMult) {
+            // A tint: the white picture in the tint colour, transparency kept.
+            if (white) addQuad(white, page, SDL_BLENDMODE_BLEND, d, s, offColor);
+            else ++stats_.skipped;
+            continue;
+        }
+        addQuad(p.tex, page, SDL_BLENDMODE_BLEND, d, s, SDL_Color{unit(mult[0]), unit(mult[1]), unit(mult[2]), a});
+        if (white) addQuad(white, page, SDL_BLENDMODE_ADD, d, s, offColor);
+    }
+    flush();
+}
+
+void AtlasRenderer::render(const plat::Stage& stage) {
+    stats_ = {};
+    int outW = 0, outH = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &outW, &outH) != 0) outW = stage.stageWidth(), outH = stage.stageHeight();
+    view_ = plat::StageViewport::fit(outW, outH, stage.stageWidth(), stage.stageHeight());
+    bool newScreen = followRoot(stage);
+    // The stage's own rectangle; whatever lies outside it is not drawn.
+    SDL_Rect box{int(std::lround(view_.offsetX)), int(std::lround(view_.offsetY)),
+                 int(std::lround(stage.stageWidth() * view_.scale)), int(std::lround(stage.stageHeight() * view_.scale))};
+    bool bars = box.x > 0 || box.y > 0 || box.w < outW || box.h < outH;
+    uint32_t bg = stage.backgroundColor;
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    if (bars) {
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        SDL_SetRenderDrawColor(renderer_, Uint8(bg >> 16), Uint8(bg >> 8), Uint8(bg), 255);
+        SDL_RenderFillRect(renderer_, &box);
+        SDL_RenderSetClipRect(renderer_, &box);
+    } else {
+        SDL_SetRenderDrawColor(renderer_, Uint8(bg >> 16), Uint8(bg >> 8), Uint8(bg), 255);
+        SDL_RenderClear(renderer_);
+    }
+    items_.clear();
+    plat::collectDrawItems(stage, items_);
+    if (newScreen) awaitShown(kScreenWait);
+    batchTex_ = nullptr;
+    draw(items_);
+    if (bars) SDL_RenderSetClipRect(renderer_, nullptr);
+    for (const PageTex& p : tex_) stats_.pages += (p.tex != nullptr) + (p.white != nullptr);
+    g_last = stats_;
+}
+
+}  // namespace romp::web
+
+extern "C" {
+// The latest atlas render's counts: "quads draw-calls skipped page-textures".
+EMSCRIPTEN_KEEPALIVE const char* romp_atlas_stats() {
+    const auto& s = romp::web::g_last;
+    std::snprintf(romp::web::g_lastText, sizeof romp::web::g_lastText, "%d %d %d %d", s.quads, s.drawCalls, s.skipped, s.pages);
+    return romp::web::g_lastText;
+}
+}

@@ -1,0 +1,126 @@
+// Draws the stage in the page from the atlas pages: one texture per page, each picture a
+// sub-rectangle of its page, so that a screen's frame is a few SDL_RenderGeometry calls (one per
+// run of quads on the same page). A page's texture is made when a screen that shows its pictures
+// comes (or is announced), decoded on a worker, uploaded between frames, and released when the
+// root moves to a frame that needs none of them, as the desktop renderer keeps a screen's
+// pictures. The stage is letterboxed into the output as the desktop renderer does.
+#pragma once
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include <SDL.h>
+
+#include "AtlasPages.h"
+#include "platform/render.h"
+#include "platform/screen_pictures.h"
+#include "platform/sdl/renderer_sdl.h"
+
+namespace plat {
+class Stage;
+class Library;
+}  // namespace plat
+
+namespace romp::web {
+
+class AtlasRenderer {
+public:
+    // Does not own `renderer`; `pages` must outlive this renderer, and so must the pictures
+    // drawn (looked up by address).
+    AtlasRenderer(SDL_Renderer* renderer, std::shared_ptr<AtlasPages> pages);
+    ~AtlasRenderer();
+    AtlasRenderer(const AtlasRenderer&) = delete;
+    AtlasRenderer& operator=(const AtlasRenderer&) = delete;
+
+    // Clears the output (black bars, stage background colour) and draws the stage.
+    void render(const plat::Stage& stage);
+    // Makes the pages of every picture the stage shows now, on this thread (before a first
+    // frame, which must not come out with holes).
+    void prepareShown(const plat::Stage& stage);
+    // Uploads decoded pages until `until` (one at least, when one is waiting) and has the
+    // pages wanted decoded.
+    void idle(std::chrono::steady_clock::time_point until);
+
+    // Keeps only the pages the screens need (ScreenPictures of `lib`, whose root must be the
+    // stage's first child): those of the root's current frame and of the one announced.
+    void keepScreensOf(std::shared_ptr<const plat::Library> lib);
+    // The root will go to `frame` soon (a transition has started): its pages are made now.
+    void announce(int rootFrame);
+
+    // Counts of the latest render, for the benchmark and the page's checks.
+    struct Stats {
+        int quads = 0;
+        int drawCalls = 0;
+        int skipped = 0;  // pictures left out because their page was not ready
+        int pages = 0;    // page textures held
+    };
+    const Stats& stats() const { return stats_; }
+
+private:
+    enum class State { None, Queued, Decoded, Ready, Failed };
+    struct PageTex {
+        State state = State::None;
+        SDL_Texture* tex = nullptr;
+        // The page in white, alpha kept, for tints; made on the first tint.
+        State whiteState = State::None;
+        SDL_Texture* white = nullptr;
+        std::shared_ptr<const AtlasPages::Pixels> decoded, decodedWhite;
+    };
+    struct Job {
+        int page;
+        bool white;
+    };
+    // A picture's place and the part of it that its place covers, local space.
+    struct Slot {
+        const AtlasPages::Place* place = nullptr;
+        plat::Rect box;
+        bool whole = true;
+    };
+    const Slot& slotFor(const plat::PictureAsset& a);
+    void request(int page, bool white);
+    void upload(int page, PageTex& p, bool white);
+    void drop(int page);
+    void want(const std::vector<const plat::PictureAsset*>& pictures);
+    bool followRoot(const plat::Stage& stage);
+    void awaitShown(std::chrono::milliseconds limit);
+    void takeDone();
+    void workerLoop();
+    void draw(const std::vector<plat::DrawItem>& items);
+    void flush();
+
+    SDL_Renderer* renderer_;
+    std::shared_ptr<AtlasPages> pages_;
+    std::vector<PageTex> tex_;
+    std::unordered_map<const plat::PictureAsset*, Slot> slots_;
+    std::vector<plat::DrawItem> items_;
+    plat::StageViewport view_;
+    Stats stats_;
+
+    std::shared_ptr<const plat::Library> screensLib_;
+    std::unique_ptr<plat::ScreenPictures> screens_;
+    // The screens library's pictures by page, whose hit masks are made when the page is decoded.
+    std::vector<std::vector<const plat::PictureAsset*>> ownByPage_;
+    std::vector<bool> wanted_;  // pages the screens shown and announced need
+    int rootFrame_ = 0, announced_ = 0;
+
+    SDL_Texture* batchTex_ = nullptr;
+    SDL_BlendMode batchBlend_ = SDL_BLENDMODE_BLEND;
+    std::vector<SDL_Vertex> vertices_;
+    std::vector<int> indices_;
+
+    // The decoding worker: jobs in, decoded pages out.
+    std::mutex mutex_;
+    std::condition_variable wake_, done_;
+    std::deque<Job> jobs_;
+    std::vector<std::pair<Job, std::shared_ptr<const AtlasPages::Pixels>>> finished_;
+    bool stopping_ = false;
+    std::thread worker_;
+};
+
+}  // namespace romp::web
