@@ -26,6 +26,10 @@ Point along(const Point c[4], double u, double v) {
     return {top.x + (bottom.x - top.x) * v, top.y + (bottom.y - top.y) * v};
 }
 
+// A texture of one picture, as a page of its own: its texture coordinates span it.
+const AtlasPages::Place kWholeTexture{0, 0, 0, 1, 1};
+const AtlasPages::Page kWholePage{"", 1, 1, ""};
+
 Uint8 unit(double v) { return Uint8(std::lround(std::clamp(v, 0.0, 1.0) * 255)); }
 
 // How long a screen's first frame waits for pages not decoded yet (as the desktop waits for
@@ -58,6 +62,7 @@ AtlasRenderer::~AtlasRenderer() {
     }
     wake_.notify_all();
     worker_.join();
+    dropLoose();
     for (PageTex& p : tex_) {
         if (p.tex) SDL_DestroyTexture(p.tex);
         if (p.white) SDL_DestroyTexture(p.white);
@@ -191,6 +196,36 @@ void AtlasRenderer::want(const std::vector<const PictureAsset*>& pictures) {
     wanted_ = std::move(keep);
     // Pictures of libraries that are gone may have left their slots: they are looked up again.
     slots_.clear();
+    dropLoose();
+}
+
+SDL_Texture* AtlasRenderer::looseTexture(const PictureAsset& a, Rect& box) {
+    // The picture's raster as it is (a fetched picture has one size): a picture freed and
+    // another made at its address has another raster, so a stale texture is never drawn.
+    std::shared_ptr<const PictureAsset::Raster> r = a.rasterIfMade(1);
+    if (!r) r = a.raster(1);
+    Loose& l = loose_[&a];
+    if (l.raster != r) {
+        if (l.tex) SDL_DestroyTexture(l.tex);
+        l.tex = nullptr;
+        l.raster = r;
+        if (r && r->ok() && r->rgba.size() >= size_t(r->w) * size_t(r->h)) {
+            l.tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, r->w, r->h);
+            if (l.tex && SDL_UpdateTexture(l.tex, nullptr, r->rgba.data(), r->w * 4) != 0) {
+                SDL_DestroyTexture(l.tex);
+                l.tex = nullptr;
+            }
+            if (l.tex) SDL_SetTextureBlendMode(l.tex, SDL_BLENDMODE_BLEND);
+        }
+    }
+    if (l.tex) box = r->localBox(a);
+    return l.tex;
+}
+
+void AtlasRenderer::dropLoose() {
+    for (auto& [a, l] : loose_)
+        if (l.tex) SDL_DestroyTexture(l.tex);
+    loose_.clear();
 }
 
 void AtlasRenderer::announce(int rootFrame) {
@@ -336,7 +371,19 @@ void AtlasRenderer::draw(const std::vector<DrawItem>& items) {
         double alpha = ct.alphaMultiplier + ct.alphaOffset / 255.0;
         if (alpha <= 0) continue;
         const Slot& s = slotFor(*d.asset);
-        if (!s.place || s.place->page < 0) continue;  // not in the atlases, or nothing drawn
+        if (!s.place) {
+            // Not in the atlases: drawn from a texture of its own, with its colour multipliers
+            // (such pictures come from the network and are not tinted).
+            Rect box;
+            if (SDL_Texture* t = looseTexture(*d.asset, box)) {
+                Slot own{&kWholeTexture, box, false};
+                const plat::ColorTransform& c = d.color;
+                addQuad(t, kWholePage, SDL_BLENDMODE_BLEND, d, own,
+                        SDL_Color{unit(c.redMultiplier), unit(c.greenMultiplier), unit(c.blueMultiplier), unit(alpha)});
+            }
+            continue;
+        }
+        if (s.place->page < 0) continue;  // nothing drawn
         int pageNo = s.place->page;
         PageTex& p = tex_[pageNo];
         if (p.state != State::Ready) {

@@ -83,6 +83,14 @@ private:
         bool whole = true;
     };
     const Slot& slotFor(const plat::PictureAsset& a);
+    // A picture that is in no atlas (one the page fetched, such as the title's banner): a
+    // texture of its own, made from its raster when first drawn, released with the screen.
+    struct Loose {
+        std::shared_ptr<const plat::PictureAsset::Raster> raster;  // kept: its address names it
+        SDL_Texture* tex = nullptr;
+    };
+    SDL_Texture* looseTexture(const plat::PictureAsset& a, plat::Rect& box);
+    void dropLoose();
     void request(int page, bool white);
     void upload(int page, PageTex& p, bool white);
     void drop(int page);
@@ -98,6 +106,7 @@ private:
     std::shared_ptr<AtlasPages> pages_;
     std::vector<PageTex> tex_;
     std::unordered_map<const plat::PictureAsset*, Slot> slots_;
+    std::unordered_map<const plat::PictureAsset*, Loose> loose_;
     std::vector<plat::DrawItem> items_;
     plat::StageViewport view_;
     Stats stats_;

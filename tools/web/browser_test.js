@@ -22,8 +22,8 @@ fs.mkdirSync(out, { recursive: true });
 const W = 1024, H = 768;
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-// Distinct colours in a PNG screenshot, sampled: a blank or one-colour page has one or two.
-function colours(png) {
+// The pixels of a PNG screenshot (8-bit RGB or RGBA, not interlaced): pixel(x, y) gives [r, g, b].
+function decoded(png) {
   let off = 8, width = 0, height = 0;
   const idat = [];
   while (off < png.length) {
@@ -35,20 +35,28 @@ function colours(png) {
   }
   const raw = zlib.inflateSync(Buffer.concat(idat));
   const bpp = (raw.length / height - 1) / width; // 3 or 4, 8-bit channels
-  const stride = width * bpp + 1, seen = new Set();
+  const stride = width * bpp + 1, rows = [];
   // Rows are filtered: undo the filters to read real pixels.
-  const prev = Buffer.alloc(width * bpp), cur = Buffer.alloc(width * bpp);
+  let prev = Buffer.alloc(width * bpp);
   for (let y = 0; y < height; ++y) {
-    const f = raw[y * stride];
+    const f = raw[y * stride], cur = Buffer.alloc(width * bpp);
     for (let i = 0; i < width * bpp; ++i) {
       const x = raw[y * stride + 1 + i], a = i >= bpp ? cur[i - bpp] : 0, b = prev[i], c = i >= bpp ? prev[i - bpp] : 0;
       const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
       const pred = f === 1 ? a : f === 2 ? b : f === 3 ? (a + b) >> 1 : f === 4 ? (pa <= pb && pa <= pc ? a : pb <= pc ? b : c) : 0;
       cur[i] = (x + pred) & 255;
     }
-    if (y % 8 === 0) for (let x = 0; x < width; x += 8) seen.add(cur.readUIntBE(x * bpp, 3));
-    cur.copy(prev);
+    rows.push(cur);
+    prev = cur;
   }
+  return { width, height, pixel: (x, y) => [...rows[y].subarray(x * bpp, x * bpp + 3)] };
+}
+
+// Distinct colours in a PNG screenshot, sampled: a blank or one-colour page has one or two.
+function colours(png) {
+  const d = decoded(png), seen = new Set();
+  for (let y = 0; y < d.height; y += 8)
+    for (let x = 0; x < d.width; x += 8) seen.add(d.pixel(x, y).join());
   return seen.size;
 }
 
@@ -163,6 +171,7 @@ function colours(png) {
       const n = colours(png);
       if (n < 20) throw new Error(`${name} looks blank (${n} colours)`);
       console.log(`shot ${file} (${n} colours)`);
+      return png;
     };
 
     const t0 = Date.now();
@@ -182,7 +191,13 @@ function colours(png) {
     await check('imageLoader.x', '6');
     await check('imageLoader.y', '570');
     await sleep(1500);
-    await shot('web_title.png');
+    const title = await shot('web_title.png');
+    // The banner is in no atlas (the page fetched it): it is drawn all the same, its stripes
+    // where the toy placed it (the fixture's orange and yellow, 20 pixels each).
+    for (const [x, want] of [[16, [240, 90, 60]], [36, [240, 210, 60]]]) {
+      const got = decoded(title).pixel(6 + x, 570 + 40);
+      if (got.some((v, i) => Math.abs(v - want[i]) > 12)) throw new Error(`the banner is not drawn: ${got} at ${6 + x}, 610`);
+    }
 
     // The banner opens the gate; this first touch also makes the page full screen.
     await tap('imageLoader');
