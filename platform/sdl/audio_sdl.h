@@ -36,9 +36,9 @@ bool decodeMp3(const std::string& file, const PcmFormat& format, std::vector<std
 // stopAll and setGain come from one thread at a time (the toy's); the device's thread only mixes.
 class SdlMixerAudio : public Audio {
 public:
-    // Decoded samples kept for replays, in bytes (mono 16-bit at 44.1 kHz: 88 kB a second).
-    // Every sound of one scene and the title fit (the largest set, the night town's, is about
-    // 1.6 MB), so that a visit decodes each sound it plays once.
+    // Decoded samples kept for replays, in bytes (mono 16-bit at 44.1 kHz: 88 kB a second; the
+    // whole bank is 21.5 MB). Every sound a scene played in an hour of random touches comes to
+    // 3.0 to 4.4 MB; with 3 MB, about one play in ten decodes (0.1 to 1 ms each).
     static constexpr std::size_t kDefaultCacheBytes = std::size_t{3} << 20;
 
     enum class Device { OpenNow, Later };
