@@ -18,7 +18,8 @@ int SoundMix::addSound(const std::int16_t* samples, std::size_t frames) {
 
 bool SoundMix::setSamples(int sound, const std::int16_t* samples, std::size_t frames) {
     std::lock_guard<std::mutex> g(lock_);
-    if (sound < 0 || static_cast<std::size_t>(sound) >= sounds_.size() || sounds_[sound].voices > 0) return false;
+    if (sound < 0 || static_cast<std::size_t>(sound) >= sounds_.size() || sounds_[sound].voices > 0)
+        return false;
     sounds_[sound].samples = samples;
     sounds_[sound].frames = samples ? frames : 0;
     return true;

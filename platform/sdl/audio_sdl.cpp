@@ -295,7 +295,8 @@ bool SdlMixerAudio::decode(SoundId id) {
     // A failure to allocate is not the file's fault: the next play tries again.
     try {
         if (!decoder_) decoder_ = std::make_unique<Mp3Decoder>(decoderChannels(format_));
-        if (!decodeWith(*decoder_, s.mp3, format_, s.pcm) || s.pcm.size() / sizeof(std::int16_t) > 0xFFFFFFFFu) {
+        if (!decodeWith(*decoder_, s.mp3, format_, s.pcm) ||
+            s.pcm.size() / sizeof(std::int16_t) > 0xFFFFFFFFu) {
             s.pcm = {};
             s.undecodable = true;
             return false;
@@ -306,7 +307,8 @@ bool SdlMixerAudio::decode(SoundId id) {
     }
     // No voice plays a sound without samples, so attaching cannot be refused. The decoder's buffer
     // comes from operator new, aligned for 16-bit samples.
-    mix_.setSamples(id, reinterpret_cast<const std::int16_t*>(s.pcm.data()), s.pcm.size() / sizeof(std::int16_t));
+    mix_.setSamples(id, reinterpret_cast<const std::int16_t*>(s.pcm.data()),
+                    s.pcm.size() / sizeof(std::int16_t));
     cachedBytes_ += s.pcm.capacity();
     ++decodes_;
     return true;

@@ -38,7 +38,7 @@ class SdlMixerAudio : public Audio {
 public:
     // Decoded samples kept for replays, in bytes (mono 16-bit at 44.1 kHz: 88 kB a second; the
     // whole bank is 21.5 MB). Every sound a scene played in an hour of random touches comes to
-    // 3.0 to 4.4 MB; with 3 MB, about one play in ten decodes (0.1 to 1 ms each).
+    // 3.0 to 4.4 MB; with 3 MB, about one play in ten decodes (0.03 to 0.7 ms each).
     static constexpr std::size_t kDefaultCacheBytes = std::size_t{3} << 20;
 
     enum class Device { OpenNow, Later };

@@ -80,8 +80,10 @@ void playEach(benchmark::State& state, const std::vector<const char*>& names, bo
 void BM_FirstPlay(benchmark::State& state, const char* name) { playEach(state, {name}, false); }
 void BM_PlayFromCache(benchmark::State& state, const char* name) { playEach(state, {name}, true); }
 void BM_NightFalls(benchmark::State& state) {
-    playEach(state, {"Perso_Sleep_1", "Perso_Sleep_2", "Perso_Sleep_3", "Perso_Sleep_4", "Perso_Sleep_5", "Lune_Night"},
-             false);
+    playEach(
+        state,
+        {"Perso_Sleep_1", "Perso_Sleep_2", "Perso_Sleep_3", "Perso_Sleep_4", "Perso_Sleep_5", "Lune_Night"},
+        false);
 }
 BENCHMARK_CAPTURE(BM_FirstPlay, Main_Title, "Main_Title")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_FirstPlay, Tresor_Open, "Tresor_Open")->Unit(benchmark::kMicrosecond);
