@@ -13,9 +13,10 @@ using SoundId = int;
 class Audio {
 public:
     virtual ~Audio() = default;
-    // Opens every file (paths relative to the application's files) at once,
-    // decoding in parallel where the backend can. Result[i] belongs to paths[i];
-    // a missing or undecodable file yields -1 and stays silent.
+    // Opens every file (paths relative to the application's files) at once, reading in
+    // parallel where the backend can; a backend may decode a sound later, at its first play.
+    // Result[i] belongs to paths[i]; a missing or unreadable file yields -1 and stays silent, as
+    // does a sound whose decoding fails later.
     virtual std::vector<SoundId> openAll(const std::vector<std::string>& paths) = 0;
     // Starts a new play from the beginning; loops = extra repetitions
     // (0 plays once, 9999 plays 10000 times). Returns the channel, or -1.

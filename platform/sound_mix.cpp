@@ -12,8 +12,17 @@ SoundMix::SoundMix(int rate)
 
 int SoundMix::addSound(const std::int16_t* samples, std::size_t frames) {
     std::lock_guard<std::mutex> g(lock_);
-    sounds_.push_back({samples, frames, 1.0f});
+    sounds_.push_back({samples, samples ? frames : 0, 1.0f, 0});
     return static_cast<int>(sounds_.size()) - 1;
+}
+
+bool SoundMix::setSamples(int sound, const std::int16_t* samples, std::size_t frames) {
+    std::lock_guard<std::mutex> g(lock_);
+    if (sound < 0 || static_cast<std::size_t>(sound) >= sounds_.size() || sounds_[sound].voices > 0)
+        return false;
+    sounds_[sound].samples = samples;
+    sounds_[sound].frames = samples ? frames : 0;
+    return true;
 }
 
 void SoundMix::setGain(int sound, float gain) {
@@ -33,6 +42,7 @@ int SoundMix::play(int sound, int loops) {
         free = voices_.begin() + static_cast<std::ptrdiff_t>(used);
     }
     *free = Voice{sound, 0, std::max(loops, 0), sounds_[sound].gain};
+    ++sounds_[sound].voices;
     ++playing_;
     return static_cast<int>(free - voices_.begin());
 }
@@ -40,7 +50,14 @@ int SoundMix::play(int sound, int loops) {
 void SoundMix::stopAll() {
     std::lock_guard<std::mutex> g(lock_);
     for (Voice& v : voices_) v.sound = -1;
+    for (Sound& s : sounds_) s.voices = 0;
     playing_ = 0;
+}
+
+void SoundMix::endVoice(Voice& v) {
+    --sounds_[v.sound].voices;
+    v.sound = -1;
+    --playing_;
 }
 
 int SoundMix::playing() const {
@@ -75,8 +92,7 @@ void SoundMix::mixBlock(float* acc, std::size_t n) {
             if (v.pos < s.frames) continue;
             v.pos = 0;
             if (v.loopsLeft-- > 0) continue;
-            v.sound = -1;
-            --playing_;
+            endVoice(v);
             break;
         }
     }

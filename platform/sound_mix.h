@@ -1,7 +1,9 @@
 // The toy's own mix of its sounds. SDL_mixer adds its channels with a clamp at full scale, so five
 // loud sounds at once crackle; here the voices are summed in float, each with its sound's gain, and
 // a master gain and a look-ahead peak limiter bring every sum under full scale before it is 16-bit.
-// Thread-safe: the audio thread renders while the toy's thread plays and stops.
+// Thread-safe: the audio thread renders while the toy's thread plays and stops. The audio thread
+// never allocates nor frees: samples are attached and detached by the toy's thread, and only
+// while no voice plays them.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -28,8 +30,14 @@ public:
     SoundMix(const SoundMix&) = delete;
     SoundMix& operator=(const SoundMix&) = delete;
 
-    // Mono 16-bit samples the mix reads but does not own: they must outlive the mix. Returns the id.
+    // Mono 16-bit samples the mix reads but does not own: they must stay until replaced, or
+    // outlive the mix. No samples (nullptr, 0) make a silent sound to attach them to later.
+    // Returns the id.
     int addSound(const std::int16_t* samples, std::size_t frames);
+    // Replaces a sound's samples (nullptr, 0 detaches them), only while no voice plays it: false,
+    // changing nothing, when one does or the id is unknown. Once it returns true the mix no
+    // longer reads the old samples, and they can be freed.
+    bool setSamples(int sound, const std::int16_t* samples, std::size_t frames);
     // Level of a sound as a factor of its samples (1 = as recorded); later plays use it.
     void setGain(int sound, float gain);
     // Starts a new play on a free voice, playing it 1 + loops times; the voice, or -1.
@@ -48,6 +56,7 @@ private:
         const std::int16_t* samples;
         std::size_t frames;
         float gain;
+        int voices;  // playing it now: its samples stay attached while this is above 0
     };
     struct Voice {
         int sound = -1;  // -1: free
@@ -57,6 +66,7 @@ private:
     };
     static constexpr std::size_t kBlock = 256;
     void mixBlock(float* acc, std::size_t n);
+    void endVoice(Voice& v);
     float limited(float x);
 
     mutable std::mutex lock_;

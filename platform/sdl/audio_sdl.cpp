@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <exception>
+#include <memory>
 #include <system_error>
 #include <thread>
 
@@ -22,8 +24,10 @@ bool mpg123Ready() {
     return ok;
 }
 
+}  // namespace
+
 // One mpg123 handle, reused file after file: a handle's buffers are large enough that
-// making one per sound would map and unmap memory two hundred times at start-up.
+// making one per sound would map and unmap memory two hundred times.
 class Mp3Decoder {
 public:
     // Signed 16-bit samples in `channels` (1, or 2 interleaved), at each file's own rate.
@@ -51,11 +55,24 @@ public:
     Mp3Decoder& operator=(const Mp3Decoder&) = delete;
     int channels() const { return channels_; }
 
-    bool decode(const std::string& file, std::vector<std::uint8_t>& pcm, long& rate) {
-        Memory in;
-        if (!mh_ || !readDataFile(file, kSoundFileLimit, in.bytes)) return false;
-        if (mpg123_open_handle(mh_, &in) != MPG123_OK) return false;
-        bool ok = read(pcm, rate, in.bytes.size());
+    // Decodes a whole file's bytes.
+    bool decode(const std::string& bytes, std::vector<std::uint8_t>& pcm, long& rate) {
+        Memory in{&bytes};
+        if (!mh_ || mpg123_open_handle(mh_, &in) != MPG123_OK) return false;
+        bool ok = read(pcm, rate, bytes.size());
+        mpg123_close(mh_);
+        return ok;
+    }
+
+    // Whether the bytes start with an MP3 frame in a layout this decoder gives: what start-up
+    // checks of a file, reading its first frame's header and nothing after.
+    bool probe(const std::string& bytes) {
+        Memory in{&bytes};
+        if (!mh_ || mpg123_open_handle(mh_, &in) != MPG123_OK) return false;
+        long rate = 0;
+        int got = 0, encoding = 0;
+        bool ok = mpg123_getformat(mh_, &rate, &got, &encoding) == MPG123_OK && got == channels_ &&
+                  encoding == MPG123_ENC_SIGNED_16;
         mpg123_close(mh_);
         return ok;
     }
@@ -63,20 +80,21 @@ public:
 private:
     // The file's bytes and the read position, for mpg123's reader callbacks.
     struct Memory {
-        std::string bytes;
+        const std::string* bytes;
         std::size_t pos = 0;
     };
     static mpg123_ssize_t readMemory(void* handle, void* buf, std::size_t n) {
         auto& m = *static_cast<Memory*>(handle);
-        n = std::min(n, m.bytes.size() - m.pos);
-        std::memcpy(buf, m.bytes.data() + m.pos, n);
+        n = std::min(n, m.bytes->size() - m.pos);
+        std::memcpy(buf, m.bytes->data() + m.pos, n);
         m.pos += n;
         return static_cast<mpg123_ssize_t>(n);
     }
     static off_t seekMemory(void* handle, off_t offset, int whence) {
         auto& m = *static_cast<Memory*>(handle);
-        off_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? off_t(m.pos) : off_t(m.bytes.size());
-        if (offset < -base || offset > off_t(m.bytes.size()) - base) return -1;
+        const off_t size = off_t(m.bytes->size());
+        off_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? off_t(m.pos) : size;
+        if (offset < -base || offset > size - base) return -1;
         m.pos = std::size_t(base + offset);
         return off_t(m.pos);
     }
@@ -124,16 +142,19 @@ private:
     mpg123_handle* mh_ = nullptr;
 };
 
+namespace {
+
 // mpg123 mixes stereo down or copies mono up itself; SDL converts the rest.
 int decoderChannels(const PcmFormat& format) { return format.channels == 1 ? 1 : 2; }
 
-bool decodeWith(Mp3Decoder& dec, const std::string& file, const PcmFormat& format,
+// Decodes a file's bytes into `out` in `format`.
+bool decodeWith(Mp3Decoder& dec, const std::string& bytes, const PcmFormat& format,
                 std::vector<std::uint8_t>& out) {
     out.clear();
     long rate = 0;
     std::vector<std::uint8_t> pcm;
     const int channels = dec.channels();
-    if (!dec.decode(file, pcm, rate)) return false;
+    if (!dec.decode(bytes, pcm, rate)) return false;
     if (rate == format.rate && format.channels == channels && format.format == AUDIO_S16SYS) {
         out = std::move(pcm);
         return true;
@@ -156,9 +177,10 @@ bool decodeWith(Mp3Decoder& dec, const std::string& file, const PcmFormat& forma
 
 bool decodeMp3(const std::string& file, const PcmFormat& format, std::vector<std::uint8_t>& out) {
     out.clear();
-    if (!mpg123Ready()) return false;
+    std::string bytes;
+    if (!mpg123Ready() || !readDataFile(file, kSoundFileLimit, bytes)) return false;
     Mp3Decoder dec(decoderChannels(format));
-    return decodeWith(dec, file, format, out);
+    return decodeWith(dec, bytes, format, out);
 }
 
 SdlMixerAudio::SdlMixerAudio(std::string root, Device device) : root_(std::move(root)) {
@@ -204,7 +226,7 @@ SdlMixerAudio::~SdlMixerAudio() {
         mixer_->Mix_CloseAudio();
     }
     if (sdlStarted_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    // mix_ and samples_ are released after this body, once the device can no longer read them.
+    // mix_ and the samples are released after this body, once the device can no longer read them.
 }
 
 unsigned SdlMixerAudio::defaultDecodeThreads() {
@@ -214,21 +236,22 @@ unsigned SdlMixerAudio::defaultDecodeThreads() {
 
 std::vector<SoundId> SdlMixerAudio::openAll(const std::vector<std::string>& paths) {
     std::vector<SoundId> ids(paths.size(), -1);
-    // A device that failed to open stays silent: nothing to decode for.
+    // A device that failed to open stays silent: nothing to read for.
     if ((triedDevice_ && !open_) || paths.empty()) return ids;
     mpg123Ready();  // before any worker starts
 
-    std::vector<std::vector<std::uint8_t>> decoded(paths.size());
+    std::vector<std::string> bytes(paths.size());
     std::atomic<std::size_t> next{0};
     auto work = [&] {
         Mp3Decoder dec(decoderChannels(format_));
         for (std::size_t i; (i = next.fetch_add(1)) < paths.size();) {
             // Nothing may leave a worker thread (the process would end): a sound that cannot
-            // be decoded, for memory or any other reason, is silent and the others play.
+            // be read, for memory or any other reason, is silent and the others play.
             try {
-                decodeWith(dec, root_ + paths[i], format_, decoded[i]);
+                if (!readDataFile(root_ + paths[i], kSoundFileLimit, bytes[i]) || !dec.probe(bytes[i]))
+                    bytes[i] = {};
             } catch (...) {
-                decoded[i] = {};
+                bytes[i] = {};
             }
         }
     };
@@ -252,18 +275,76 @@ std::vector<SoundId> SdlMixerAudio::openAll(const std::vector<std::string>& path
     // one that opens the device (often busy with a window).
     if (!open_) mixerApi();
 
-    // The mix's bookkeeping stays on the calling thread.
+    // The mix's bookkeeping stays on the calling thread. Its ids are the indexes of sounds_.
+    sounds_.reserve(sounds_.size() + paths.size());
     for (std::size_t i = 0; i < paths.size(); ++i) {
-        auto& pcm = decoded[i];
-        if (pcm.empty() || pcm.size() > 0xFFFFFFFFu) continue;
-        // The decoder's buffer comes from operator new, aligned for 16-bit samples.
-        ids[i] = mix_.addSound(reinterpret_cast<const std::int16_t*>(pcm.data()), pcm.size() / sizeof(std::int16_t));
-        samples_.push_back(std::move(pcm));  // moving a vector keeps its buffer in place
+        if (bytes[i].empty()) continue;
+        ids[i] = mix_.addSound(nullptr, 0);
+        sounds_.emplace_back().mp3 = std::move(bytes[i]);
     }
     return ids;
 }
 
-int SdlMixerAudio::play(SoundId id, int loops) { return open_ ? mix_.play(id, loops) : -1; }
+bool SdlMixerAudio::isDecoded(SoundId id) const {
+    return id >= 0 && static_cast<std::size_t>(id) < sounds_.size() && !sounds_[id].pcm.empty();
+}
+
+bool SdlMixerAudio::decode(SoundId id) {
+    Sound& s = sounds_[id];
+    if (s.undecodable) return false;
+    // A failure to allocate is not the file's fault: the next play tries again.
+    try {
+        if (!decoder_) decoder_ = std::make_unique<Mp3Decoder>(decoderChannels(format_));
+        if (!decodeWith(*decoder_, s.mp3, format_, s.pcm) ||
+            s.pcm.size() / sizeof(std::int16_t) > 0xFFFFFFFFu) {
+            s.pcm = {};
+            s.undecodable = true;
+            return false;
+        }
+    } catch (const std::exception&) {
+        s.pcm = {};
+        return false;
+    }
+    // No voice plays a sound without samples, so attaching cannot be refused. The decoder's buffer
+    // comes from operator new, aligned for 16-bit samples.
+    mix_.setSamples(id, reinterpret_cast<const std::int16_t*>(s.pcm.data()),
+                    s.pcm.size() / sizeof(std::int16_t));
+    cachedBytes_ += s.pcm.capacity();
+    ++decodes_;
+    return true;
+}
+
+void SdlMixerAudio::trim(SoundId keep) {
+    // Oldest first, by a look over the bank per eviction: this runs only after a decode took the
+    // cache over its budget. Every decoded sound has been played, and each play has its own
+    // clock value, so `after` steps past a sound that a voice keeps.
+    std::uint64_t after = 0;
+    while (cachedBytes_ > budget_) {
+        SoundId oldest = -1;
+        for (std::size_t i = 0; i < sounds_.size(); ++i) {
+            const Sound& s = sounds_[i];
+            if (static_cast<SoundId>(i) == keep || s.pcm.empty() || s.lastPlay <= after) continue;
+            if (oldest < 0 || s.lastPlay < sounds_[oldest].lastPlay) oldest = static_cast<SoundId>(i);
+        }
+        if (oldest < 0) return;
+        Sound& s = sounds_[oldest];
+        after = s.lastPlay;
+        if (!mix_.setSamples(oldest, nullptr, 0)) continue;  // a voice plays it
+        cachedBytes_ -= s.pcm.capacity();
+        std::vector<std::uint8_t>().swap(s.pcm);
+    }
+}
+
+int SdlMixerAudio::play(SoundId id, int loops) {
+    if (!open_ || id < 0 || static_cast<std::size_t>(id) >= sounds_.size()) return -1;
+    Sound& s = sounds_[id];
+    const bool decoded = s.pcm.empty() && decode(id);
+    if (s.pcm.empty()) return -1;
+    s.lastPlay = ++playClock_;
+    const int channel = mix_.play(id, loops);
+    if (decoded) trim(id);
+    return channel;
+}
 
 void SdlMixerAudio::stopAll() { mix_.stopAll(); }
 

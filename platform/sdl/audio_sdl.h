@@ -1,8 +1,13 @@
 // The application's audio backend: SDL_mixer opens the device, SoundMix mixes, libmpg123 decodes.
+// Each sound's MP3 bytes are read at start-up and decoded when the sound is first played, into a
+// cache of decoded samples with a byte budget: the least recently played sounds that no voice is
+// playing make room for the others, and are decoded again when played again.
 #pragma once
 #include <SDL_audio.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,7 +16,8 @@
 
 namespace plat {
 struct MixerApi;
-}
+class Mp3Decoder;
+}  // namespace plat
 
 namespace plat {
 
@@ -26,12 +32,18 @@ struct PcmFormat {
 // empty, when the file is missing or holds no decodable audio. Safe on any thread.
 bool decodeMp3(const std::string& file, const PcmFormat& format, std::vector<std::uint8_t>& out);
 
-// Only one instance may exist at a time: SDL_mixer's device is process-wide.
+// Only one instance may exist at a time: SDL_mixer's device is process-wide. openAll, play,
+// stopAll and setGain come from one thread at a time (the toy's); the device's thread only mixes.
 class SdlMixerAudio : public Audio {
 public:
+    // Decoded samples kept for replays, in bytes (mono 16-bit at 44.1 kHz: 88 kB a second; the
+    // whole bank is 21.5 MB). Every sound a scene played in an hour of random touches comes to
+    // 3.0 to 4.4 MB; with 3 MB, about one play in ten decodes (0.03 to 0.7 ms each).
+    static constexpr std::size_t kDefaultCacheBytes = std::size_t{3} << 20;
+
     enum class Device { OpenNow, Later };
     // `root` is the directory of the application's files, ending in '/'. With Device::Later
-    // sounds can be decoded before the device opens (openDevice), e.g. while a window opens;
+    // the files can be read before the device opens (openDevice), e.g. while a window opens;
     // they play once it is open.
     explicit SdlMixerAudio(std::string root, Device device = Device::OpenNow);
     ~SdlMixerAudio() override;
@@ -40,7 +52,11 @@ public:
 
     // Opens the output device once; false when it cannot be opened. Not while openAll runs.
     bool openDevice();
+    // Reads every file and checks that it starts like an MP3 the decoder takes; decoding waits
+    // for the sound's first play. A file that decodes to nothing then stays silent.
     std::vector<SoundId> openAll(const std::vector<std::string>& paths) override;
+    // Decodes the sound first if it is not in the cache (on this thread, before it returns: the
+    // play starts with the device's next buffer either way).
     int play(SoundId id, int loops = 0) override;
     void stopAll() override;
     void setGain(SoundId id, float gain) override;
@@ -52,14 +68,34 @@ public:
     int channelCount() const { return mix_.voices(); }
     // Frames of the mix the device has taken so far: the output's own clock.
     std::uint64_t framesPlayed() const { return mix_.framesRendered(); }
-    // Decoder threads for openAll; 0 restores the default.
+    // Threads that read and check the files in openAll; 0 restores the default.
     void setDecodeThreads(unsigned n) { threads_ = n; }
     static unsigned defaultDecodeThreads();
     const PcmFormat& format() const { return format_; }
 
+    // Budget of the decoded samples' cache, in bytes; it is held from the next decode on.
+    // Sounds that are playing are never evicted, so the cache can be over it while they play.
+    void setCacheBudget(std::size_t bytes) { budget_ = bytes; }
+    // Bytes of decoded samples held now, and how many sounds have been decoded so far (a sound
+    // evicted and played again counts again).
+    std::size_t cachedBytes() const { return cachedBytes_; }
+    std::size_t decodes() const { return decodes_; }
+    // Whether a sound's decoded samples are in the cache.
+    bool isDecoded(SoundId id) const;
+
 private:
+    struct Sound {
+        std::string mp3;                // the file's bytes, kept for the life of the backend
+        std::vector<std::uint8_t> pcm;  // decoded samples, empty while not in the cache
+        std::uint64_t lastPlay = 0;     // playClock_ at the sound's latest play
+        bool undecodable = false;       // decoded once to nothing: stays silent, not tried again
+    };
     // SDL_mixer's music hook, on the audio thread: the whole output is the mix.
     static void fill(void* self, Uint8* stream, int len);
+    bool decode(SoundId id);
+    // Evicts the least recently played sounds that no voice plays, but `keep`, until the cache
+    // is within its budget or nothing more can go.
+    void trim(SoundId keep);
 
     std::string root_;
     bool sdlStarted_ = false;
@@ -71,8 +107,15 @@ private:
     // SDL_mixer's functions, set when the device is open.
     const MixerApi* mixer_ = nullptr;
     unsigned threads_ = 0;
-    // One per sound id, read by mix_, which does not own them: declared first, released last.
-    std::vector<std::vector<std::uint8_t>> samples_;
+    // One per sound id; mix_ reads their samples without owning them. The device is closed in
+    // the destructor's body, before either is released.
+    std::vector<Sound> sounds_;
+    // The decoder of first plays, made on the first one and reused.
+    std::unique_ptr<Mp3Decoder> decoder_;
+    std::size_t budget_ = kDefaultCacheBytes;
+    std::size_t cachedBytes_ = 0;
+    std::size_t decodes_ = 0;
+    std::uint64_t playClock_ = 0;
     SoundMix mix_{format_.rate};
 };
 

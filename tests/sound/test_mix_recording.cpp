@@ -52,6 +52,7 @@ public:
         fs::remove(file_);
     }
     bool open() const { return audio_ && audio_->isOpen(); }
+    plat::SdlMixerAudio& audio() { return *audio_; }
 
     // Where the recording is: the frames the device has taken so far.
     double seconds() const { return audio_ ? audio_->framesPlayed() / kRate : 0.0; }
@@ -141,6 +142,52 @@ TEST(MixRecording, BurstsOfLoudSoundsNeverReachFullScale) {
         for (std::int16_t v : s) peak = std::max(peak, std::abs(int(v)));
         std::printf("%s: peak %.2f dBFS, loudest 100 ms %.1f dBFS\n", b.what, 20 * std::log10(peak / 32768.0),
                     levelDb(s, 0, 1.5, true));
+    }
+}
+
+// The first play of a sound decodes it before the play returns: it starts in the device's next
+// buffer, exactly as a play of the same sound from the cache does.
+TEST(MixRecording, AFirstPlayStartsAsSoonAsAPlayFromTheCache) {
+    const int index = Playsound::find("Wood_Drop");  // 0.5 s with a sharp start
+    std::vector<std::uint8_t> bytes;
+    ASSERT_TRUE(plat::decodeMp3(std::string(ROMP_ASSETS_DIR) + Playsound::path(index),
+                                plat::PcmFormat{44100, AUDIO_S16SYS, 1}, bytes));
+    const auto* ref = reinterpret_cast<const std::int16_t*>(bytes.data());
+    const float gain = std::pow(10.0f, Playsound::table()[index].levelDb / 20) * plat::SoundMix::kMasterGain;
+    constexpr int kThreshold = 1000;
+    std::size_t lead = 0;  // the file's own quiet start, before the threshold
+    while (lead < bytes.size() / 2 && std::abs(ref[lead] * gain) <= kThreshold) ++lead;
+    ASSERT_LT(lead, bytes.size() / 2);
+
+    DiskRecording rec;
+    ASSERT_TRUE(rec.open());
+    struct Play {
+        std::uint64_t before, after;  // the device's frame count around the call
+    };
+    std::vector<Play> plays;
+    for (double t : {0.1, 1.0}) {
+        rec.until(t);
+        const bool decoded = rec.audio().isDecoded(Playsound::ids()[index]);
+        EXPECT_EQ(decoded, t > 0.5);
+        Play p{rec.audio().framesPlayed(), 0};
+        Playsound::PlayWood_Drop();
+        p.after = rec.audio().framesPlayed();
+        plays.push_back(p);
+    }
+    rec.until(2.0);
+    const auto& s = rec.finish();
+    for (const Play& p : plays) {
+        std::size_t onset = p.before;
+        while (onset < s.size() && std::abs(int(s[onset])) <= kThreshold) ++onset;
+        // The voice starts at the first frame the device takes after the call; the limiter's
+        // look-ahead delays the whole mix by kLookAhead - 1 frames.
+        const std::size_t earliest = p.before + lead + plat::SoundMix::kLookAhead - 1;
+        const std::size_t latest = p.after + lead + plat::SoundMix::kLookAhead - 1;
+        std::printf("play at frame %llu: onset %+lld frames from the earliest it can be (call took %llu frames)\n",
+                    static_cast<unsigned long long>(p.before), static_cast<long long>(onset - earliest),
+                    static_cast<unsigned long long>(p.after - p.before));
+        EXPECT_GE(onset + 2, earliest);
+        EXPECT_LE(onset, latest + 2);
     }
 }
 

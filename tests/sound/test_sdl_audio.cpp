@@ -39,6 +39,8 @@ TEST_F(SdlAudioTest, OpensTheWholeBankAndOverlapsManyPlays) {
     const auto ids = a.openAll(bankPaths());
     ASSERT_EQ(ids.size(), 200u);
     for (std::size_t i = 0; i < ids.size(); ++i) EXPECT_EQ(ids[i], static_cast<int>(i)) << Playsound::path(i);
+    EXPECT_EQ(a.decodes(), 0u) << "opening decodes nothing";
+    EXPECT_EQ(a.cachedBytes(), 0u);
 
     // More plays than the channels first allocated: every one gets a channel of its own.
     const plat::SoundId title = ids[Playsound::find("Main_Title")];
@@ -60,7 +62,7 @@ TEST_F(SdlAudioTest, OpensTheWholeBankAndOverlapsManyPlays) {
     EXPECT_EQ(a.play(200), -1);
 }
 
-TEST_F(SdlAudioTest, SoundsDecodedBeforeTheDeviceOpensPlayOnceItIs) {
+TEST_F(SdlAudioTest, SoundsOpenedBeforeTheDeviceOpensPlayOnceItIs) {
     plat::SdlMixerAudio a(ROMP_ASSETS_DIR, plat::SdlMixerAudio::Device::Later);
     EXPECT_FALSE(a.isOpen());
     const auto ids = a.openAll(bankPaths());
@@ -75,8 +77,56 @@ TEST_F(SdlAudioTest, SoundsDecodedBeforeTheDeviceOpensPlayOnceItIs) {
     EXPECT_EQ(a.playingCount(), 2);
 }
 
+TEST_F(SdlAudioTest, TheCacheKeepsWhatPlaysAndEvictsTheLeastRecentlyPlayed) {
+    plat::SdlMixerAudio a(ROMP_ASSETS_DIR);
+    ASSERT_TRUE(a.isOpen());
+    const auto ids = a.openAll(bankPaths());
+    auto id = [&](const char* name) { return ids[Playsound::find(name)]; };
+    // Four drops of 12.4 to 13.4 kB decoded: any three fit, four do not.
+    const plat::SoundId drop[] = {id("Water_Drop_1"), id("Water_Drop_2"), id("Water_Drop_3"), id("Water_Drop_4")};
+    a.setCacheBudget(45000);
+    auto playAlone = [&](plat::SoundId s) {
+        EXPECT_GE(a.play(s), 0);
+        a.stopAll();
+    };
+    playAlone(drop[0]);
+    playAlone(drop[1]);
+    playAlone(drop[2]);
+    playAlone(drop[0]);  // from the cache, and now the most recent
+    EXPECT_EQ(a.decodes(), 3u);
+    playAlone(drop[3]);
+    EXPECT_EQ(a.decodes(), 4u);
+    EXPECT_TRUE(a.isDecoded(drop[0]));
+    EXPECT_FALSE(a.isDecoded(drop[1])) << "the least recently played goes first";
+    EXPECT_TRUE(a.isDecoded(drop[2]));
+    EXPECT_TRUE(a.isDecoded(drop[3]));
+    EXPECT_LE(a.cachedBytes(), 45000u);
+
+    // With no room at all, a looping sound keeps its samples while it plays (the device reads
+    // them meanwhile), and the other sounds playing over it keep theirs until they end.
+    a.setCacheBudget(1);
+    const plat::SoundId thunder = id("Thunder_2");
+    ASSERT_GE(a.play(thunder, 9999), 0);
+    for (int k = 0; k < 40; ++k) {
+        ASSERT_GE(a.play(ids[static_cast<std::size_t>(k) * 5]), 0);
+        EXPECT_TRUE(a.isDecoded(thunder));
+    }
+    EXPECT_GE(a.playingCount(), 1);
+    a.stopAll();
+    ASSERT_GE(a.play(drop[1]), 0);
+    EXPECT_FALSE(a.isDecoded(thunder));
+    EXPECT_TRUE(a.isDecoded(drop[1]));
+    std::vector<std::uint8_t> pcm;
+    ASSERT_TRUE(plat::decodeMp3(std::string(ROMP_ASSETS_DIR) + "son/water/Water_Drop_2.mp3", a.format(), pcm));
+    EXPECT_EQ(a.cachedBytes(), pcm.size()) << "only the sound that plays is left";
+    // Evicted, it decodes again on its next play.
+    const std::size_t before = a.decodes();
+    EXPECT_GE(a.play(thunder), 0);
+    EXPECT_EQ(a.decodes(), before + 1);
+}
+
 TEST_F(SdlAudioTest, ParallelAndSequentialOpeningAgree) {
-    // Same ids either way; the decoder threads only change how long it takes.
+    // Same ids either way; the reading threads only change how long it takes.
     plat::SdlMixerAudio a(ROMP_ASSETS_DIR);
     a.setDecodeThreads(1);
     const auto one = a.openAll(bankPaths());

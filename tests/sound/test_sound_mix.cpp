@@ -101,4 +101,47 @@ TEST(SoundMix, VoicesGrowToTheirLimitAndStopAllFreesThem) {
     EXPECT_EQ(m.play(id + 1, 0), -1);
 }
 
+TEST(SoundMix, SamplesStayAttachedWhileAVoicePlaysThem) {
+    const auto tone = sine(440, 0.5, 1000);
+    const auto other = sine(880, 0.25, 500);
+    SoundMix m;
+    const int id = m.addSound(nullptr, 0);
+    EXPECT_EQ(m.play(id, 0), -1) << "a sound without samples is silent";
+    ASSERT_TRUE(m.setSamples(id, tone.data(), tone.size()));
+    // Looping or not, a voice keeps them until it ends or is stopped, whatever other voices of
+    // the same sound have done.
+    struct Case {
+        int loops;
+        bool stop;
+    };
+    for (const Case c : {Case{0, false}, Case{2, false}, Case{9999, true}}) {
+        SCOPED_TRACE(testing::Message() << "loops " << c.loops);
+        ASSERT_GE(m.play(id, c.loops), 0);
+        ASSERT_GE(m.play(id, 0), 0);
+        render(m, tone.size() / 2);
+        EXPECT_FALSE(m.setSamples(id, nullptr, 0));
+        if (c.loops > 0) {
+            render(m, tone.size() * 2);  // the once-only voice has ended, the looping one goes on
+            EXPECT_EQ(m.playing(), 1);
+            EXPECT_FALSE(m.setSamples(id, nullptr, 0));
+        }
+        if (c.stop)
+            m.stopAll();
+        else
+            render(m, tone.size() * (c.loops + 1));
+        EXPECT_EQ(m.playing(), 0);
+        ASSERT_TRUE(m.setSamples(id, nullptr, 0));
+        EXPECT_EQ(m.play(id, 0), -1);
+        ASSERT_TRUE(m.setSamples(id, tone.data(), tone.size()));
+    }
+    // New samples play from the next play on, at the sound's gain.
+    m.setGain(id, 0.5f);
+    ASSERT_TRUE(m.setSamples(id, other.data(), other.size()));
+    ASSERT_GE(m.play(id, 0), 0);
+    const auto out = render(m, other.size() + 200);
+    for (std::size_t i = 0; i < other.size(); ++i)
+        ASSERT_NEAR(out[i + kDelay], other[i] * SoundMix::kMasterGain * 0.5f, 1.0) << i;
+    EXPECT_FALSE(m.setSamples(id + 1, tone.data(), tone.size()));
+}
+
 }  // namespace
