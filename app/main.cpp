@@ -116,7 +116,7 @@ int main(int argc, char** argv) {
 
     // Everything that does not need the window runs beside its opening: the GL driver loads
     // first (the renderer needs it soonest), the library loads and the first frame's pictures
-    // rasterise on a worker thread, the sounds decode on others. The workers run at a lower
+    // rasterise on a worker thread, the sounds are read on others. The workers run at a lower
     // priority: the window's opening is the longest path, and on a busy core it would
     // otherwise wait for them.
     plat::GraphicsDriverPreload driver;
@@ -159,16 +159,17 @@ int main(int argc, char** argv) {
         titleFrame = title;
         titlePictures = plat::ScreenPictures(*lib).shownAt(title);
     });
-    // The sounds decode now and the device opens after the window: SDL's subsystems start one
-    // at a time on this thread, and the device's opening never waits for the driver's loading.
+    // The sounds are read now (each is decoded when first played) and the device opens after
+    // the window: SDL's subsystems start one at a time on this thread, and the device's opening
+    // never waits for the driver's loading.
     auto mixer = std::make_shared<plat::SdlMixerAudio>(dir, plat::SdlMixerAudio::Device::Later);
     mixer->setDecodeThreads(std::max(2u, std::thread::hardware_concurrency() / 2));
     plat::setAudio(mixer);
     std::thread sounds([] {
-        // The decoders it starts inherit the priority.
+        // The readers it starts inherit the priority.
         plat::lowerThreadPriority(kWorkerNice);
         Playsound::ids();
-        plat::startup::mark("sounds decoded");
+        plat::startup::mark("sounds read");
     });
 
     std::string error;

@@ -5,7 +5,7 @@
 # Stops with status 2 unless BUILD_DIR holds romp and bare_window. Without a display, runs the
 # calling script again under xvfb-run on a SCREEN (WIDTHxHEIGHT) screen, with BUILD_DIR and the
 # ARGs as its arguments. Without a sound card, uses SDL's dummy audio driver, so that the sounds
-# are still decoded and opened.
+# are still read and played.
 bench_setup() {
   local screen=$1 build=$2 exe
   shift

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Start-up time, side by side: process start to the first presented frame of a bare SDL window
-# (bare_window) and of the application (romp: the logo's first frame, with every sound decoded
+# (bare_window) and of the application (romp: the logo's first frame, with every sound read
 # and the first frame's pictures drawn; it also reports when the title screen's pictures and
 # when the last picture of start-up are ready).
 #
@@ -8,7 +8,7 @@
 #
 # BUILD_DIR holds romp and bare_window (default: build). Without a display the script runs
 # itself under xvfb-run, so that starting the X server is not counted. Without a sound card
-# SDL's dummy audio driver is used, so that the sounds are still decoded and opened. Each
+# SDL's dummy audio driver is used, so that the sounds are still read and played. Each
 # launch waits ROMP_BENCH_GAP seconds (0.3) for the X server to settle first.
 set -euo pipefail
 
