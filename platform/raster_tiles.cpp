@@ -1,0 +1,239 @@
+#include "raster_tiles.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <numeric>
+
+namespace plat {
+
+namespace {
+
+using Piece = PictureAsset::Raster::Piece;
+
+enum class Kind : uint8_t { Empty, Column, Full };
+
+// The kept box's pixels, with coordinates clamped to it: what the whole texture's edge
+// clamping would read past its sides.
+struct Box {
+    const std::vector<uint32_t>& px;
+    int w, h;
+    uint32_t at(int x, int y) const {
+        x = std::clamp(x, 0, w - 1), y = std::clamp(y, 0, h - 1);
+        return px[size_t(y) * size_t(w) + size_t(x)];
+    }
+};
+
+// A tile's kind, judged over the tile and the ring of pixels round it, which linear filtering
+// reads at its edges: empty if all of those are transparent, a column if each of their rows is
+// one colour (transparent pixels' bled colours included: filtering mixes them in).
+Kind classify(const Box& b, int x0, int y0, int x1, int y1) {
+    int ex0 = std::max(0, x0 - 1), ey0 = std::max(0, y0 - 1);
+    int ex1 = std::min(b.w, x1 + 1), ey1 = std::min(b.h, y1 + 1);
+    bool empty = true, column = true;
+    for (int y = ey0; y < ey1 && (empty || column); ++y) {
+        const uint32_t* row = &b.px[size_t(y) * size_t(b.w)];
+        uint32_t first = row[ex0];
+        for (int x = ex0; x < ex1; ++x) {
+            empty = empty && !(row[x] >> 24);
+            column = column && row[x] == first;
+        }
+    }
+    return empty ? Kind::Empty : column ? Kind::Column : Kind::Full;
+}
+
+// Whether two column tiles of one tile row have the same column (rows y0 - 1 .. y1).
+bool sameColumn(const Box& b, int xa, int xb, int y0, int y1) {
+    for (int y = std::max(0, y0 - 1); y < std::min(b.h, y1 + 1); ++y)
+        if (b.at(xa, y) != b.at(xb, y)) return false;
+    return true;
+}
+
+// The packed pixels a piece takes, gutters included.
+int packedW(const Piece& p) { return p.column ? 3 : p.w + 2; }
+int packedH(const Piece& p) { return p.h + 2; }
+
+}  // namespace
+
+bool cutIntoPieces(PictureAsset::Raster& r, int side) {
+    if (side <= 0 || !r.ok() || long(r.w) * long(r.h) < kTiledMinPixels) return false;
+    const Box b{r.rgba, r.w, r.h};
+    const int nx = (r.w + side - 1) / side, ny = (r.h + side - 1) / side;
+
+    // Tile rows, each a list of runs along it: pieces one tile high.
+    std::vector<Piece> pieces;
+    std::vector<Piece> prevRow, row;
+    auto closeRow = [&] {
+        // A run below one of the same kind and span lengthens it (down the rows).
+        std::vector<Piece> next;
+        for (Piece& p : row) {
+            auto above = std::find_if(prevRow.begin(), prevRow.end(), [&](const Piece& q) {
+                return q.x == p.x && q.w == p.w && q.column == p.column && q.y + q.h == p.y;
+            });
+            if (above != prevRow.end()) {
+                above->h += p.h;
+                next.push_back(*above);
+                prevRow.erase(above);
+            } else {
+                next.push_back(p);
+            }
+        }
+        // Runs that were not continued are done.
+        pieces.insert(pieces.end(), prevRow.begin(), prevRow.end());
+        prevRow = std::move(next);
+        row.clear();
+    };
+    for (int j = 0; j < ny; ++j) {
+        int y0 = j * side, y1 = std::min(r.h, y0 + side);
+        Kind runKind = Kind::Empty;
+        for (int i = 0; i < nx; ++i) {
+            int x0 = i * side, x1 = std::min(r.w, x0 + side);
+            Kind k = classify(b, x0, y0, x1, y1);
+            bool extend = k != Kind::Empty && k == runKind &&
+                          (k == Kind::Full || sameColumn(b, row.back().x, x0, y0, y1));
+            if (extend) {
+                row.back().w = x1 - row.back().x;
+            } else if (k != Kind::Empty) {
+                Piece p;
+                p.x = x0, p.y = y0, p.w = x1 - x0, p.h = y1 - y0;
+                p.column = k == Kind::Column;
+                row.push_back(p);
+            }
+            runKind = k;
+        }
+        closeRow();
+    }
+    closeRow();  // the last row's runs are done too
+
+    // Worth it only when the packed pixels are at most three quarters of the box.
+    size_t area = 0;
+    int widest = 1;
+    for (const Piece& p : pieces) {
+        area += size_t(packedW(p)) * size_t(packedH(p));
+        widest = std::max(widest, packedW(p));
+    }
+    if (area * 4 > size_t(r.w) * size_t(r.h) * 3) return false;
+
+    // Bottom-left on a skyline, tallest pieces first, on a width near the square's: long
+    // columns and wide runs share the packed pixels without leaving shelves' gaps.
+    std::vector<size_t> order(pieces.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t c) { return packedH(pieces[a]) > packedH(pieces[c]); });
+    const int texW = std::max(widest, int(std::ceil(std::sqrt(double(area)) * 1.1)));
+    std::vector<int> top(size_t(texW), 0);  // the first free row of each packed column
+    int texH = 0;
+    for (size_t i : order) {
+        Piece& p = pieces[i];
+        const int pw = packedW(p);
+        int bestX = 0, bestY = -1;
+        for (int x = 0; x + pw <= texW; ++x) {
+            // Only where the skyline steps can a lower place begin.
+            if (x > 0 && top[size_t(x)] == top[size_t(x) - 1]) continue;
+            int y = *std::max_element(top.begin() + x, top.begin() + x + pw);
+            if (bestY < 0 || y < bestY) bestX = x, bestY = y;
+        }
+        p.tx = bestX + 1, p.ty = bestY + 1;
+        std::fill(top.begin() + bestX, top.begin() + bestX + pw, bestY + packedH(p));
+        texH = std::max(texH, bestY + packedH(p));
+    }
+
+    std::vector<uint32_t> packed(size_t(texW) * size_t(texH), 0);
+    for (const Piece& p : pieces) {
+        int pw = packedW(p), ph = packedH(p);
+        for (int dy = 0; dy < ph; ++dy) {
+            uint32_t* out = &packed[size_t(p.ty - 1 + dy) * size_t(texW) + size_t(p.tx - 1)];
+            int sy = p.y - 1 + dy;
+            if (p.column) {
+                // Each row is one colour: the gutter columns repeat the piece's.
+                out[0] = out[1] = out[2] = b.at(p.x, sy);
+            } else {
+                for (int dx = 0; dx < pw; ++dx) out[dx] = b.at(p.x - 1 + dx, sy);
+            }
+        }
+    }
+    r.rgba = std::move(packed);
+    r.texW = texW, r.texH = texH;
+    r.pieces = std::move(pieces);
+    return true;
+}
+
+PieceMesh meshOf(const PictureAsset::Raster& r) {
+    PieceMesh m;
+    if (r.pieces.empty() || r.fullW <= 0 || r.fullH <= 0 || r.texW <= 0 || r.texH <= 0) return m;
+    // Every piece's corners, by row and by column.
+    std::map<int, std::vector<int>> byRow, byColumn;
+    for (const Piece& p : r.pieces)
+        for (int cy : {p.y, p.y + p.h})
+            for (int cx : {p.x, p.x + p.w}) byRow[cy].push_back(cx), byColumn[cx].push_back(cy);
+    for (auto* lines : {&byRow, &byColumn})
+        for (auto& [at, list] : *lines) {
+            std::sort(list.begin(), list.end());
+            list.erase(std::unique(list.begin(), list.end()), list.end());
+        }
+    // Corners strictly between a and b on a line, in order from a to b.
+    auto between = [](const std::map<int, std::vector<int>>& lines, int line, int a, int b, std::vector<int>& out) {
+        out.clear();
+        auto it = lines.find(line);
+        if (it == lines.end()) return;
+        int lo = std::min(a, b), hi = std::max(a, b);
+        for (auto c = std::upper_bound(it->second.begin(), it->second.end(), lo); c != it->second.end() && *c < hi; ++c)
+            out.push_back(*c);
+        if (a > b) std::reverse(out.begin(), out.end());
+    };
+    std::vector<std::pair<int, int>> ring;  // the piece's outline, clockwise, kept-box pixels
+    std::vector<int> on;
+    for (const Piece& p : r.pieces) {
+        const int x1 = p.x + p.w, y1 = p.y + p.h;
+        ring.clear();
+        auto side = [&](int fromX, int fromY, int toX, int toY) {
+            ring.emplace_back(fromX, fromY);
+            if (fromY == toY) {
+                between(byRow, fromY, fromX, toX, on);
+                for (int x : on) ring.emplace_back(x, fromY);
+            } else {
+                between(byColumn, fromX, fromY, toY, on);
+                for (int y : on) ring.emplace_back(fromX, y);
+            }
+        };
+        side(p.x, p.y, x1, p.y);
+        side(x1, p.y, x1, y1);
+        side(x1, y1, p.x, y1);
+        side(p.x, y1, p.x, p.y);
+        // A point of the piece (kept-box pixels, fractions allowed) as a vertex.
+        auto vertex = [&](double x, double y) {
+            double fx = (x - p.x) / p.w, fy = (y - p.y) / p.h;
+            double s = p.column ? p.tx + fx : p.tx + (x - p.x), t = p.ty + (y - p.y);
+            m.vertices.push_back({(r.x0 + x) / r.fullW, (r.y0 + y) / r.fullH, float(s / r.texW), float(t / r.texH)});
+        };
+        const int base = int(m.vertices.size());
+        if (ring.size() == 4) {
+            for (auto [x, y] : ring) vertex(x, y);
+            for (int k : {0, 1, 2, 0, 2, 3}) m.indices.push_back(base + k);
+            continue;
+        }
+        // A fan round the centre: every side's corners are vertices, and no triangle is flat.
+        vertex(p.x + p.w / 2.0, p.y + p.h / 2.0);
+        for (auto [x, y] : ring) vertex(x, y);
+        const int n = int(ring.size());
+        for (int i = 0; i < n; ++i)
+            for (int k : {0, 1 + i, 1 + (i + 1) % n}) m.indices.push_back(base + k);
+    }
+    return m;
+}
+
+std::vector<uint32_t> joinPieces(const PictureAsset::Raster& r) {
+    if (r.pieces.empty()) return r.rgba;
+    std::vector<uint32_t> out(size_t(r.w) * size_t(r.h), 0);
+    for (const Piece& p : r.pieces)
+        for (int y = 0; y < p.h; ++y) {
+            const uint32_t* in = &r.rgba[size_t(p.ty + y) * size_t(r.texW) + size_t(p.tx)];
+            uint32_t* to = &out[size_t(p.y + y) * size_t(r.w) + size_t(p.x)];
+            if (p.column)
+                std::fill(to, to + p.w, in[0]);
+            else
+                std::copy(in, in + p.w, to);
+        }
+    return out;
+}
+
+}  // namespace plat
