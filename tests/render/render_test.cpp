@@ -414,8 +414,7 @@ TEST_F(RenderTest, APictureIsRasterisedAgainWhenTheWindowGrows) {
     r.render(*stage);
     EXPECT_EQ(r.rasterScale(), 2);
     ASSERT_TRUE(r.resident(red));
-    // At 2x the flat square is large enough to be kept as one stretched column.
-    EXPECT_LT(r.resident(red)->w, 100);
+    EXPECT_EQ(r.resident(red)->w, 200);
     EXPECT_EQ(r.resident(red)->scale, 2);
     EXPECT_TRUE(near(t.at(600, 600), kRed));
     EXPECT_TRUE(near(t.at(710, 600), kWhite));
