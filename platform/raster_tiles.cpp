@@ -11,6 +11,9 @@ namespace {
 
 using Piece = PictureAsset::Raster::Piece;
 
+// The most tiles a piece spans along a row (whole tiles) or down the rows (any).
+constexpr int kMaxRun = 8;
+
 enum class Kind : uint8_t { Empty, Column, Full };
 
 // The kept box's pixels, with coordinates clamped to it: what the whole texture's edge
@@ -68,7 +71,8 @@ bool cutIntoPieces(PictureAsset::Raster& r, int side) {
         std::vector<Piece> next;
         for (Piece& p : row) {
             auto above = std::find_if(prevRow.begin(), prevRow.end(), [&](const Piece& q) {
-                return q.x == p.x && q.w == p.w && q.column == p.column && q.y + q.h == p.y;
+                return q.x == p.x && q.w == p.w && q.column == p.column && q.y + q.h == p.y &&
+                       q.h + p.h <= kMaxRun * side;
             });
             if (above != prevRow.end()) {
                 above->h += p.h;
@@ -89,8 +93,11 @@ bool cutIntoPieces(PictureAsset::Raster& r, int side) {
         for (int i = 0; i < nx; ++i) {
             int x0 = i * side, x1 = std::min(r.w, x0 + side);
             Kind k = classify(b, x0, y0, x1, y1);
+            // A run of whole tiles stops at kMaxRun tiles: pieces stay small enough to pack
+            // tightly (a column costs three packed pixels a row however long its run is).
             bool extend = k != Kind::Empty && k == runKind &&
-                          (k == Kind::Full || sameColumn(b, row.back().x, x0, y0, y1));
+                          (k == Kind::Full ? x1 - row.back().x <= kMaxRun * side
+                                           : sameColumn(b, row.back().x, x0, y0, y1));
             if (extend) {
                 row.back().w = x1 - row.back().x;
             } else if (k != Kind::Empty) {
@@ -137,6 +144,8 @@ bool cutIntoPieces(PictureAsset::Raster& r, int side) {
         texH = std::max(texH, bestY + packedH(p));
     }
 
+    // Packing leaves gaps: what counts is the packed pixels' size.
+    if (size_t(texW) * size_t(texH) * 4 > size_t(r.w) * size_t(r.h) * 3) return false;
     std::vector<uint32_t> packed(size_t(texW) * size_t(texH), 0);
     for (const Piece& p : pieces) {
         int pw = packedW(p), ph = packedH(p);
