@@ -11,7 +11,7 @@ namespace {
 
 using Piece = PictureAsset::Raster::Piece;
 
-// The most tiles a piece spans along a row (whole tiles) or down the rows (any).
+// The most whole tiles a piece spans along a row.
 constexpr int kMaxRun = 8;
 
 enum class Kind : uint8_t { Empty, Column, Full };
@@ -64,27 +64,11 @@ bool cutIntoPieces(PictureAsset::Raster& r, int side) {
     const int nx = (r.w + side - 1) / side, ny = (r.h + side - 1) / side;
 
     // Tile rows, each a list of runs along it: pieces one tile high.
-    std::vector<Piece> pieces;
-    std::vector<Piece> prevRow, row;
+    std::vector<Piece> pieces, row;
+    // Pieces stay one tile row high: a piece's left and right neighbours then share its
+    // corners, and only its top and bottom sides can meet another's corner (see meshOf).
     auto closeRow = [&] {
-        // A run below one of the same kind and span lengthens it (down the rows).
-        std::vector<Piece> next;
-        for (Piece& p : row) {
-            auto above = std::find_if(prevRow.begin(), prevRow.end(), [&](const Piece& q) {
-                return q.x == p.x && q.w == p.w && q.column == p.column && q.y + q.h == p.y &&
-                       q.h + p.h <= kMaxRun * side;
-            });
-            if (above != prevRow.end()) {
-                above->h += p.h;
-                next.push_back(*above);
-                prevRow.erase(above);
-            } else {
-                next.push_back(p);
-            }
-        }
-        // Runs that were not continued are done.
-        pieces.insert(pieces.end(), prevRow.begin(), prevRow.end());
-        prevRow = std::move(next);
+        pieces.insert(pieces.end(), row.begin(), row.end());
         row.clear();
     };
     for (int j = 0; j < ny; ++j) {
@@ -110,7 +94,6 @@ bool cutIntoPieces(PictureAsset::Raster& r, int side) {
         }
         closeRow();
     }
-    closeRow();  // the last row's runs are done too
 
     // Worth it only when the packed pixels are at most three quarters of the box.
     size_t area = 0;
@@ -169,63 +152,50 @@ bool cutIntoPieces(PictureAsset::Raster& r, int side) {
 PieceMesh meshOf(const PictureAsset::Raster& r) {
     PieceMesh m;
     if (r.pieces.empty() || r.fullW <= 0 || r.fullH <= 0 || r.texW <= 0 || r.texH <= 0) return m;
-    // Every piece's corners, by row and by column.
-    std::map<int, std::vector<int>> byRow, byColumn;
+    // Every piece's corners, by row: pieces are one tile row high, so a corner can only lie on
+    // the top or bottom side of another piece.
+    std::map<int, std::vector<int>> byRow;
     for (const Piece& p : r.pieces)
-        for (int cy : {p.y, p.y + p.h})
-            for (int cx : {p.x, p.x + p.w}) byRow[cy].push_back(cx), byColumn[cx].push_back(cy);
-    for (auto* lines : {&byRow, &byColumn})
-        for (auto& [at, list] : *lines) {
-            std::sort(list.begin(), list.end());
-            list.erase(std::unique(list.begin(), list.end()), list.end());
-        }
-    // Corners strictly between a and b on a line, in order from a to b.
-    auto between = [](const std::map<int, std::vector<int>>& lines, int line, int a, int b, std::vector<int>& out) {
-        out.clear();
-        auto it = lines.find(line);
-        if (it == lines.end()) return;
-        int lo = std::min(a, b), hi = std::max(a, b);
-        for (auto c = std::upper_bound(it->second.begin(), it->second.end(), lo); c != it->second.end() && *c < hi; ++c)
-            out.push_back(*c);
-        if (a > b) std::reverse(out.begin(), out.end());
+        for (int cy : {p.y, p.y + p.h}) byRow[cy].push_back(p.x), byRow[cy].push_back(p.x + p.w);
+    for (auto& [at, list] : byRow) {
+        std::sort(list.begin(), list.end());
+        list.erase(std::unique(list.begin(), list.end()), list.end());
+    }
+    // A side's points from x0 to x1 on row y: its ends and the corners between them.
+    auto side = [&](int y, int x0, int x1, std::vector<int>& out) {
+        out.assign(1, x0);
+        const std::vector<int>& list = byRow[y];
+        for (auto c = std::upper_bound(list.begin(), list.end(), x0); c != list.end() && *c < x1; ++c) out.push_back(*c);
+        out.push_back(x1);
     };
-    std::vector<std::pair<int, int>> ring;  // the piece's outline, clockwise, kept-box pixels
-    std::vector<int> on;
+    std::vector<int> top, bottom;
     for (const Piece& p : r.pieces) {
-        const int x1 = p.x + p.w, y1 = p.y + p.h;
-        ring.clear();
-        auto side = [&](int fromX, int fromY, int toX, int toY) {
-            ring.emplace_back(fromX, fromY);
-            if (fromY == toY) {
-                between(byRow, fromY, fromX, toX, on);
-                for (int x : on) ring.emplace_back(x, fromY);
-            } else {
-                between(byColumn, fromX, fromY, toY, on);
-                for (int y : on) ring.emplace_back(fromX, y);
-            }
-        };
-        side(p.x, p.y, x1, p.y);
-        side(x1, p.y, x1, y1);
-        side(x1, y1, p.x, y1);
-        side(p.x, y1, p.x, p.y);
-        // A point of the piece (kept-box pixels, fractions allowed) as a vertex.
-        auto vertex = [&](double x, double y) {
-            double fx = (x - p.x) / p.w, fy = (y - p.y) / p.h;
+        const int y1 = p.y + p.h;
+        side(p.y, p.x, p.x + p.w, top);
+        side(y1, p.x, p.x + p.w, bottom);
+        auto vertex = [&](int x, int y) {
+            double fx = double(x - p.x) / p.w;
             double s = p.column ? p.tx + fx : p.tx + (x - p.x), t = p.ty + (y - p.y);
-            m.vertices.push_back({(r.x0 + x) / r.fullW, (r.y0 + y) / r.fullH, float(s / r.texW), float(t / r.texH)});
+            m.vertices.push_back({double(r.x0 + x) / r.fullW, double(r.y0 + y) / r.fullH, float(s / r.texW),
+                                  float(t / r.texH)});
         };
-        const int base = int(m.vertices.size());
-        if (ring.size() == 4) {
-            for (auto [x, y] : ring) vertex(x, y);
-            for (int k : {0, 1, 2, 0, 2, 3}) m.indices.push_back(base + k);
-            continue;
+        // A strip from left to right between the two sides: thin triangles, each over its own
+        // part of the piece, two for a piece without such corners.
+        const int base = int(m.vertices.size()), nt = int(top.size());
+        for (int x : top) vertex(x, p.y);
+        for (int x : bottom) vertex(x, y1);
+        size_t i = 0, j = 0;
+        while (i + 1 < top.size() || j + 1 < bottom.size()) {
+            bool alongTop = j + 1 == bottom.size() || (i + 1 < top.size() && top[i + 1] <= bottom[j + 1]);
+            int a = base + int(i), b = base + nt + int(j);
+            if (alongTop) {
+                for (int k : {a, a + 1, b}) m.indices.push_back(k);
+                ++i;
+            } else {
+                for (int k : {a, b + 1, b}) m.indices.push_back(k);
+                ++j;
+            }
         }
-        // A fan round the centre: every side's corners are vertices, and no triangle is flat.
-        vertex(p.x + p.w / 2.0, p.y + p.h / 2.0);
-        for (auto [x, y] : ring) vertex(x, y);
-        const int n = int(ring.size());
-        for (int i = 0; i < n; ++i)
-            for (int k : {0, 1 + i, 1 + (i + 1) % n}) m.indices.push_back(base + k);
     }
     return m;
 }

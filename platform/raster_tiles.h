@@ -17,8 +17,8 @@ bool cutIntoPieces(PictureAsset::Raster& r, int side);
 
 // The triangles that draw a cut raster's pieces. Where a piece's corner lies on the side of
 // another, that side gets a vertex there too: rasterisers snap vertices to their grid, and a
-// corner left in the middle of a neighbour's side (a T-junction) opens pinholes along it. A
-// piece with such vertices is drawn as a fan round its centre, the others as two triangles.
+// corner left in the middle of a neighbour's side (a T-junction) opens pinholes along it. Each
+// piece is a strip of triangles between its top and bottom sides: two without such corners.
 struct PieceMesh {
     struct Vertex {
         double u, v;  // fractions of the whole picture's sides
