@@ -11,8 +11,10 @@ namespace {
 
 using Piece = PictureAsset::Raster::Piece;
 
-// The most whole tiles a piece spans along a row.
-constexpr int kMaxRun = 8;
+// Pixels a cut raster must save for each of its pieces, which costs triangles in every frame
+// (measured on the busy park with OpenGL: cutting its 1x background, 3,100 pixels saved a
+// piece, made the frame 10 % slower for 1.9 MB saved).
+constexpr size_t kMinSavedPerPiece = 64 * 64;
 
 enum class Kind : uint8_t { Empty, Column, Full };
 
@@ -77,11 +79,8 @@ bool cutIntoPieces(PictureAsset::Raster& r, int side) {
         for (int i = 0; i < nx; ++i) {
             int x0 = i * side, x1 = std::min(r.w, x0 + side);
             Kind k = classify(b, x0, y0, x1, y1);
-            // A run of whole tiles stops at kMaxRun tiles: pieces stay small enough to pack
-            // tightly (a column costs three packed pixels a row however long its run is).
-            bool extend = k != Kind::Empty && k == runKind &&
-                          (k == Kind::Full ? x1 - row.back().x <= kMaxRun * side
-                                           : sameColumn(b, row.back().x, x0, y0, y1));
+            // Runs of whole tiles, and of column tiles with the same column, are one piece.
+            bool extend = k != Kind::Empty && k == runKind && (k == Kind::Full || sameColumn(b, row.back().x, x0, y0, y1));
             if (extend) {
                 row.back().w = x1 - row.back().x;
             } else if (k != Kind::Empty) {
@@ -127,8 +126,10 @@ bool cutIntoPieces(PictureAsset::Raster& r, int side) {
         texH = std::max(texH, bestY + packedH(p));
     }
 
-    // Packing leaves gaps: what counts is the packed pixels' size.
-    if (size_t(texW) * size_t(texH) * 4 > size_t(r.w) * size_t(r.h) * 3) return false;
+    // Packing leaves gaps: what counts is the packed pixels' size. Each piece costs a few
+    // triangles in every frame that draws it: it must save kMinSavedPerPiece pixels for that.
+    const size_t box = size_t(r.w) * size_t(r.h), packedSize = size_t(texW) * size_t(texH);
+    if (packedSize * 4 > box * 3 || box - packedSize < kMinSavedPerPiece * pieces.size()) return false;
     std::vector<uint32_t> packed(size_t(texW) * size_t(texH), 0);
     for (const Piece& p : pieces) {
         int pw = packedW(p), ph = packedH(p);

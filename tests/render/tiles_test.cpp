@@ -25,7 +25,7 @@ std::shared_ptr<PictureAsset> landscape(int tileSide) {
     auto a = std::make_shared<PictureAsset>();
     a->id = "landscape";
     a->file = ROMP_RENDER_FIXTURES "landscape.svg";
-    a->width = 400, a->height = 300, a->originX = 200, a->originY = 150;
+    a->width = 800, a->height = 600, a->originX = 400, a->originY = 300;
     a->tileSide = tileSide;
     return a;
 }
@@ -96,7 +96,7 @@ TEST(Tiles, PiecesCoverEveryDrawnPixelOnceAndFilterAsTheWholeRaster) {
         EXPECT_LT(worst, 1e-6);
         // The hit mask comes from the pixels as drawn, before cutting.
         EXPECT_TRUE(tiledAsset->opaqueAt(-150, -100));   // sky
-        EXPECT_FALSE(tiledAsset->opaqueAt(150, 100));    // right of the ground
+        EXPECT_FALSE(tiledAsset->opaqueAt(350, 250));    // right of the ground
     }
 }
 
@@ -107,11 +107,10 @@ TEST(Tiles, TheMeshHasNoCornerInTheMiddleOfAnotherTrianglesSide) {
     ASSERT_FALSE(r->pieces.empty());
     PieceMesh m = meshOf(*r);
     ASSERT_EQ(m.indices.size() % 3, 0u);
-    // Back to half raster pixels, where every vertex is on the grid (a fan's centre may be
-    // half-way across a pixel).
+    // Back to raster pixels, where every vertex is on the pixel grid.
     std::vector<std::pair<long, long>> at;
     for (const auto& v : m.vertices) {
-        double x = v.u * r->fullW * 2, y = v.v * r->fullH * 2;
+        double x = v.u * r->fullW, y = v.v * r->fullH;
         EXPECT_NEAR(x, std::round(x), 1e-6);
         EXPECT_NEAR(y, std::round(y), 1e-6);
         at.emplace_back(std::lround(x), std::lround(y));
@@ -128,7 +127,7 @@ TEST(Tiles, TheMeshHasNoCornerInTheMiddleOfAnotherTrianglesSide) {
             }
         }
     EXPECT_EQ(junctions, 0);
-    // Every triangle has an area: none is left over from cutting a side with many corners.
+    // Every triangle has an area: none is left flat by a side with many corners.
     for (size_t t = 0; t < m.indices.size(); t += 3) {
         auto a = at[size_t(m.indices[t])], b = at[size_t(m.indices[t + 1])], c = at[size_t(m.indices[t + 2])];
         EXPECT_NE((b.first - a.first) * (c.second - a.second) - (b.second - a.second) * (c.first - a.first), 0);
@@ -138,9 +137,9 @@ TEST(Tiles, TheMeshHasNoCornerInTheMiddleOfAnotherTrianglesSide) {
 TEST(Tiles, SmallOrBusyRastersStayWhole) {
     // Under 128 x 128 raster pixels: no gain worth the quads.
     auto small = landscape(32);
-    EXPECT_TRUE(small->raster(0.25)->pieces.empty());
+    EXPECT_TRUE(small->raster(0.125)->pieces.empty());
     // Cut in tiles as large as the picture, nothing is left out: not a quarter smaller.
-    auto coarse = landscape(512);
+    auto coarse = landscape(1024);
     EXPECT_TRUE(coarse->raster(1)->pieces.empty());
 }
 
@@ -169,8 +168,10 @@ TEST(Tiles, TheSoftwareRendererDrawsACutPictureExactlyAsTheWholeOne) {
     } cases[] = {
         {"at its own scale", 1, 0, 1, false},
         {"at 2x", 2, 0, 1, false},
-        {"scaled and turned", 1, 23, 1.37, false},
-        {"tinted", 1, 10, 1.1, true},
+        // Kept inside the target: SDL's software renderer reads outside a texture for a
+        // triangle that crosses the target's edge.
+        {"scaled and turned", 1, 23, 0.8, false},
+        {"tinted", 1, 10, 0.9, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

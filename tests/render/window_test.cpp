@@ -222,7 +222,7 @@ TEST(TilesOnOpenGL, ACutPictureFiltersAsTheWholeOneScaledAndTurned) {
     auto landscape = [](int tileSide) {
         auto a = std::make_shared<PictureAsset>();
         a->file = ROMP_RENDER_FIXTURES "landscape.svg";
-        a->width = 400, a->height = 300, a->originX = 200, a->originY = 150;
+        a->width = 800, a->height = 600, a->originX = 400, a->originY = 300;
         a->tileSide = tileSide;
         return a;
     };
