@@ -58,53 +58,49 @@ bool sameColumn(const Box& b, int xa, int xb, int y0, int y1) {
 int packedW(const Piece& p) { return p.column ? 3 : p.w + 2; }
 int packedH(const Piece& p) { return p.h + 2; }
 
-}  // namespace
+// The pieces of the kept box in tiles of `side` pixels, and where they are packed.
+struct Plan {
+    std::vector<Piece> pieces;
+    int texW = 0, texH = 0;
+    // Pixels saved, less what the pieces cost to draw (kMinSavedPerPiece each).
+    long gain() const {
+        return -long(texW) * long(texH) - long(kMinSavedPerPiece) * long(pieces.size());
+    }
+};
 
-bool cutIntoPieces(PictureAsset::Raster& r, int side) {
-    if (side <= 0 || !r.ok() || long(r.w) * long(r.h) < kTiledMinPixels) return false;
-    const Box b{r.rgba, r.w, r.h};
-    const int nx = (r.w + side - 1) / side, ny = (r.h + side - 1) / side;
-
-    // Tile rows, each a list of runs along it: pieces one tile high.
-    std::vector<Piece> pieces, row;
+Plan plan(const Box& b, int side) {
+    Plan out;
+    const int nx = (b.w + side - 1) / side, ny = (b.h + side - 1) / side;
     // Pieces stay one tile row high: a piece's left and right neighbours then share its
     // corners, and only its top and bottom sides can meet another's corner (see meshOf).
-    auto closeRow = [&] {
-        pieces.insert(pieces.end(), row.begin(), row.end());
-        row.clear();
-    };
+    std::vector<Piece>& pieces = out.pieces;
     for (int j = 0; j < ny; ++j) {
-        int y0 = j * side, y1 = std::min(r.h, y0 + side);
+        int y0 = j * side, y1 = std::min(b.h, y0 + side);
         Kind runKind = Kind::Empty;
         for (int i = 0; i < nx; ++i) {
-            int x0 = i * side, x1 = std::min(r.w, x0 + side);
+            int x0 = i * side, x1 = std::min(b.w, x0 + side);
             Kind k = classify(b, x0, y0, x1, y1);
             // Runs of whole tiles, and of column tiles with the same column, are one piece.
-            bool extend = k != Kind::Empty && k == runKind && (k == Kind::Full || sameColumn(b, row.back().x, x0, y0, y1));
+            bool extend = k != Kind::Empty && k == runKind &&
+                          (k == Kind::Full || sameColumn(b, pieces.back().x, x0, y0, y1));
             if (extend) {
-                row.back().w = x1 - row.back().x;
+                pieces.back().w = x1 - pieces.back().x;
             } else if (k != Kind::Empty) {
                 Piece p;
                 p.x = x0, p.y = y0, p.w = x1 - x0, p.h = y1 - y0;
                 p.column = k == Kind::Column;
-                row.push_back(p);
+                pieces.push_back(p);
             }
             runKind = k;
         }
-        closeRow();
     }
-
-    // Worth it only when the packed pixels are at most three quarters of the box.
     size_t area = 0;
     int widest = 1;
     for (const Piece& p : pieces) {
         area += size_t(packedW(p)) * size_t(packedH(p));
         widest = std::max(widest, packedW(p));
     }
-    if (area * 4 > size_t(r.w) * size_t(r.h) * 3) return false;
-
-    // Bottom-left on a skyline, tallest pieces first, on a width near the square's: long
-    // columns and wide runs share the packed pixels without leaving shelves' gaps.
+    // Bottom-left on a skyline, tallest pieces first, on a width near the square's.
     std::vector<size_t> order(pieces.size());
     std::iota(order.begin(), order.end(), size_t(0));
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t c) { return packedH(pieces[a]) > packedH(pieces[c]); });
@@ -125,11 +121,29 @@ bool cutIntoPieces(PictureAsset::Raster& r, int side) {
         std::fill(top.begin() + bestX, top.begin() + bestX + pw, bestY + packedH(p));
         texH = std::max(texH, bestY + packedH(p));
     }
+    out.texW = texW, out.texH = texH;
+    return out;
+}
 
-    // Packing leaves gaps: what counts is the packed pixels' size. Each piece costs a few
-    // triangles in every frame that draws it: it must save kMinSavedPerPiece pixels for that.
-    const size_t box = size_t(r.w) * size_t(r.h), packedSize = size_t(texW) * size_t(texH);
-    if (packedSize * 4 > box * 3 || box - packedSize < kMinSavedPerPiece * pieces.size()) return false;
+}  // namespace
+
+bool cutIntoPieces(PictureAsset::Raster& r, int side) {
+    if (side <= 0 || !r.ok() || long(r.w) * long(r.h) < kTiledMinPixels) return false;
+    const Box b{r.rgba, r.w, r.h};
+    // Tiles of `side` and of twice that: the smaller leave out more, the larger make fewer
+    // pieces; the one that gains more is kept. Packing leaves gaps: what counts is the packed
+    // pixels' size, at most three quarters of the box's.
+    const long box = long(r.w) * long(r.h);
+    Plan best;
+    long bestGain = 0;
+    for (int s : {side, side * 2}) {
+        Plan p = plan(b, s);
+        long gain = box + p.gain();
+        if (long(p.texW) * long(p.texH) * 4 <= box * 3 && gain > bestGain) best = std::move(p), bestGain = gain;
+    }
+    if (best.pieces.empty()) return false;
+    const std::vector<Piece>& pieces = best.pieces;
+    const int texW = best.texW, texH = best.texH;
     std::vector<uint32_t> packed(size_t(texW) * size_t(texH), 0);
     for (const Piece& p : pieces) {
         int pw = packedW(p), ph = packedH(p);
@@ -146,7 +160,7 @@ bool cutIntoPieces(PictureAsset::Raster& r, int side) {
     }
     r.rgba = std::move(packed);
     r.texW = texW, r.texH = texH;
-    r.pieces = std::move(pieces);
+    r.pieces = std::move(best.pieces);
     return true;
 }
 

@@ -7,7 +7,8 @@ namespace plat {
 // Rasters with fewer kept pixels than this stay whole: their pieces would save little.
 constexpr long kTiledMinPixels = 128 * 128;
 
-// Cuts the raster's kept box into tiles of `side` pixels: tiles that are transparent (and so
+// Cuts the raster's kept box into tiles of `side` pixels, or of twice that where that gains
+// more (pixels saved, less kMinSavedPerPiece a piece): tiles that are transparent (and so
 // are their neighbouring pixels) are left out; tiles whose every row is one colour become one
 // column stretched over the tile; the others are kept whole. Neighbouring tiles of a kind are
 // merged (runs along a row, then runs of the same span down the rows) so that quads stay few,
