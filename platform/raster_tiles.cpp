@@ -62,9 +62,9 @@ int packedH(const Piece& p) { return p.h + 2; }
 struct Plan {
     std::vector<Piece> pieces;
     int texW = 0, texH = 0;
-    // Pixels saved, less what the pieces cost to draw (kMinSavedPerPiece each).
-    long gain() const {
-        return -long(texW) * long(texH) - long(kMinSavedPerPiece) * long(pieces.size());
+    // Pixels saved on a box of `box` pixels, less what the pieces cost to draw.
+    long gain(long box) const {
+        return box - long(texW) * long(texH) - long(kMinSavedPerPiece) * long(pieces.size());
     }
 };
 
@@ -138,7 +138,7 @@ bool cutIntoPieces(PictureAsset::Raster& r, int side) {
     long bestGain = 0;
     for (int s : {side, side * 2}) {
         Plan p = plan(b, s);
-        long gain = box + p.gain();
+        long gain = p.gain(box);
         if (long(p.texW) * long(p.texH) * 4 <= box * 3 && gain > bestGain) best = std::move(p), bestGain = gain;
     }
     if (best.pieces.empty()) return false;

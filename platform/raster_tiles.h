@@ -8,12 +8,12 @@ namespace plat {
 constexpr long kTiledMinPixels = 128 * 128;
 
 // Cuts the raster's kept box into tiles of `side` pixels, or of twice that where that gains
-// more (pixels saved, less kMinSavedPerPiece a piece): tiles that are transparent (and so
-// are their neighbouring pixels) are left out; tiles whose every row is one colour become one
-// column stretched over the tile; the others are kept whole. Neighbouring tiles of a kind are
-// merged (runs along a row, then runs of the same span down the rows) so that quads stay few,
-// and the pieces are packed into `rgba` (see Raster::Piece). A raster that is small or that
-// this would not make smaller by a quarter is left as it is. Returns whether it was cut.
+// more: tiles that are transparent (and so are the pixels round them) are left out; tiles whose
+// every row is one colour become one column stretched over the tile; the others are kept
+// whole. Runs of whole tiles along a row, and of tiles with the same column, are one piece, so
+// that quads stay few; pieces are one tile row high. They are packed into `rgba` (see
+// Raster::Piece). A raster that is small, that this would not make a quarter smaller, or whose
+// pieces would not save a 64 x 64 square each is left as it is. Returns whether it was cut.
 bool cutIntoPieces(PictureAsset::Raster& r, int side);
 
 // The triangles that draw a cut raster's pieces. Where a piece's corner lies on the side of

@@ -1,5 +1,6 @@
-// Draws the stage with SDL_Renderer: one texture per picture, textured quads batched into
-// SDL_RenderGeometry calls, the 1024 x 768 stage scaled to fit the output with letterboxing.
+// Draws the stage with SDL_Renderer: one texture per picture (a large one packed in pieces,
+// drawn as one quad each), textured quads batched into SDL_RenderGeometry calls, the
+// 1024 x 768 stage scaled to fit the output with letterboxing.
 // Works on any SDL renderer: the window's OpenGL one for play, a software one for screenshots.
 #pragma once
 #include <atomic>
