@@ -85,16 +85,31 @@ struct PictureAsset {
     std::string file;       // absolute path of the SVG (or PNG)
     double width = 0, height = 0;
     double originX = 0, originY = 0;  // registration point inside the picture, 1x pixels
+    // Side of the tiles a large raster is cut into, raster pixels; 0 keeps every raster whole.
+    int tileSide = 32;
 
     // Straight-alpha RGBA pixels at `scale` x the stage resolution, cropped to the box of the
     // drawn pixels (with a margin for edge filtering): mostly empty pictures keep only their
-    // drawn part.
+    // drawn part. A large one is kept as pieces: its empty tiles left out, tiles whose rows are
+    // each one colour (skies, flat ground) kept as one column, the rest packed together.
     struct Raster {
+        // A rectangle of the kept box and the packed pixels that fill it. Each piece's packed
+        // pixels have a one-pixel gutter of the picture's own neighbouring pixels round them,
+        // so that linear filtering at its edges reads what the whole raster would.
+        struct Piece {
+            int x = 0, y = 0, w = 0, h = 0;  // in the kept box, raster pixels from (x0, y0)
+            int tx = 0, ty = 0;              // its top-left pixel in the packed pixels
+            // Every row is one colour: the packed pixels are one column (tx), h high, stretched
+            // over w; its gutter columns repeat it.
+            bool column = false;
+        };
         int w = 0, h = 0;          // the kept pixels
         int x0 = 0, y0 = 0;        // where they lie in the whole picture's raster
         int fullW = 0, fullH = 0;  // the whole picture's raster at this scale
         double scale = 1;
-        std::vector<uint32_t> rgba;  // 0xAABBGGRR in memory order R,G,B,A
+        std::vector<uint32_t> rgba;  // 0xAABBGGRR in memory order R,G,B,A; texW x texH
+        int texW = 0, texH = 0;      // the kept box (w x h) when `pieces` is empty, else the packed pixels
+        std::vector<Piece> pieces;   // empty: rgba is the kept box as it is
         bool ok() const { return w > 0 && h > 0; }
         // The kept box in the picture's local space (1x, relative to the registration point).
         Rect localBox(const PictureAsset& a) const;

@@ -15,6 +15,7 @@
 #include "dynlib.h"
 #include "files.h"
 #include "library.h"
+#include "raster_tiles.h"
 
 namespace plat {
 
@@ -269,8 +270,15 @@ std::shared_ptr<PictureAsset::Raster> PictureAsset::make(double scale) const {
         r->w = r->h = r->fullW = r->fullH = 0;
         r->rgba = {};
     }
-    // The hit mask comes from the first raster made, whatever its scale.
+    // The hit mask comes from the first raster made, whatever its scale, from its pixels as
+    // they are before any cutting.
     std::call_once(maskOnce_, [&] { buildMask(*r); });
+    r->texW = r->w, r->texH = r->h;
+    try {
+        cutIntoPieces(*r, tileSide);
+    } catch (const std::bad_alloc&) {
+        // No memory for the packed copy: the raster stays whole.
+    }
     return r;
 }
 

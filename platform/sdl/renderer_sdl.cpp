@@ -8,6 +8,7 @@
 #endif
 
 #include "platform/library.h"
+#include "platform/raster_tiles.h"
 #include "platform/stage.h"
 
 namespace plat {
@@ -74,6 +75,8 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, double rasterScale, Pending pen
     : renderer_(renderer), follow_(!(rasterScale > 0)), rasterScale_(follow_ ? 1.0 : rasterScale),
       pending_(pending) {
     workScale_ = rasterScale_;
+    SDL_RendererInfo info{};
+    software_ = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
 }
 
 SdlRenderer::~SdlRenderer() {
@@ -113,12 +116,24 @@ bool SdlRenderer::upload(const PictureAsset& a, Entry& e, bool coarser) {
     e.queued = false;
     e.failed = !r->ok();
     if (!e.failed) {
-        e.w = r->w, e.h = r->h;
         e.box = r->localBox(a);
         Rect whole = a.localRect();
         e.whole = r->x0 == 0 && r->y0 == 0 && r->w == r->fullW && r->h == r->fullH;
         if (e.whole) e.box = whole;
-        e.tex = makeTexture(renderer_, r->w, r->h, r->rgba.data());
+        e.pieceCount = 0;
+        e.pieces = {};
+        if (!r->pieces.empty() && !software_) {
+            e.whole = false;
+            e.w = r->texW, e.h = r->texH;
+            e.pieces = meshOf(*r);
+            e.pieceCount = int(r->pieces.size());
+            e.tex = makeTexture(renderer_, e.w, e.h, r->rgba.data());
+        } else {
+            // Pieces are put back together for the software renderer: see software_.
+            e.w = r->w, e.h = r->h;
+            e.tex = r->pieces.empty() ? makeTexture(renderer_, e.w, e.h, r->rgba.data())
+                                      : makeTexture(renderer_, e.w, e.h, joinPieces(*r).data());
+        }
         e.failed = e.tex == nullptr;
     }
     // In play the texture is the one copy of the pixels kept: a background thread still on
@@ -137,10 +152,13 @@ SDL_Texture* SdlRenderer::whiteFor(const PictureAsset& a, Entry& e) {
     std::shared_ptr<const PictureAsset::Raster> r = a.rasterIfMade(e.scale);
     bool again = !r;
     if (again) r = a.raster(e.scale);
-    if (r->ok() && r->w == e.w && r->h == e.h) {
-        std::vector<uint32_t> px(r->rgba.size());
-        for (size_t i = 0; i < px.size(); ++i) px[i] = (r->rgba[i] & 0xFF000000u) | 0x00FFFFFFu;
-        e.white = makeTexture(renderer_, r->w, r->h, px.data());
+    // Made again, it is cut the same way: its pixels line up with the texture's.
+    if (r->ok() && (!e.pieceCount || int(r->pieces.size()) == e.pieceCount)) {
+        std::vector<uint32_t> px = e.pieceCount ? r->rgba : joinPieces(*r);
+        if (px.size() == size_t(e.w) * size_t(e.h)) {
+            for (uint32_t& p : px) p = (p & 0xFF000000u) | 0x00FFFFFFu;
+            e.white = makeTexture(renderer_, e.w, e.h, px.data());
+        }
     }
     if (again && pending_ == Pending::Skip) a.forget(e.scale);
     return e.white;
@@ -375,6 +393,7 @@ size_t SdlRenderer::uploadReady(const Library& lib, std::chrono::steady_clock::t
 void SdlRenderer::flush() {
     if (!indices_.empty() && batchTex_) {
         SDL_SetTextureBlendMode(batchTex_, batchBlend_);
+        if (geometryHook_) geometryHook_(batchTex_, batchBlend_, vertices_, indices_);
         SDL_RenderGeometry(renderer_, batchTex_, vertices_.data(), int(vertices_.size()), indices_.data(),
                            int(indices_.size()));
         ++stats_.drawCalls;
@@ -383,35 +402,52 @@ void SdlRenderer::flush() {
     indices_.clear();
 }
 
-void SdlRenderer::draw(const std::vector<DrawItem>& items) {
-    auto addQuad = [&](SDL_Texture* tex, SDL_BlendMode blend, const DrawItem& d, const Rect* box, SDL_Color c) {
-        if (tex != batchTex_ || blend != batchBlend_) {
-            flush();
-            batchTex_ = tex, batchBlend_ = blend;
-        }
-        static const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+void SdlRenderer::addQuad(SDL_Texture* tex, SDL_BlendMode blend, const DrawItem& d, const Entry& e, SDL_Color c) {
+    if (tex != batchTex_ || blend != batchBlend_) {
+        flush();
+        batchTex_ = tex, batchBlend_ = blend;
+    }
+    auto quad = [&](const double at[4][2], const float uv[4][2]) {
         int base = int(vertices_.size());
-        if (box) {
-            // The texture holds only the drawn part of the picture: its corners, placed as
-            // the whole picture's corners place them.
-            Rect whole = d.asset->localRect();
-            double u0 = (box->x - whole.x) / whole.w, v0 = (box->y - whole.y) / whole.h;
-            double u1 = (box->right() - whole.x) / whole.w, v1 = (box->bottom() - whole.y) / whole.h;
-            const double at[4][2] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
-            for (int i = 0; i < 4; ++i) {
-                Point p = view_.toOutput(along(d.corners, at[i][0], at[i][1]));
-                vertices_.push_back({{float(p.x), float(p.y)}, c, {uv[i][0], uv[i][1]}});
-            }
-        } else {
-            for (int i = 0; i < 4; ++i) {
-                Point p = view_.toOutput(d.corners[i]);
-                vertices_.push_back({{float(p.x), float(p.y)}, c, {uv[i][0], uv[i][1]}});
-            }
+        for (int i = 0; i < 4; ++i) {
+            Point p = view_.toOutput(along(d.corners, at[i][0], at[i][1]));
+            vertices_.push_back({{float(p.x), float(p.y)}, c, {uv[i][0], uv[i][1]}});
         }
         for (int k : {0, 1, 2, 0, 2, 3}) indices_.push_back(base + k);
         ++stats_.quads;
     };
+    if (!e.pieces.vertices.empty()) {
+        // Pieces sharing a corner compute it from the same fractions: no cracks between them.
+        int base = int(vertices_.size());
+        for (const PieceMesh::Vertex& v : e.pieces.vertices) {
+            Point p = view_.toOutput(along(d.corners, v.u, v.v));
+            vertices_.push_back({{float(p.x), float(p.y)}, c, {v.s, v.t}});
+        }
+        for (int i : e.pieces.indices) indices_.push_back(base + i);
+        stats_.quads += e.pieceCount;
+        return;
+    }
+    static const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    if (!e.whole) {
+        // The texture holds only the drawn part of the picture: its corners, placed as
+        // the whole picture's corners place them.
+        Rect whole = d.asset->localRect();
+        double u0 = (e.box.x - whole.x) / whole.w, v0 = (e.box.y - whole.y) / whole.h;
+        double u1 = (e.box.right() - whole.x) / whole.w, v1 = (e.box.bottom() - whole.y) / whole.h;
+        const double at[4][2] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
+        quad(at, uv);
+        return;
+    }
+    int base = int(vertices_.size());
+    for (int i = 0; i < 4; ++i) {
+        Point p = view_.toOutput(d.corners[i]);
+        vertices_.push_back({{float(p.x), float(p.y)}, c, {uv[i][0], uv[i][1]}});
+    }
+    for (int k : {0, 1, 2, 0, 2, 3}) indices_.push_back(base + k);
+    ++stats_.quads;
+}
 
+void SdlRenderer::draw(const std::vector<DrawItem>& items) {
     for (const DrawItem& d : items) {
         if (!d.asset) continue;
         const ColorTransform& ct = d.color;
@@ -423,7 +459,6 @@ void SdlRenderer::draw(const std::vector<DrawItem>& items) {
             if (!entries_[d.asset].failed) ++stats_.skipped;
             continue;
         }
-        const Rect* box = e->whole ? nullptr : &e->box;
         // channel * mult + offset, drawn as the picture modulated by the multipliers and then
         // its white version added with the offsets. Negative offsets darken: fold them into
         // the multipliers, which is exact for full channels.
@@ -437,12 +472,12 @@ void SdlRenderer::draw(const std::vector<DrawItem>& items) {
         SDL_Color offColor{unit(off[0]), unit(off[1]), unit(off[2]), a};
         if (hasOff && !hasMult) {
             // A tint: the white picture in the tint colour, transparency kept.
-            if (SDL_Texture* w = whiteFor(*d.asset, *e)) addQuad(w, SDL_BLENDMODE_BLEND, d, box, offColor);
+            if (SDL_Texture* w = whiteFor(*d.asset, *e)) addQuad(w, SDL_BLENDMODE_BLEND, d, *e, offColor);
             continue;
         }
-        addQuad(e->tex, SDL_BLENDMODE_BLEND, d, box, SDL_Color{unit(mult[0]), unit(mult[1]), unit(mult[2]), a});
+        addQuad(e->tex, SDL_BLENDMODE_BLEND, d, *e, SDL_Color{unit(mult[0]), unit(mult[1]), unit(mult[2]), a});
         if (hasOff)
-            if (SDL_Texture* w = whiteFor(*d.asset, *e)) addQuad(w, SDL_BLENDMODE_ADD, d, box, offColor);
+            if (SDL_Texture* w = whiteFor(*d.asset, *e)) addQuad(w, SDL_BLENDMODE_ADD, d, *e, offColor);
     }
     flush();
 }

@@ -1,11 +1,13 @@
-// Draws the stage with SDL_Renderer: one texture per picture, textured quads batched into
-// SDL_RenderGeometry calls, the 1024 x 768 stage scaled to fit the output with letterboxing.
+// Draws the stage with SDL_Renderer: one texture per picture (a large one packed in pieces,
+// drawn as one quad each), textured quads batched into SDL_RenderGeometry calls, the
+// 1024 x 768 stage scaled to fit the output with letterboxing.
 // Works on any SDL renderer: the window's OpenGL one for play, a software one for screenshots.
 #pragma once
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -20,6 +22,7 @@
 #include "platform/geom.h"
 #include "platform/library.h"
 #include "platform/picture_loader.h"
+#include "platform/raster_tiles.h"
 #include "platform/render.h"
 #include "platform/screen_pictures.h"
 
@@ -97,6 +100,11 @@ public:
     }
 
     SDL_Renderer* sdl() const { return renderer_; }
+    // Called with every SDL_RenderGeometry call the renderer makes, before it is made (a
+    // benchmark replays them raw); null for none.
+    using GeometryHook = std::function<void(SDL_Texture*, SDL_BlendMode, const std::vector<SDL_Vertex>&,
+                                            const std::vector<int>&)>;
+    void setGeometryHook(GeometryHook hook) { geometryHook_ = std::move(hook); }
     double rasterScale() const { return rasterScale_; }
 
     // Counts of the latest render, for benchmarks and tests.
@@ -117,10 +125,12 @@ private:
     struct Entry {
         SDL_Texture* tex = nullptr;
         SDL_Texture* white = nullptr;  // made on first tint
-        int w = 0, h = 0;
+        int w = 0, h = 0;     // of the texture
         double scale = 0;     // of the raster the texture was made from
         Rect box;             // the part of the picture the texture covers, local space
         bool whole = true;    // box is the whole picture
+        PieceMesh pieces;     // no vertices: the texture is the box, drawn as one quad
+        int pieceCount = 0;   // of the raster the texture holds, 0 when it holds the box whole
         bool failed = false;  // empty raster or texture refused: draw nothing
         bool queued = false;  // waiting for the background rasteriser
     };
@@ -140,11 +150,16 @@ private:
     void awaitShown(std::chrono::milliseconds limit);
     void workerLoop();
     void flush();
+    void addQuad(SDL_Texture* tex, SDL_BlendMode blend, const DrawItem& d, const Entry& e, SDL_Color c);
 
     SDL_Renderer* renderer_;
     bool follow_;
     double rasterScale_;
     Pending pending_;
+    // SDL's software renderer draws a picture's pieces with pinholes along their shared sides
+    // when turned (its vertices are rounded to whole pixels) and samples the nearest texel,
+    // which needs no gutters: it gets each raster whole, as the screenshots always had.
+    bool software_ = false;
     std::unordered_map<const PictureAsset*, Entry> entries_;
     std::vector<DrawItem> items_;
     StageViewport view_;
@@ -165,6 +180,7 @@ private:
     SDL_BlendMode batchBlend_ = SDL_BLENDMODE_BLEND;
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
+    GeometryHook geometryHook_;
 
     // Background rasterisers for pictures first seen before they were rasterised, at the
     // scale of the moment they start.

@@ -1,6 +1,7 @@
 // Frames of the toy itself, with its own library and classes: the night town's flames
-// (21 live, one new per frame), a firework burst of twenty sparks, a busy park, the busy night
-// town, a busy countryside and a busy beach.
+// (21 live, one new per frame), a firework burst of twenty sparks, a busy park (and its draw
+// calls replayed raw, to compare with), the busy night town, a busy countryside and a busy
+// beach.
 // Each frame: advance, ticks, and a render to an offscreen software target. Also reading the
 // toy's library, the largest file of the start-up.
 //
@@ -48,6 +49,8 @@ struct Offscreen {
     SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
     plat::SdlRenderer renderer{sdl, 1.0, plat::SdlRenderer::Pending::Wait};
     const plat::SdlRenderer::Stats& stats() const { return renderer.stats(); }
+    plat::SdlRenderer& drawer() { return renderer; }
+    SDL_Renderer* output() const { return sdl; }
     ~Offscreen() {
         SDL_DestroyRenderer(sdl);
         SDL_FreeSurface(surface);
@@ -162,6 +165,8 @@ struct OpenGLTarget {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
     const plat::SdlRenderer::Stats& stats() const { return drawer->stats(); }
+    plat::SdlRenderer& renderer() { return *drawer; }
+    SDL_Renderer* output() const { return sdl; }
     void render(const plat::Stage& s) {
         drawer->render(s);
         Uint32 px;
@@ -170,10 +175,52 @@ struct OpenGLTarget {
     }
 };
 
+plat::SdlRenderer& drawerOf(Offscreen& o) { return o.drawer(); }
+plat::SdlRenderer& drawerOf(OpenGLTarget& o) { return o.renderer(); }
+
+// The SDL_RenderGeometry calls of one frame, as the renderer made them.
+struct RecordedFrame {
+    struct Call {
+        SDL_Texture* tex;
+        SDL_BlendMode blend;
+        std::vector<SDL_Vertex> vertices;
+        std::vector<int> indices;
+    };
+    std::vector<Call> calls;
+    uint32_t background = 0;
+    size_t triangles() const {
+        size_t n = 0;
+        for (const Call& c : calls) n += c.indices.size() / 3;
+        return n;
+    }
+};
+
+// What the busy park does each iteration: no frame (the first render only), a frame and its
+// render (the toy), or the first frame's draw calls replayed raw.
+enum class ParkRun { AdvanceAndTicks, Frame, RawReplay };
+
+// The same output as the renderer's: cleared to the stage's colour, the recorded calls, and
+// the read-back that waits for them.
+template <class Output>
+void replay(const RecordedFrame& f, Output& out) {
+    SDL_Renderer* r = out.output();
+    SDL_RenderSetClipRect(r, nullptr);
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(r, Uint8(f.background >> 16), Uint8(f.background >> 8), Uint8(f.background), 255);
+    SDL_RenderClear(r);
+    for (const auto& c : f.calls) {
+        SDL_SetTextureBlendMode(c.tex, c.blend);
+        SDL_RenderGeometry(r, c.tex, c.vertices.data(), int(c.vertices.size()), c.indices.data(), int(c.indices.size()));
+    }
+    Uint32 px;
+    SDL_Rect one{0, 0, 1, 1};
+    SDL_RenderReadPixels(r, &one, SDL_PIXELFORMAT_ABGR8888, &px, 4);
+}
+
 // The park in full swing: every block open, train and car running, five characters aboard
 // rides, the ball bouncing and the locomotive puffing.
 template <class Output>
-void busyPark(benchmark::State& state, bool render, Output& out) {
+void busyPark(benchmark::State& state, ParkRun run, Output& out) {
     Scene s("ACT1");
     plat::Clip& park = *s.clip;
     plat::TouchEvent e;
@@ -189,20 +236,41 @@ void busyPark(benchmark::State& state, bool render, Output& out) {
     };
     for (int i = 0; i < 60; ++i) s.stage->frame();
     out.render(*s.stage);
+    // One frame's draw calls, recorded as the renderer makes them.
+    RecordedFrame recorded;
+    recorded.background = s.stage->backgroundColor;
+    drawerOf(out).setGeometryHook([&](SDL_Texture* t, SDL_BlendMode b, const std::vector<SDL_Vertex>& v,
+                                      const std::vector<int>& i) { recorded.calls.push_back({t, b, v, i}); });
+    out.render(*s.stage);
+    drawerOf(out).setGeometryHook(nullptr);
+    const int quads = out.stats().quads;
     int frame = 0;
     for (auto _ : state) {
+        if (run == ParkRun::RawReplay) {
+            replay(recorded, out);
+            continue;
+        }
         // The ball is thrown up again every four seconds so that it keeps bouncing.
         if (frame++ % 120 == 0) throwBall();
         s.stage->frame();
-        if (render) out.render(*s.stage);
+        if (run == ParkRun::Frame) out.render(*s.stage);
     }
-    state.counters["quads"] = out.stats().quads;
+    state.counters["quads"] = quads;
+    state.counters["triangles"] = double(recorded.triangles());
+    state.counters["calls"] = double(recorded.calls.size());
 }
 void BM_BusyPark(benchmark::State& state) {
     Offscreen out;
-    busyPark(state, true, out);
+    busyPark(state, ParkRun::Frame, out);
 }
 BENCHMARK(BM_BusyPark)->Unit(benchmark::kMillisecond);
+// The draw calls of one busy park frame replayed raw: the toy's frame against this is what
+// its own work (walking the stage, building the batches) adds.
+void BM_BusyParkRawReplay(benchmark::State& state) {
+    Offscreen out;
+    busyPark(state, ParkRun::RawReplay, out);
+}
+BENCHMARK(BM_BusyParkRawReplay)->Unit(benchmark::kMillisecond);
 // On the window's OpenGL renderer, at a window of the stage's size and of twice its pixels.
 void BM_BusyParkOpenGL(benchmark::State& state) {
     OpenGLTarget out(int(1024 * state.range(0)), int(768 * state.range(0)));
@@ -210,13 +278,22 @@ void BM_BusyParkOpenGL(benchmark::State& state) {
         state.SkipWithError("no OpenGL renderer (run under xvfb-run)");
         return;
     }
-    busyPark(state, true, out);
+    busyPark(state, ParkRun::Frame, out);
 }
 BENCHMARK(BM_BusyParkOpenGL)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+void BM_BusyParkOpenGLRawReplay(benchmark::State& state) {
+    OpenGLTarget out(int(1024 * state.range(0)), int(768 * state.range(0)));
+    if (!out.drawer) {
+        state.SkipWithError("no OpenGL renderer (run under xvfb-run)");
+        return;
+    }
+    busyPark(state, ParkRun::RawReplay, out);
+}
+BENCHMARK(BM_BusyParkOpenGLRawReplay)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 // The same frames without drawing: what the toy's own behaviour costs.
 void BM_BusyParkAdvanceAndTicks(benchmark::State& state) {
     Offscreen out;
-    busyPark(state, false, out);
+    busyPark(state, ParkRun::AdvanceAndTicks, out);
 }
 BENCHMARK(BM_BusyParkAdvanceAndTicks)->Unit(benchmark::kMicrosecond);
 

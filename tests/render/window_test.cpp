@@ -12,6 +12,7 @@
 
 #include "platform/runtime.h"
 #include "platform/sdl/app_sdl.h"
+#include "platform/sdl/renderer_sdl.h"
 #include "platform/sdl/screenshot.h"
 #include "platform/stage.h"
 #include "tests/support/temp_dir.h"
@@ -193,6 +194,86 @@ TEST_F(WindowTest, InputReachesTheStageInStageCoordinatesAndBackLeavesUnlessCanc
     }
     EXPECT_EQ(probe->deactivated, 1);
     EXPECT_EQ(probe->backs, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// A picture cut into pieces, drawn by OpenGL with linear filtering, against the same picture
+// kept whole: where they meet, pieces must show no seam, at the raster's own scale and scaled
+// and turned (characters and props are). A hidden window's renderer draws into a target.
+TEST(TilesOnOpenGL, ACutPictureFiltersAsTheWholeOneScaledAndTurned) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no display";
+    setRenderHints();
+    SDL_Window* win = SDL_CreateWindow("tiles", 0, 0, 1024, 768, SDL_WINDOW_HIDDEN);
+    SDL_Renderer* sdl = win ? SDL_CreateRenderer(win, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE) : nullptr;
+    SDL_RendererInfo info{};
+    SDL_Texture* target = nullptr;
+    if (sdl && SDL_GetRendererInfo(sdl, &info) == 0 && std::string(info.name) == "opengl")
+        target = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_TARGET, 1024, 768);
+    if (!target) {
+        if (sdl) SDL_DestroyRenderer(sdl);
+        if (win) SDL_DestroyWindow(win);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        GTEST_SKIP() << "no OpenGL renderer";
+    }
+    SDL_SetRenderTarget(sdl, target);
+    auto landscape = [](int tileSide) {
+        auto a = std::make_shared<PictureAsset>();
+        a->file = ROMP_RENDER_FIXTURES "landscape.svg";
+        a->width = 800, a->height = 600, a->originX = 400, a->originY = 300;
+        a->tileSide = tileSide;
+        return a;
+    };
+    struct Case {
+        const char* name;
+        double rasterScale, rotation, scale;
+        bool tint;
+    } cases[] = {
+        {"at its own scale", 1, 0, 1, false},
+        {"a 2x raster shown at 1x", 2, 0, 1, false},
+        {"scaled and turned", 1, 23, 1.37, false},
+        {"shrunk and turned back", 2, -71, 0.6, false},
+        {"tinted and turned", 1, 10, 1.1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto draw = [&](const std::shared_ptr<PictureAsset>& asset, std::vector<uint8_t>& px, int* quads) {
+            Stage stage(1024, 768, 30);
+            stage.backgroundColor = 0x804020;
+            auto p = std::make_shared<Picture>(asset);
+            p->setX(500), p->setY(380), p->setRotation(c.rotation);
+            p->setScaleX(c.scale), p->setScaleY(c.scale);
+            if (c.tint) p->setColorTransform(ColorTransform::tint(0xFF00FF));
+            stage.addChild(p);
+            SdlRenderer r(sdl, c.rasterScale, SdlRenderer::Pending::Wait);
+            r.render(stage);
+            *quads = r.stats().quads;
+            px.resize(1024 * 768 * 4);
+            SDL_RenderReadPixels(sdl, nullptr, SDL_PIXELFORMAT_ABGR8888, px.data(), 1024 * 4);
+        };
+        auto wholeAsset = landscape(0), cutAsset = landscape(32);
+        std::vector<uint8_t> whole, cut;
+        int wholeQuads = 0, cutQuads = 0;
+        draw(wholeAsset, whole, &wholeQuads);
+        draw(cutAsset, cut, &cutQuads);
+        EXPECT_EQ(wholeQuads, 1);
+        EXPECT_GT(cutQuads, 4);
+        // A seam or a pinhole shows the brown behind, or a darker line: far from the whole
+        // picture's colour. Only the picture's own outline may differ, by a rounding.
+        int differ = 0;
+        for (size_t i = 0; i < whole.size(); i += 4) {
+            int d = std::max({std::abs(whole[i] - cut[i]), std::abs(whole[i + 1] - cut[i + 1]),
+                              std::abs(whole[i + 2] - cut[i + 2])});
+            differ += d > 3;
+        }
+        EXPECT_LT(differ, 12) << "pixels that differ";
+    }
+    SDL_DestroyTexture(target);
+    SDL_DestroyRenderer(sdl);
+    SDL_DestroyWindow(win);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 }  // namespace
