@@ -239,9 +239,11 @@ PictureAsset::Source& source() {
     return s;
 }
 
-void rasteriseFrom(const PictureAsset& a, PictureAsset::Raster& r) {
-    if (source() && source()(a, r)) return;
+// Whether the raster came from the source (whose own renderer draws from its pages).
+bool rasteriseFrom(const PictureAsset& a, PictureAsset::Raster& r) {
+    if (source() && source()(a, r)) return true;
     rasterise(a, r);
+    return false;
 }
 }  // namespace
 
@@ -264,8 +266,9 @@ std::shared_ptr<PictureAsset::Raster> PictureAsset::make(double scale) const {
     r->scale = scale;
     // Rasters are made on worker threads, which nothing may leave: a picture there is no
     // memory for stays empty.
+    bool sourced = false;
     try {
-        rasteriseFrom(*this, *r);
+        sourced = rasteriseFrom(*this, *r);
     } catch (const std::bad_alloc&) {
         r->w = r->h = r->fullW = r->fullH = 0;
         r->rgba = {};
@@ -274,6 +277,8 @@ std::shared_ptr<PictureAsset::Raster> PictureAsset::make(double scale) const {
     // they are before any cutting.
     std::call_once(maskOnce_, [&] { buildMask(*r); });
     r->texW = r->w, r->texH = r->h;
+    // A source's pictures are drawn from its own pages: their pixels only serve hit tests.
+    if (sourced) return r;
     try {
         cutIntoPieces(*r, tileSide);
     } catch (const std::bad_alloc&) {

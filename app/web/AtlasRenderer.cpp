@@ -8,6 +8,7 @@
 
 #include "platform/library.h"
 #include "platform/picture_loader.h"
+#include "platform/raster_tiles.h"
 #include "platform/stage.h"
 
 namespace romp::web {
@@ -209,9 +210,13 @@ SDL_Texture* AtlasRenderer::looseTexture(const PictureAsset& a, Rect& box) {
         if (l.tex) SDL_DestroyTexture(l.tex);
         l.tex = nullptr;
         l.raster = r;
-        if (r && r->ok() && r->rgba.size() >= size_t(r->w) * size_t(r->h)) {
+        // A large picture may have been cut into pieces: its box is put back together here.
+        std::vector<uint32_t> joined;
+        const std::vector<uint32_t>* px = r ? &r->rgba : nullptr;
+        if (r && !r->pieces.empty()) px = &(joined = plat::joinPieces(*r));
+        if (r && r->ok() && px->size() >= size_t(r->w) * size_t(r->h)) {
             l.tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, r->w, r->h);
-            if (l.tex && SDL_UpdateTexture(l.tex, nullptr, r->rgba.data(), r->w * 4) != 0) {
+            if (l.tex && SDL_UpdateTexture(l.tex, nullptr, px->data(), r->w * 4) != 0) {
                 SDL_DestroyTexture(l.tex);
                 l.tex = nullptr;
             }
