@@ -191,7 +191,9 @@ private:
     std::unordered_map<const PictureAsset*, int> makingNow_;  // taken from the queue, by how many threads
     std::atomic<double> workScale_{1};
     size_t making_ = 0;  // bytes held by the rasters being made
-    static constexpr size_t kMakingBudget = 40u << 20;
+    // Bytes the background may hold in rasters being made at once: a full-stage picture at 2x
+    // (25 MB) is made alone, and a scene's coming in costs 10 MB less at its peak than with 40.
+    static constexpr size_t kMakingBudget = 16u << 20;
     bool stopping_ = false;
     std::vector<std::thread> workers_;
 };
