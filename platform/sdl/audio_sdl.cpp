@@ -197,7 +197,7 @@ bool SdlMixerAudio::openDevice() {
     sdlStarted_ = true;
     // No allowed changes: SDL converts to whatever the device takes, so samples are
     // decoded once in this fixed layout.
-    if (mix.Mix_OpenAudioDevice(format_.rate, format_.format, format_.channels, 1024, nullptr, 0) != 0)
+    if (mix.Mix_OpenAudioDevice(format_.rate, format_.format, format_.channels, kDeviceBufferFrames, nullptr, 0) != 0)
         return false;
     int freq = 0, channels = 0;
     Uint16 fmt = 0;

@@ -72,6 +72,8 @@ public:
     void setDecodeThreads(unsigned n) { threads_ = n; }
     static unsigned defaultDecodeThreads();
     const PcmFormat& format() const { return format_; }
+    // Frames the device takes at each fill.
+    static constexpr int kDeviceBufferFrames = 1024;
 
     // Budget of the decoded samples' cache, in bytes; it is held from the next decode on.
     // Sounds that are playing are never evicted, so the cache can be over it while they play.

@@ -179,10 +179,13 @@ TEST(MixRecording, AFirstPlayStartsAsSoonAsAPlayFromTheCache) {
     for (const Play& p : plays) {
         std::size_t onset = p.before;
         while (onset < s.size() && std::abs(int(s[onset])) <= kThreshold) ++onset;
-        // The voice starts at the first frame the device takes after the call; the limiter's
-        // look-ahead delays the whole mix by kLookAhead - 1 frames.
+        // The voice starts with the first buffer the device takes after the call, or the one
+        // after it when the device's thread was already mixing one (the frame count moves when
+        // a buffer is done); the limiter's look-ahead delays the whole mix by kLookAhead - 1
+        // frames. A decode that made the play wait would start it later still.
         const std::size_t earliest = p.before + lead + plat::SoundMix::kLookAhead - 1;
-        const std::size_t latest = p.after + lead + plat::SoundMix::kLookAhead - 1;
+        const std::size_t latest =
+            p.after + plat::SdlMixerAudio::kDeviceBufferFrames + lead + plat::SoundMix::kLookAhead - 1;
         std::printf("play at frame %llu: onset %+lld frames from the earliest it can be (call took %llu frames)\n",
                     static_cast<unsigned long long>(p.before), static_cast<long long>(onset - earliest),
                     static_cast<unsigned long long>(p.after - p.before));
