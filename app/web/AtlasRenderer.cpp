@@ -31,7 +31,6 @@ Point along(const Point c[4], double u, double v) {
 const AtlasPages::Place kWholeTexture{0, 0, 0, 1, 1};
 const AtlasPages::Page kWholePage{"", 1, 1, ""};
 
-Uint8 unit(double v) { return Uint8(std::lround(std::clamp(v, 0.0, 1.0) * 255)); }
 
 // How long a screen's first frame waits for pages not decoded yet (as the desktop waits for
 // its pictures): one longer frame while the transition covers it, not a stall.
@@ -371,10 +370,8 @@ void AtlasRenderer::draw(const std::vector<DrawItem>& items) {
 
     for (const DrawItem& d : items) {
         if (!d.asset) continue;
-        const plat::ColorTransform& ct = d.color;
-        // An alpha offset cannot be applied per pixel here: fold it into the multiplier.
-        double alpha = ct.alphaMultiplier + ct.alphaOffset / 255.0;
-        if (alpha <= 0) continue;
+        const plat::QuadColours qc = plat::quadColours(d.color);
+        if (!qc.shown) continue;
         const Slot& s = slotFor(*d.asset);
         if (!s.place) {
             // Not in the atlases: drawn from a texture of its own, with its colour multipliers
@@ -382,9 +379,7 @@ void AtlasRenderer::draw(const std::vector<DrawItem>& items) {
             Rect box;
             if (SDL_Texture* t = looseTexture(*d.asset, box)) {
                 Slot own{&kWholeTexture, box, false};
-                const plat::ColorTransform& c = d.color;
-                addQuad(t, kWholePage, SDL_BLENDMODE_BLEND, d, own,
-                        SDL_Color{unit(c.redMultiplier), unit(c.greenMultiplier), unit(c.blueMultiplier), unit(alpha)});
+                addQuad(t, kWholePage, SDL_BLENDMODE_BLEND, d, own, qc.mult);
             }
             continue;
         }
@@ -397,30 +392,19 @@ void AtlasRenderer::draw(const std::vector<DrawItem>& items) {
             continue;
         }
         const AtlasPages::Page& page = pages_->pages()[pageNo];
-        // channel * mult + offset, drawn as the picture modulated by the multipliers and then
-        // its white version added with the offsets. Negative offsets darken: fold them into
-        // the multipliers, which is exact for full channels.
-        double mult[3] = {ct.redMultiplier, ct.greenMultiplier, ct.blueMultiplier};
-        double off[3] = {ct.redOffset / 255.0, ct.greenOffset / 255.0, ct.blueOffset / 255.0};
-        for (int i = 0; i < 3; ++i)
-            if (off[i] < 0) mult[i] = std::max(0.0, mult[i] + off[i]), off[i] = 0;
-        bool hasMult = mult[0] > 0 || mult[1] > 0 || mult[2] > 0;
-        bool hasOff = off[0] > 0 || off[1] > 0 || off[2] > 0;
-        Uint8 a = unit(alpha);
-        SDL_Color offColor{unit(off[0]), unit(off[1]), unit(off[2]), a};
         SDL_Texture* white = nullptr;
-        if (hasOff) {
+        if (qc.tintOnly || qc.addWhite) {
             if (p.whiteState == State::Ready) white = p.white;
             else request(pageNo, true);
         }
-        if (hasOff && !hasMult) {
+        if (qc.tintOnly) {
             // A tint: the white picture in the tint colour, transparency kept.
-            if (white) addQuad(white, page, SDL_BLENDMODE_BLEND, d, s, offColor);
+            if (white) addQuad(white, page, SDL_BLENDMODE_BLEND, d, s, qc.off);
             else ++stats_.skipped;
             continue;
         }
-        addQuad(p.tex, page, SDL_BLENDMODE_BLEND, d, s, SDL_Color{unit(mult[0]), unit(mult[1]), unit(mult[2]), a});
-        if (white) addQuad(white, page, SDL_BLENDMODE_ADD, d, s, offColor);
+        addQuad(p.tex, page, SDL_BLENDMODE_BLEND, d, s, qc.mult);
+        if (white) addQuad(white, page, SDL_BLENDMODE_ADD, d, s, qc.off);
     }
     flush();
 }
@@ -431,23 +415,7 @@ void AtlasRenderer::render(const plat::Stage& stage) {
     if (SDL_GetRendererOutputSize(renderer_, &outW, &outH) != 0) outW = stage.stageWidth(), outH = stage.stageHeight();
     view_ = plat::StageViewport::fit(outW, outH, stage.stageWidth(), stage.stageHeight());
     bool newScreen = followRoot(stage);
-    // The stage's own rectangle; whatever lies outside it is not drawn.
-    SDL_Rect box{int(std::lround(view_.offsetX)), int(std::lround(view_.offsetY)),
-                 int(std::lround(stage.stageWidth() * view_.scale)), int(std::lround(stage.stageHeight() * view_.scale))};
-    bool bars = box.x > 0 || box.y > 0 || box.w < outW || box.h < outH;
-    uint32_t bg = stage.backgroundColor;
-    SDL_RenderSetClipRect(renderer_, nullptr);
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    if (bars) {
-        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-        SDL_RenderClear(renderer_);
-        SDL_SetRenderDrawColor(renderer_, Uint8(bg >> 16), Uint8(bg >> 8), Uint8(bg), 255);
-        SDL_RenderFillRect(renderer_, &box);
-        SDL_RenderSetClipRect(renderer_, &box);
-    } else {
-        SDL_SetRenderDrawColor(renderer_, Uint8(bg >> 16), Uint8(bg >> 8), Uint8(bg), 255);
-        SDL_RenderClear(renderer_);
-    }
+    bool bars = plat::clearForStage(renderer_, view_, stage);
     items_.clear();
     plat::collectDrawItems(stage, items_);
     if (newScreen) awaitShown(kScreenWait);

@@ -66,6 +66,48 @@ Uint8 unit(double v) { return Uint8(std::lround(std::clamp(v, 0.0, 1.0) * 255));
 
 }  // namespace
 
+bool clearForStage(SDL_Renderer* renderer, const StageViewport& view, const Stage& stage) {
+    int outW = 0, outH = 0;
+    if (SDL_GetRendererOutputSize(renderer, &outW, &outH) != 0) outW = stage.stageWidth(), outH = stage.stageHeight();
+    SDL_Rect box{int(std::lround(view.offsetX)), int(std::lround(view.offsetY)),
+                 int(std::lround(stage.stageWidth() * view.scale)), int(std::lround(stage.stageHeight() * view.scale))};
+    bool bars = box.x > 0 || box.y > 0 || box.w < outW || box.h < outH;
+    uint32_t bg = stage.backgroundColor;
+    SDL_RenderSetClipRect(renderer, nullptr);
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+    if (bars) {
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
+        SDL_SetRenderDrawColor(renderer, Uint8(bg >> 16), Uint8(bg >> 8), Uint8(bg), 255);
+        SDL_RenderFillRect(renderer, &box);
+        SDL_RenderSetClipRect(renderer, &box);
+    } else {
+        // The stage fills the output: one clear, no clipping.
+        SDL_SetRenderDrawColor(renderer, Uint8(bg >> 16), Uint8(bg >> 8), Uint8(bg), 255);
+        SDL_RenderClear(renderer);
+    }
+    return bars;
+}
+
+QuadColours quadColours(const ColorTransform& ct) {
+    QuadColours q;
+    double alpha = ct.alphaMultiplier + ct.alphaOffset / 255.0;
+    if (alpha <= 0) return q;
+    double mult[3] = {ct.redMultiplier, ct.greenMultiplier, ct.blueMultiplier};
+    double off[3] = {ct.redOffset / 255.0, ct.greenOffset / 255.0, ct.blueOffset / 255.0};
+    for (int i = 0; i < 3; ++i)
+        if (off[i] < 0) mult[i] = std::max(0.0, mult[i] + off[i]), off[i] = 0;
+    bool hasMult = mult[0] > 0 || mult[1] > 0 || mult[2] > 0;
+    bool hasOff = off[0] > 0 || off[1] > 0 || off[2] > 0;
+    Uint8 a = unit(alpha);
+    q.shown = true;
+    q.tintOnly = hasOff && !hasMult;
+    q.addWhite = hasOff && hasMult;
+    q.mult = SDL_Color{unit(mult[0]), unit(mult[1]), unit(mult[2]), a};
+    q.off = SDL_Color{unit(off[0]), unit(off[1]), unit(off[2]), a};
+    return q;
+}
+
 double SdlRenderer::rasterScaleFor(double viewScale) {
     if (!(viewScale > 0)) return 1;
     return std::clamp(std::ceil(viewScale * 4 - 1e-6) / 4, 0.25, 4.0);
@@ -450,34 +492,21 @@ void SdlRenderer::addQuad(SDL_Texture* tex, SDL_BlendMode blend, const DrawItem&
 void SdlRenderer::draw(const std::vector<DrawItem>& items) {
     for (const DrawItem& d : items) {
         if (!d.asset) continue;
-        const ColorTransform& ct = d.color;
-        // An alpha offset cannot be applied per pixel here: fold it into the multiplier.
-        double alpha = ct.alphaMultiplier + ct.alphaOffset / 255.0;
-        if (alpha <= 0) continue;
+        const QuadColours qc = quadColours(d.color);
+        if (!qc.shown) continue;
         Entry* e = entryFor(*d.asset);
         if (!e) {
             if (!entries_[d.asset].failed) ++stats_.skipped;
             continue;
         }
-        // channel * mult + offset, drawn as the picture modulated by the multipliers and then
-        // its white version added with the offsets. Negative offsets darken: fold them into
-        // the multipliers, which is exact for full channels.
-        double mult[3] = {ct.redMultiplier, ct.greenMultiplier, ct.blueMultiplier};
-        double off[3] = {ct.redOffset / 255.0, ct.greenOffset / 255.0, ct.blueOffset / 255.0};
-        for (int i = 0; i < 3; ++i)
-            if (off[i] < 0) mult[i] = std::max(0.0, mult[i] + off[i]), off[i] = 0;
-        bool hasMult = mult[0] > 0 || mult[1] > 0 || mult[2] > 0;
-        bool hasOff = off[0] > 0 || off[1] > 0 || off[2] > 0;
-        Uint8 a = unit(alpha);
-        SDL_Color offColor{unit(off[0]), unit(off[1]), unit(off[2]), a};
-        if (hasOff && !hasMult) {
+        if (qc.tintOnly) {
             // A tint: the white picture in the tint colour, transparency kept.
-            if (SDL_Texture* w = whiteFor(*d.asset, *e)) addQuad(w, SDL_BLENDMODE_BLEND, d, *e, offColor);
+            if (SDL_Texture* w = whiteFor(*d.asset, *e)) addQuad(w, SDL_BLENDMODE_BLEND, d, *e, qc.off);
             continue;
         }
-        addQuad(e->tex, SDL_BLENDMODE_BLEND, d, *e, SDL_Color{unit(mult[0]), unit(mult[1]), unit(mult[2]), a});
-        if (hasOff)
-            if (SDL_Texture* w = whiteFor(*d.asset, *e)) addQuad(w, SDL_BLENDMODE_ADD, d, *e, offColor);
+        addQuad(e->tex, SDL_BLENDMODE_BLEND, d, *e, qc.mult);
+        if (qc.addWhite)
+            if (SDL_Texture* w = whiteFor(*d.asset, *e)) addQuad(w, SDL_BLENDMODE_ADD, d, *e, qc.off);
     }
     flush();
 }
@@ -487,26 +516,7 @@ void SdlRenderer::render(const Stage& stage) {
     view_ = viewport(stage);
     if (follow_) setRasterScale(rasterScaleFor(view_.scale));
     bool newScreen = followRoot(stage);
-    int outW = 0, outH = 0;
-    SDL_GetRendererOutputSize(renderer_, &outW, &outH);
-    // The stage's own rectangle; whatever lies outside it is not drawn.
-    SDL_Rect box{int(std::lround(view_.offsetX)), int(std::lround(view_.offsetY)),
-                 int(std::lround(stage.stageWidth() * view_.scale)), int(std::lround(stage.stageHeight() * view_.scale))};
-    bool bars = box.x > 0 || box.y > 0 || box.w < outW || box.h < outH;
-    uint32_t bg = stage.backgroundColor;
-    SDL_RenderSetClipRect(renderer_, nullptr);
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    if (bars) {
-        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-        SDL_RenderClear(renderer_);
-        SDL_SetRenderDrawColor(renderer_, Uint8(bg >> 16), Uint8(bg >> 8), Uint8(bg), 255);
-        SDL_RenderFillRect(renderer_, &box);
-        SDL_RenderSetClipRect(renderer_, &box);
-    } else {
-        // The stage fills the output: one clear, no clipping.
-        SDL_SetRenderDrawColor(renderer_, Uint8(bg >> 16), Uint8(bg >> 8), Uint8(bg), 255);
-        SDL_RenderClear(renderer_);
-    }
+    bool bars = clearForStage(renderer_, view_, stage);
     items_.clear();
     collectDrawItems(stage, items_);
     // A screen comes in (the transition covers it now) with pictures the background has not

@@ -44,6 +44,23 @@ struct StageViewport {
 // hint. Call before SDL_CreateRenderer.
 void setRenderHints(bool embedded = false);
 
+// Clears the output for a frame of `stage` placed by `view`: black bars around the stage's
+// background colour, and a clip to the stage's rectangle when there are bars (whatever lies
+// outside it is not drawn). Returns whether it clipped, for the caller to undo after drawing.
+bool clearForStage(SDL_Renderer* renderer, const StageViewport& view, const Stage& stage);
+
+// How a picture with colour transform `ct` is drawn: channel * mult + offset, as the picture
+// modulated by `mult` and then its white version added with `off`. Negative offsets darken:
+// they are folded into the multipliers, which is exact for full channels; an alpha offset is
+// folded into the alpha, which cannot be offset per pixel here.
+struct QuadColours {
+    bool shown = false;   // some alpha left
+    bool tintOnly = false;  // offsets without multipliers: only the white version, blended
+    bool addWhite = false;  // the white version added over the picture
+    SDL_Color mult{}, off{};
+};
+QuadColours quadColours(const ColorTransform& ct);
+
 class SdlRenderer {
 public:
     // What to do with a picture whose raster at the renderer's scale is not made yet.
