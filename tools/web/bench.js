@@ -5,7 +5,7 @@
 // four alike); and the time from navigation to the first logo frame, over LOADS loads. Prints
 // one JSON object: each run's figures, and per kind the median over the rounds.
 // usage: node bench.js URL [LOADS] [ROUNDS]
-const puppeteer = require('puppeteer-core');
+const { launch, W, H } = require('./launch.js');
 
 const [url, loadsArg, roundsArg] = process.argv.slice(2);
 if (!url) {
@@ -13,17 +13,9 @@ if (!url) {
   process.exit(2);
 }
 const loads = Number(loadsArg || 5), rounds = Number(roundsArg || 3);
-const W = 1024, H = 768;
 
 (async () => {
-  // The browser test's browser: the same flags, the same stage-sized window.
-  const browser = await puppeteer.launch({
-    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-    headless: true,
-    args: ['--no-sandbox', `--window-size=${W},${H}`, '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
-      '--autoplay-policy=user-gesture-required'],
-    defaultViewport: { width: W, height: H, hasTouch: true },
-  });
+  const browser = await launch();
   const out = { frames: [], kinds: [], startup: {} };
   let failed = null;
   try {

@@ -18,7 +18,7 @@ bash "$ROOT/tools/web/build.sh" >"$OUT/build.log" 2>&1 || { tail -30 "$OUT/build
 if [ ! -x "$ROOT/build/release/bench_toy" ]; then
     (cd "$ROOT" && cmake --preset release >/dev/null && cmake --build --preset release -j "${JOBS:-8}" --target bench_toy >/dev/null)
 fi
-source "$ROOT/tools/web/puppeteer.sh"
+source "$ROOT/tools/web/browser.sh"
 NODE=$ROOT/build/web/node
 locked_puppeteer "$NODE"
 
@@ -28,14 +28,7 @@ echo "native: bench_toy --benchmark_filter=BusyPark"
     --benchmark_format=json >"$OUT/native.json" 2>"$OUT/native.log") || { tail -20 "$OUT/native.log"; exit 1; }
 
 echo "browser: the page's benchmark mode"
-PORT=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-python3 "$ROOT/tools/web/serve.py" "$PORT" "$SITE" >/dev/null &
-SERVER=$!
-trap 'kill "$SERVER" 2>/dev/null || true' EXIT
-for _ in $(seq 100); do
-    python3 -c "import urllib.request; urllib.request.urlopen('http://127.0.0.1:$PORT/index.html')" 2>/dev/null && break
-    sleep 0.1
-done
+serve_page "$SITE" >/dev/null
 NODE_PATH=$NODE/node_modules node "$ROOT/tools/web/bench.js" "http://127.0.0.1:$PORT/index.html" 5 "${ROUNDS:-3}" >"$OUT/browser.json"
 
 python3 - "$OUT/native.json" "$OUT/browser.json" "$SITE" <<'PY'

@@ -11,7 +11,7 @@
 const fs = require('fs');
 const path = require('path');
 const zlib = require('zlib');
-const puppeteer = require('puppeteer-core');
+const { launch, W, H } = require('./launch.js');
 
 const [url, out] = process.argv.slice(2);
 if (!url || !out) {
@@ -19,7 +19,6 @@ if (!url || !out) {
   process.exit(2);
 }
 fs.mkdirSync(out, { recursive: true });
-const W = 1024, H = 768;
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // The pixels of a PNG screenshot (8-bit RGB or RGBA, not interlaced): pixel(x, y) gives [r, g, b].
@@ -61,13 +60,7 @@ function colours(png) {
 }
 
 (async () => {
-  const browser = await puppeteer.launch({
-    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-    headless: true,
-    args: ['--no-sandbox', `--window-size=${W},${H}`, '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
-      '--autoplay-policy=user-gesture-required'],
-    defaultViewport: { width: W, height: H, hasTouch: true },
-  });
+  const browser = await launch();
   let failed = null;
   const logs = [];
   try {

@@ -33,17 +33,9 @@ fi
 bash "$ROOT/tools/web/build.sh"
 
 # --- puppeteer-core exactly as locked.
-source "$ROOT/tools/web/puppeteer.sh"
+source "$ROOT/tools/web/browser.sh"
 NODE=$OUT/node
 locked_puppeteer "$NODE"
 
-# A free port, so that two runs on one machine do not meet.
-PORT=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-python3 "$ROOT/tools/web/serve.py" --fixtures "$PORT" &
-SERVER=$!
-trap 'kill "$SERVER" 2>/dev/null || true' EXIT
-for _ in $(seq 100); do
-    python3 -c "import urllib.request; urllib.request.urlopen('http://127.0.0.1:$PORT/index.html')" 2>/dev/null && break
-    sleep 0.1
-done
+serve_page --fixtures
 NODE_PATH=$NODE/node_modules node "$ROOT/tools/web/browser_test.js" "http://127.0.0.1:$PORT/index.html" "$OUT/shots"
