@@ -23,6 +23,10 @@ for p in emscripten librsvg2-bin cmake ninja-build dpkg-dev bzip2 python3 python
 done
 if [ ${#need[@]} -gt 0 ]; then
     step "packages: ${need[*]}"
+    # A fresh machine has no package lists yet: one update when a package is not known.
+    for p in "${need[@]}"; do
+        apt-cache show --no-all-versions "$p" >/dev/null 2>&1 || { apt-get update -qq; break; }
+    done
     DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${need[@]}"
 fi
 # emscripten's JS optimiser needs Debian's acorn, which a Node.js that is not Debian's does not
