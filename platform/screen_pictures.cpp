@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "library.h"
+#include "stage.h"
 
 namespace plat {
 
@@ -67,6 +68,22 @@ std::vector<const PictureAsset*> ScreenPictures::collect(const std::vector<int>&
             }
     if (withUnplaced) add(unplaced_);
     return out;
+}
+
+std::vector<int> ScreenFollower::follow(const Stage& stage) {
+    if (stage.numChildren() == 0) return {};
+    auto* root = dynamic_cast<const Clip*>(stage.getChildAt(0));
+    int f = root ? root->currentFrame() : 0;
+    if (f <= 0 || f == rootFrame_) return {};
+    rootFrame_ = f;
+    if (announced_ == f) announced_ = 0;
+    return announced_ ? std::vector<int>{f, announced_} : std::vector<int>{f};
+}
+
+std::vector<int> ScreenFollower::announce(int frame) {
+    if (frame <= 0) return {};
+    announced_ = frame;
+    return rootFrame_ > 0 ? std::vector<int>{rootFrame_, announced_} : std::vector<int>{};
 }
 
 }  // namespace plat

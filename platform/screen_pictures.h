@@ -8,6 +8,7 @@
 namespace plat {
 
 class Library;
+class Stage;
 struct PictureAsset;
 
 class ScreenPictures {
@@ -30,6 +31,21 @@ private:
     std::vector<const PictureAsset*> collect(const std::vector<int>& frames, bool withUnplaced) const;
     std::vector<Span> spans_;
     std::vector<const PictureAsset*> unplaced_;
+};
+
+// Which of the root's frames a renderer that keeps only the screens' pictures needs: the one the
+// stage's root shows and the one a transition announced. Each call returns the frames needed
+// when they changed, else nothing.
+class ScreenFollower {
+public:
+    // The root (the stage's first child) moved to another frame since the last call.
+    std::vector<int> follow(const Stage& stage);
+    // A transition will take the root to `frame` soon.
+    std::vector<int> announce(int frame);
+    void reset() { rootFrame_ = announced_ = 0; }
+
+private:
+    int rootFrame_ = 0, announced_ = 0;
 };
 
 }  // namespace plat

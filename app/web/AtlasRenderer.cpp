@@ -181,7 +181,7 @@ void AtlasRenderer::keepScreensOf(std::shared_ptr<const plat::Library> lib) {
         std::lock_guard lock(mutex_);
         ownByPage_ = std::move(own);
     }
-    rootFrame_ = announced_ = 0;
+    follower_.reset();
     wanted_.clear();
 }
 
@@ -233,19 +233,15 @@ void AtlasRenderer::dropLoose() {
 }
 
 void AtlasRenderer::announce(int rootFrame) {
-    if (!screens_ || rootFrame <= 0) return;
-    announced_ = rootFrame;
-    if (rootFrame_ > 0) want(screens_->at(std::vector<int>{rootFrame_, announced_}));
+    if (!screens_) return;
+    if (std::vector<int> frames = follower_.announce(rootFrame); !frames.empty()) want(screens_->at(frames));
 }
 
 bool AtlasRenderer::followRoot(const plat::Stage& stage) {
-    if (!screens_ || stage.numChildren() == 0) return false;
-    auto* root = dynamic_cast<const plat::Clip*>(stage.getChildAt(0));
-    int f = root ? root->currentFrame() : 0;
-    if (f <= 0 || f == rootFrame_) return false;
-    rootFrame_ = f;
-    if (announced_ == f) announced_ = 0;
-    want(screens_->at(announced_ ? std::vector<int>{f, announced_} : std::vector<int>{f}));
+    if (!screens_) return false;
+    std::vector<int> frames = follower_.follow(stage);
+    if (frames.empty()) return false;
+    want(screens_->at(frames));
     return true;
 }
 

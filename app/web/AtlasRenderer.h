@@ -116,7 +116,7 @@ private:
     // The screens library's pictures by page, whose hit masks are made when the page is decoded.
     std::vector<std::vector<const plat::PictureAsset*>> ownByPage_;
     std::vector<bool> wanted_;  // pages the screens shown and announced need
-    int rootFrame_ = 0, announced_ = 0;
+    plat::ScreenFollower follower_;
 
     SDL_Texture* batchTex_ = nullptr;
     SDL_BlendMode batchBlend_ = SDL_BLENDMODE_BLEND;

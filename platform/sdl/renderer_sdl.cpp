@@ -389,23 +389,19 @@ void SdlRenderer::keepScreensOf(std::shared_ptr<const Library> lib) {
     ownPictures_.clear();
     if (screensLib_)
         for (auto& [id, a] : screensLib_->pictures()) ownPictures_.insert(a.get());
-    rootFrame_ = announced_ = 0;
+    follower_.reset();
 }
 
 void SdlRenderer::announce(int rootFrame) {
-    if (!screens_ || rootFrame <= 0) return;
-    announced_ = rootFrame;
-    if (rootFrame_ > 0) want(screens_->at(std::vector<int>{rootFrame_, announced_}));
+    if (!screens_) return;
+    if (std::vector<int> frames = follower_.announce(rootFrame); !frames.empty()) want(screens_->at(frames));
 }
 
 bool SdlRenderer::followRoot(const Stage& stage) {
-    if (!screens_ || stage.numChildren() == 0) return false;
-    auto* root = dynamic_cast<const Clip*>(stage.getChildAt(0));
-    int f = root ? root->currentFrame() : 0;
-    if (f <= 0 || f == rootFrame_) return false;
-    rootFrame_ = f;
-    if (announced_ == f) announced_ = 0;
-    want(screens_->at(announced_ ? std::vector<int>{f, announced_} : std::vector<int>{f}));
+    if (!screens_) return false;
+    std::vector<int> frames = follower_.follow(stage);
+    if (frames.empty()) return false;
+    want(screens_->at(frames));
     return true;
 }
 

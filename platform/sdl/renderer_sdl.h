@@ -188,7 +188,7 @@ private:
     // The screens library's pictures: the only ones whose kept rasters are dropped on release
     // (another library's, such as a dialog's, may be gone by then).
     std::unordered_set<const PictureAsset*> ownPictures_;
-    int rootFrame_ = 0, announced_ = 0;
+    ScreenFollower follower_;
     std::chrono::milliseconds screenWait_{250};
     std::vector<const PictureAsset*> wanted_;
 
