@@ -17,15 +17,9 @@ using plat::DrawItem;
 using plat::PictureAsset;
 using plat::Point;
 using plat::Rect;
+using plat::along;
 
 namespace {
-
-// A point of a quad at fractions (u, v) of its sides, as the quad's corners place it.
-Point along(const Point c[4], double u, double v) {
-    Point top{c[0].x + (c[1].x - c[0].x) * u, c[0].y + (c[1].y - c[0].y) * u};
-    Point bottom{c[3].x + (c[2].x - c[3].x) * u, c[3].y + (c[2].y - c[3].y) * u};
-    return {top.x + (bottom.x - top.x) * v, top.y + (bottom.y - top.y) * v};
-}
 
 // A texture of one picture, as a page of its own: its texture coordinates span it.
 const AtlasPages::Place kWholeTexture{0, 0, 0, 1, 1};
@@ -133,15 +127,7 @@ void AtlasRenderer::upload(int page, PageTex& p, bool white) {
     std::shared_ptr<const AtlasPages::Pixels>& px = white ? p.decodedWhite : p.decoded;
     SDL_Texture*& t = white ? p.white : p.tex;
     if (s != State::Decoded || !px) return;
-    t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, px->w, px->h);
-    if (t && SDL_UpdateTexture(t, nullptr, px->rgba.data(), px->w * 4) != 0) {
-        SDL_DestroyTexture(t);
-        t = nullptr;
-    }
-    if (t) {
-        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-        SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-    }
+    t = plat::makeTexture(renderer_, px->w, px->h, px->rgba.data());
     s = t ? State::Ready : State::Failed;
     px.reset();
     (void)page;
@@ -213,14 +199,7 @@ SDL_Texture* AtlasRenderer::looseTexture(const PictureAsset& a, Rect& box) {
         std::vector<uint32_t> joined;
         const std::vector<uint32_t>* px = r ? &r->rgba : nullptr;
         if (r && !r->pieces.empty()) px = &(joined = plat::joinPieces(*r));
-        if (r && r->ok() && px->size() >= size_t(r->w) * size_t(r->h)) {
-            l.tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, r->w, r->h);
-            if (l.tex && SDL_UpdateTexture(l.tex, nullptr, px->data(), r->w * 4) != 0) {
-                SDL_DestroyTexture(l.tex);
-                l.tex = nullptr;
-            }
-            if (l.tex) SDL_SetTextureBlendMode(l.tex, SDL_BLENDMODE_BLEND);
-        }
+        if (r && r->ok() && px->size() >= size_t(r->w) * size_t(r->h)) l.tex = plat::makeTexture(renderer_, r->w, r->h, px->data());
     }
     if (l.tex) box = r->localBox(a);
     return l.tex;

@@ -43,7 +43,10 @@ std::shared_ptr<const PictureAsset::Raster> readyRaster(const PictureAsset& a, d
     return best;
 }
 
-// A point of a quad at fractions (u, v) of its sides, as the quad's corners place it.
+Uint8 unit(double v) { return Uint8(std::lround(std::clamp(v, 0.0, 1.0) * 255)); }
+
+}  // namespace
+
 Point along(const Point c[4], double u, double v) {
     Point top{c[0].x + (c[1].x - c[0].x) * u, c[0].y + (c[1].y - c[0].y) * u};
     Point bottom{c[3].x + (c[2].x - c[3].x) * u, c[3].y + (c[2].y - c[3].y) * u};
@@ -61,10 +64,6 @@ SDL_Texture* makeTexture(SDL_Renderer* r, int w, int h, const uint32_t* pixels) 
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
     return t;
 }
-
-Uint8 unit(double v) { return Uint8(std::lround(std::clamp(v, 0.0, 1.0) * 255)); }
-
-}  // namespace
 
 bool clearForStage(SDL_Renderer* renderer, const StageViewport& view, const Stage& stage) {
     int outW = 0, outH = 0;

@@ -44,6 +44,14 @@ struct StageViewport {
 // hint. Call before SDL_CreateRenderer.
 void setRenderHints(bool embedded = false);
 
+// A point of a quad at fractions (u, v) of its sides, as the quad's corners place it: how a
+// picture's cropped box or pieces land where its whole rectangle would.
+Point along(const Point c[4], double u, double v);
+
+// A static texture of w x h pixels (0xAABBGGRR in memory order R,G,B,A), blended and filtered
+// linearly; null when the renderer refuses it.
+SDL_Texture* makeTexture(SDL_Renderer* renderer, int w, int h, const uint32_t* pixels);
+
 // Clears the output for a frame of `stage` placed by `view`: black bars around the stage's
 // background colour, and a clip to the stage's rectangle when there are bars (whatever lies
 // outside it is not drawn). Returns whether it clipped, for the caller to undo after drawing.
