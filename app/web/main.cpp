@@ -196,6 +196,12 @@ EMSCRIPTEN_KEEPALIVE const char* romp_where(const char* path) {
     return g_answer.c_str();
 }
 
+// The page was hidden: the toy is deactivated at once, between frames, since the browser runs no
+// frame (where the window's loss of focus would be seen) while the page stays hidden.
+EMSCRIPTEN_KEEPALIVE void romp_deactivate() {
+    if (g_app) g_app->rt->stage().deactivate();
+}
+
 EMSCRIPTEN_KEEPALIVE const char* romp_sounds() {
     g_answer = g_app ? g_app->audio->take() : "";
     return g_answer.c_str();

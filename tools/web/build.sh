@@ -143,5 +143,13 @@ SITE=$OUT/site
 rm -rf "$SITE"
 mkdir -p "$SITE"
 cp "$OUT/obj/romp.js" "$OUT/obj/romp.wasm" "$OUT/obj/romp.data" "$OUT/obj/romp.worker.js" "$SITE/"
-cp "$ROOT/app/web/index.html" "$SITE/index.html"
+cp "$ROOT/app/web/index.html" "$ROOT/app/web/manifest.webmanifest" "$SITE/"
+# The home-screen icons: the desktop's, at the sizes an installed page asks for.
+cp "$ROOT/assets/icon/romp.svg" "$SITE/icon.svg"
+for n in 192 512; do rsvg-convert -w $n -h $n "$ROOT/assets/icon/romp.svg" -o "$SITE/icon-$n.png"; done
+# The service worker names this build (a hash of every file it keeps) and lists the files.
+python3 "$ROOT/tools/web/service_worker.py" "$SITE" "$ROOT/app/web/sw.js"
+# Every file also gzipped beside itself, for a host that serves precompressed files (serve.py
+# does): the download shrinks from about 14 MB to about 9.
+find "$SITE" -maxdepth 1 -type f ! -name '*.gz' ! -name '*.png' -exec gzip -9 -n -k -f {} +
 step "done: $SITE ($(du -sh "$SITE" | cut -f1)); serve it with: python3 tools/web/serve.py"

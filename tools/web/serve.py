@@ -5,9 +5,14 @@ The page's workers share memory, which browsers allow only to a cross-origin iso
 answer carries the two headers that make it so.
 usage: serve.py [--fixtures] [PORT] [FOLDER]
 
+Each file is sent gzipped, with its Content-Encoding, where the build wrote a .gz beside it and
+the browser takes gzip.
+
 With --fixtures it also answers, under /fixture/, what the browser test points the gate at (the
 page's ?probe= and ?site= parameters): a connectivity probe, a site with a banner picture and a
-catalogue page, whose answers the test chooses through /fixture/mode.
+catalogue page, whose answers the test chooses through /fixture/mode. There the test can also
+take the whole site off the network (offline=1: every other request goes unanswered) and ask for
+the page without its isolation headers (index.html?isolation=0).
 """
 import functools
 import http.server
@@ -39,7 +44,7 @@ class Fixtures:
 
     def __init__(self):
         self.lock = threading.Lock()
-        self.mode = {'probe': 'redirect', 'banner': 'good'}
+        self.mode = {'probe': 'redirect', 'banner': 'good', 'offline': '0'}
         self.hits = {'probe': 0, 'banner': 0}
         self.pictures = {}
 
@@ -102,19 +107,41 @@ class Fixtures:
 class Handler(http.server.SimpleHTTPRequestHandler):
     fixtures = None
     extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map, '.wasm': 'application/wasm',
-                      '.js': 'text/javascript', '.data': 'application/octet-stream'}
+                      '.js': 'text/javascript', '.data': 'application/octet-stream',
+                      '.webmanifest': 'application/manifest+json'}
 
     def do_GET(self):
         url = urllib.parse.urlsplit(self.path)
+        if self.fixtures and url.path != '/fixture/mode' and self.fixtures.mode['offline'] == '1':
+            self.close_connection = True  # as with no network: nothing answers
+            return
         if self.fixtures and url.path.startswith('/fixture/'):
             if not self.fixtures.answer(self, url.path, urllib.parse.parse_qs(url.query)):
                 self.send_error(404)
             return
         super().do_GET()
 
+    def send_head(self):
+        """A file's .gz beside it when the browser takes gzip, with the file's own type."""
+        path = self.translate_path(self.path)
+        gz = path + '.gz'
+        if (os.path.isfile(path) and os.path.isfile(gz)
+                and 'gzip' in self.headers.get('Accept-Encoding', '')):
+            body = open(gz, 'rb')
+            self.send_response(200)
+            self.send_header('Content-Type', self.guess_type(path))
+            self.send_header('Content-Encoding', 'gzip')
+            self.send_header('Content-Length', str(os.fstat(body.fileno()).st_size))
+            self.send_header('Vary', 'Accept-Encoding')
+            self.end_headers()
+            return body
+        return super().send_head()
+
     def end_headers(self):
-        self.send_header('Cross-Origin-Opener-Policy', 'same-origin')
-        self.send_header('Cross-Origin-Embedder-Policy', 'require-corp')
+        plain = self.fixtures and 'isolation=0' in urllib.parse.urlsplit(self.path).query
+        if not plain:
+            self.send_header('Cross-Origin-Opener-Policy', 'same-origin')
+            self.send_header('Cross-Origin-Embedder-Policy', 'require-corp')
         self.send_header('Cache-Control', 'no-cache')
         super().end_headers()
 

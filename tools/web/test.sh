@@ -39,3 +39,4 @@ locked_puppeteer "$NODE"
 
 serve_page --fixtures
 NODE_PATH=$NODE/node_modules node "$ROOT/tools/web/browser_test.js" "http://127.0.0.1:$PORT/index.html" "$OUT/shots"
+NODE_PATH=$NODE/node_modules node "$ROOT/tools/web/phone_test.js" "http://127.0.0.1:$PORT/index.html" "$OUT/shots"

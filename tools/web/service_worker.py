@@ -1,0 +1,26 @@
+#!/usr/bin/env python3
+"""Writes the site's service worker from its template: this build's version (a hash of every
+file of the site) and the list of files it keeps for offline play.
+usage: service_worker.py SITE TEMPLATE
+"""
+import hashlib
+import os
+import sys
+
+
+def main():
+    site, template = sys.argv[1:]
+    files = sorted(f for f in os.listdir(site)
+                   if os.path.isfile(os.path.join(site, f)) and not f.endswith('.gz') and f != 'sw.js')
+    digest = hashlib.sha256()
+    for f in files:
+        with open(os.path.join(site, f), 'rb') as data:
+            digest.update(f.encode() + b'\0' + data.read())
+    text = open(template).read().replace('@VERSION@', digest.hexdigest()[:16])
+    text = text.replace("'@FILES@'", ', '.join(f"'{f}'" for f in ['./'] + files))
+    with open(os.path.join(site, 'sw.js'), 'w') as out:
+        out.write(text)
+
+
+if __name__ == '__main__':
+    main()
