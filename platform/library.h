@@ -130,6 +130,9 @@ struct PictureAsset {
     // any raster is made; called from any thread.
     using Source = std::function<bool(const PictureAsset&, Raster&)>;
     static void setSource(Source source);
+    // Thrown by a source whose pixels for the picture have not come yet (the page fetches most
+    // of its pages after the start): its hit mask is made on a later touch instead of empty.
+    struct NotYet {};
     Rect localRect() const { return {-originX, -originY, width, height}; }
 
     mutable std::mutex mutex_;

@@ -266,16 +266,20 @@ std::shared_ptr<PictureAsset::Raster> PictureAsset::make(double scale) const {
     r->scale = scale;
     // Rasters are made on worker threads, which nothing may leave: a picture there is no
     // memory for stays empty.
-    bool sourced = false;
+    bool sourced = false, notYet = false;
     try {
         sourced = rasteriseFrom(*this, *r);
     } catch (const std::bad_alloc&) {
         r->w = r->h = r->fullW = r->fullH = 0;
         r->rgba = {};
+    } catch (const NotYet&) {
+        r->w = r->h = r->fullW = r->fullH = 0;
+        r->rgba = {};
+        sourced = notYet = true;
     }
     // The hit mask comes from the first raster made, whatever its scale, from its pixels as
     // they are before any cutting.
-    std::call_once(maskOnce_, [&] { buildMask(*r); });
+    if (!notYet) std::call_once(maskOnce_, [&] { buildMask(*r); });
     r->texW = r->w, r->texH = r->h;
     // A source's pictures are drawn from its own pages: their pixels only serve hit tests.
     if (sourced) return r;
@@ -349,12 +353,16 @@ void PictureAsset::buildMask(const Raster& r) const {
 
 bool PictureAsset::opaqueAt(double lx, double ly) const {
     // Touched before any raster was made: a 1x one, for the mask only.
-    std::call_once(maskOnce_, [this] {
-        Raster r;
-        r.scale = 1;
-        rasteriseFrom(*this, r);
-        buildMask(r);
-    });
+    try {
+        std::call_once(maskOnce_, [this] {
+            Raster r;
+            r.scale = 1;
+            rasteriseFrom(*this, r);
+            buildMask(r);
+        });
+    } catch (const NotYet&) {
+        return false;  // the once is not spent: a later touch makes the mask
+    }
     double fx = std::floor(lx + originX) - maskX_, fy = std::floor(ly + originY) - maskY_;
     // Compared as doubles first: far-off or undefined points never reach the int conversion.
     if (!(fx >= 0 && fy >= 0 && fx < maskW_ && fy < maskH_)) return false;

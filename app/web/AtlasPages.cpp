@@ -60,6 +60,10 @@ const AtlasPages::Place* AtlasPages::find(const plat::PictureAsset& a) const {
     return it == places_.end() ? nullptr : &it->second;
 }
 
+bool AtlasPages::present(int page) const {
+    return page >= 0 && page < int(pages_.size()) && plat::isDataFile(pages_[page].file, kPageFileLimit);
+}
+
 std::shared_ptr<const AtlasPages::Pixels> AtlasPages::pixels(int page) {
     if (page < 0 || page >= int(pages_.size())) return nullptr;
     auto kept = [&]() -> std::shared_ptr<const Pixels> {
@@ -130,6 +134,7 @@ bool AtlasPages::cut(const plat::PictureAsset& a, plat::PictureAsset::Raster& r)
     r.rgba.clear();
     if (pl->page < 0) return true;  // nothing drawn: an empty raster
     std::shared_ptr<const Pixels> px = pixels(pl->page);
+    if (!px && !present(pl->page)) throw plat::PictureAsset::NotYet{};
     if (!px) return false;
     r.rgba.resize(size_t(pl->w) * size_t(pl->h));
     for (int y = 0; y < pl->h; ++y)

@@ -43,6 +43,8 @@ public:
     const std::vector<Page>& pages() const { return pages_; }
     // Where the picture lies, or null when the atlases do not hold it.
     const Place* find(const plat::PictureAsset& a) const;
+    // Whether the page's file is there (the page fetches most of them after the start).
+    bool present(int page) const;
     // Decodes a page (any thread; null when it cannot be read), or gives the copy kept.
     std::shared_ptr<const Pixels> pixels(int page);
     // How many decoded pages are kept for the next cut (the most recently used); 0 keeps none

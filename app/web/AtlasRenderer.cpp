@@ -114,7 +114,10 @@ void AtlasRenderer::takeDone() {
         // Dropped meanwhile, or made on this thread already: not wanted.
         if (s != State::Queued) continue;
         if (!px) {
-            s = State::Failed;
+            // A page the page has not fetched yet is asked for again once its file is there (it
+            // may have come while it was being looked for): only a file that will not decode
+            // fails.
+            s = pages_->present(job.page) && ++p.misses >= 3 ? State::Failed : State::None;
             continue;
         }
         s = State::Decoded;
@@ -245,7 +248,7 @@ void AtlasRenderer::prepareShown(const plat::Stage& stage) {
             for (const PictureAsset* a : own) a->opaqueAt(0, 0);
             pages_->release(page);
         }
-        p.state = p.decoded ? State::Decoded : State::Failed;
+        p.state = p.decoded ? State::Decoded : pages_->present(page) ? State::Failed : State::None;
         upload(page, p, false);
     }
 }
@@ -286,6 +289,8 @@ void AtlasRenderer::awaitShown(std::chrono::milliseconds limit) {
 
 void AtlasRenderer::idle(std::chrono::steady_clock::time_point until) {
     takeDone();
+    for (size_t i = 0; i < wanted_.size() && i < tex_.size(); ++i)
+        if (wanted_[i] && tex_[i].state == State::None && pages_->present(int(i))) request(int(i), false);
     bool one = false;
     for (size_t i = 0; i < tex_.size(); ++i) {
         PageTex& p = tex_[i];

@@ -71,6 +71,7 @@ private:
         State whiteState = State::None;
         SDL_Texture* white = nullptr;
         std::shared_ptr<const AtlasPages::Pixels> decoded, decodedWhite;
+        int misses = 0;  // decodes that found no pixels while the file was there
     };
     struct Job {
         int page;

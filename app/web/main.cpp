@@ -11,7 +11,7 @@
 #include <exception>
 #include <memory>
 #include <string>
-#include <map>
+#include <vector>
 #include <utility>
 #include <variant>
 
@@ -20,6 +20,7 @@
 #include "app/web/AtlasRenderer.h"
 #include "app/web/BenchMode.h"
 #include "platform/audio.h"
+#include "platform/files.h"
 #include "platform/runtime.h"
 #include "platform/screen_pictures.h"
 #include "platform/sdl/app_sdl.h"
@@ -32,36 +33,67 @@
 namespace {
 
 // Plays through the mixer and keeps the names of the sounds played, as the runner prints them,
-// for the page's tests.
+// for the page's tests. The page fetches the sounds after the toy starts: a sound whose file has
+// not come yet is opened on its first play after it has (until then it is silent).
 class PageAudio : public plat::Audio {
 public:
-    explicit PageAudio(std::shared_ptr<plat::Audio> out) : out_(std::move(out)) {}
+    explicit PageAudio(std::shared_ptr<plat::Audio> out, std::string root) : out_(std::move(out)), root_(std::move(root)) {}
     std::vector<plat::SoundId> openAll(const std::vector<std::string>& paths) override {
-        std::vector<plat::SoundId> ids = out_->openAll(paths);
-        for (size_t i = 0; i < paths.size() && i < ids.size(); ++i)
-            if (ids[i] >= 0) names_[ids[i]] = nameOf(paths[i]);
+        std::vector<plat::SoundId> ids;
+        std::vector<std::string> here;
+        std::vector<size_t> entries;
+        for (const std::string& p : paths) {
+            ids.push_back(plat::SoundId(sounds_.size()));
+            if (present(p)) here.push_back(p), entries.push_back(sounds_.size());
+            sounds_.push_back({p, nameOf(p), -1, false});
+        }
+        std::vector<plat::SoundId> opened = out_->openAll(here);
+        for (size_t i = 0; i < entries.size() && i < opened.size(); ++i) sounds_[entries[i]].id = opened[i], sounds_[entries[i]].tried = true;
         return ids;
     }
     int play(plat::SoundId id, int loops) override {
-        if (auto it = names_.find(id); it != names_.end()) played_ += (played_.empty() ? "" : " ") + it->second;
-        return out_->play(id, loops);
+        Sound* s = find(id);
+        if (!s) return -1;
+        played_ += (played_.empty() ? "" : " ") + s->name;
+        return s->id >= 0 ? out_->play(s->id, loops) : -1;
     }
     void stopAll() override {
         played_ += played_.empty() ? "STOPALL" : " STOPALL";
         out_->stopAll();
     }
-    void setGain(plat::SoundId id, float gain) override { out_->setGain(id, gain); }
+    void setGain(plat::SoundId id, float gain) override {
+        if (Sound* s = find(id); s && s->id >= 0) out_->setGain(s->id, gain);
+    }
     // The sounds played since the last call, space-separated.
     std::string take() { return std::exchange(played_, {}); }
 
 private:
+    struct Sound {
+        std::string path, name;
+        plat::SoundId id;  // the mixer's, or -1
+        bool tried;        // opened, or found unreadable: not looked for again
+    };
+    bool present(const std::string& path) const { return plat::isDataFile(root_ + path, kSoundFileLimit); }
+    // The sound, opened now if its file has come since.
+    Sound* find(plat::SoundId id) {
+        if (id < 0 || size_t(id) >= sounds_.size()) return nullptr;
+        Sound& s = sounds_[size_t(id)];
+        if (!s.tried && present(s.path)) {
+            s.tried = true;
+            if (std::vector<plat::SoundId> one = out_->openAll({s.path}); !one.empty()) s.id = one[0];
+        }
+        return &s;
+    }
     static std::string nameOf(const std::string& path) {
         std::string n = path.substr(path.find_last_of('/') + 1);
         if (n.size() > 4 && n.compare(n.size() - 4, 4, ".mp3") == 0) n.resize(n.size() - 4);
         return n;
     }
+    // Larger than any sound the mixer takes: the mixer itself refuses what it will not play.
+    static constexpr std::size_t kSoundFileLimit = std::size_t(64) << 20;
     std::shared_ptr<plat::Audio> out_;
-    std::map<plat::SoundId, std::string> names_;
+    std::string root_;
+    std::vector<Sound> sounds_;
     std::string played_;
 };
 
@@ -120,6 +152,19 @@ void settingsFromPage() {
         romp_page_address(key, value, int(sizeof value));
         if (*value) ::setenv(variable, value, 1);
     }
+}
+
+// The root will show the screen of `label` soon: the page fetches its files first.
+EM_JS(void, romp_page_want, (const char* label), {
+    if (window.romp && romp.want) romp.want(UTF8ToString(label));
+});
+
+// The label of the root's frame `frame` ("" when none is on it).
+std::string labelAt(const plat::Library& lib, int frame) {
+    if (const plat::SymbolDef* root = lib.symbol(lib.rootSymbol()))
+        for (const auto& [label, f] : root->labels)
+            if (f == frame) return label;
+    return {};
 }
 
 // The toy has left (the quit dialog's yes, or Back again): the page goes back to where it came
@@ -254,7 +299,7 @@ int main() {
 
     auto mixer = std::make_shared<plat::SdlMixerAudio>(dir, plat::SdlMixerAudio::Device::Later);
     mixer->setDecodeThreads(1);
-    auto audio = std::make_shared<PageAudio>(mixer);
+    auto audio = std::make_shared<PageAudio>(mixer, dir);
     plat::setAudio(audio);
     Playsound::ids();
 
@@ -300,7 +345,10 @@ int main() {
         if (app->atlas && !app->managed) {
             app->managed = true;
             app->atlas->announce(app->title);
-            app->rt->stage().setRootFrameAnnouncer([app](int f) { app->atlas->announce(f); });
+            app->rt->stage().setRootFrameAnnouncer([app](int f) {
+                app->atlas->announce(f);
+                romp_page_want(labelAt(*app->rt->library(), f).c_str());
+            });
         }
         if (!app->managed && app->pictures->allDone()) {
             app->managed = true;

@@ -123,7 +123,10 @@ for folder, _, files in os.walk(out, topdown=False):
 PY
 step "atlas pages"
 /usr/bin/python3 "$ROOT/tools/web/atlas.py" "$OUT/raster" "$OUT/assets" "${ROMP_WEB_PAGE:-2048}"
-LISTING=$(cd "$OUT/assets" && find . -type f -printf '%P %s %T@\n' | sort | md5sum)
+# What the first frame needs goes into the data file loaded before the toy starts; the rest the
+# page fetches afterwards, screen by screen (assets.json).
+python3 "$ROOT/tools/web/asset_sets.py" "$OUT/assets" "$OUT/start" "$OUT/later/assets"
+LISTING=$(cd "$OUT/start" && find . -type f -printf '%P %s %T@\n' | sort | md5sum)
 [ "$LISTING" = "$(cat "$OUT/assets.listing" 2>/dev/null)" ] || rm -f "$OUT/obj/romp.js"
 # Header-only libraries come from the machine's packages (their headers are the same for wasm).
 mkdir -p "$CACHE/include"
@@ -131,9 +134,9 @@ mkdir -p "$CACHE/include"
 
 # --- The toy: the same sources, through CMake so that a rebuild compiles only what changed.
 step "toy: em++"
-if [ ! -f "$OUT/obj/build.ninja" ]; then
+if [ ! -f "$OUT/obj/build.ninja" ] || ! grep -q "^ROMP_WEB_ASSETS:UNINITIALIZED=$OUT/start\$" "$OUT/obj/CMakeCache.txt"; then
     emcmake cmake -S "$ROOT/app/web" -B "$OUT/obj" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-        -DROMP_WEB_PREFIX="$PREFIX" -DROMP_WEB_INCLUDE="$CACHE/include" -DROMP_WEB_ASSETS="$OUT/assets" >"$OUT/configure.log" 2>&1 \
+        -DROMP_WEB_PREFIX="$PREFIX" -DROMP_WEB_INCLUDE="$CACHE/include" -DROMP_WEB_ASSETS="$OUT/start" >"$OUT/configure.log" 2>&1 \
         || { tail -30 "$OUT/configure.log"; exit 1; }
 fi
 cmake --build "$OUT/obj" -j "$JOBS"
@@ -143,6 +146,7 @@ SITE=$OUT/site
 rm -rf "$SITE"
 mkdir -p "$SITE"
 cp "$OUT/obj/romp.js" "$OUT/obj/romp.wasm" "$OUT/obj/romp.data" "$OUT/obj/romp.worker.js" "$SITE/"
+cp -r "$OUT/later/assets" "$OUT/later/assets.json" "$SITE/"
 cp "$ROOT/app/web/index.html" "$ROOT/app/web/manifest.webmanifest" "$SITE/"
 # The home-screen icons: the desktop's, at the sizes an installed page asks for.
 cp "$ROOT/assets/icon/romp.svg" "$SITE/icon.svg"
@@ -151,5 +155,5 @@ for n in 192 512; do rsvg-convert -w $n -h $n "$ROOT/assets/icon/romp.svg" -o "$
 python3 "$ROOT/tools/web/service_worker.py" "$SITE" "$ROOT/app/web/sw.js"
 # Every file also gzipped beside itself, for a host that serves precompressed files (serve.py
 # does): the download shrinks from about 14 MB to about 9.
-find "$SITE" -maxdepth 1 -type f ! -name '*.gz' ! -name '*.png' -exec gzip -9 -n -k -f {} +
+find "$SITE" -type f ! -name '*.gz' ! -name '*.png' ! -name '*.mp3' -exec gzip -9 -n -k -f {} +
 step "done: $SITE ($(du -sh "$SITE" | cut -f1)); serve it with: python3 tools/web/serve.py"

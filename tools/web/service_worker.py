@@ -10,8 +10,9 @@ import sys
 
 def main():
     site, template = sys.argv[1:]
-    files = sorted(f for f in os.listdir(site)
-                   if os.path.isfile(os.path.join(site, f)) and not f.endswith('.gz') and f != 'sw.js')
+    files = sorted(os.path.relpath(os.path.join(folder, f), site)
+                   for folder, _, names in os.walk(site) for f in names
+                   if not f.endswith('.gz') and f != 'sw.js')
     digest = hashlib.sha256()
     for f in files:
         with open(os.path.join(site, f), 'rb') as data:
