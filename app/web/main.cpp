@@ -241,6 +241,10 @@ EMSCRIPTEN_KEEPALIVE const char* romp_where(const char* path) {
     return g_answer.c_str();
 }
 
+// Pictures the latest frame left out because their page was not ready yet (the page's checks
+// wait for a screen's to be 0).
+EMSCRIPTEN_KEEPALIVE int romp_skipped() { return g_app && g_app->atlas ? g_app->atlas->stats().skipped : 0; }
+
 // The page was hidden: the toy is deactivated at once, between frames, since the browser runs no
 // frame (where the window's loss of focus would be seen) while the page stays hidden.
 EMSCRIPTEN_KEEPALIVE void romp_deactivate() {

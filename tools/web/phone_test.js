@@ -1,4 +1,5 @@
-// The page as a phone toy, in headless Chromium: its sound starts only from a finger's lift (a
+// The page as a phone toy, in headless Chromium: on a slow link it shows the title before the
+// scenes' files have come, and a scene chosen has its files fetched first; its sound starts only from a finger's lift (a
 // page script refuses it otherwise, as phones do) even when the first touch is a drag; a hidden
 // page stops its sounds and suspends them, and resumes when shown; its files come compressed; it
 // is installable; a second visit with the network gone plays every scene from the service
@@ -66,6 +67,15 @@ function phoneAudio() {
     };
     const fixtures = (mode) => page.evaluate((q) => fetch('/fixture/mode?' + q).then((r) => r.json()),
       new URLSearchParams(mode || {}).toString());
+    // Every picture of the screen drawn: none left out for a page still to come.
+    const whole = async (what, ms = 10000) => {
+      const end = Date.now() + ms;
+      let n;
+      while ((n = await page.evaluate(() => Module._romp_skipped())) !== 0) {
+        if (Date.now() > end) throw new Error(`${what}: ${n} pictures still not drawn after ${ms} ms`);
+        await sleep(100);
+      }
+    };
     const shot = async (name) => {
       const file = path.join(out, name);
       const n = colours(await page.screenshot({ path: file }));
@@ -76,6 +86,7 @@ function phoneAudio() {
       await page.goto(url + query, { waitUntil: 'load' });
       await page.waitForFunction(() => window.romp && romp.firstFrameMs !== null, { timeout: 60000, polling: 20 });
       await until('root.currentLabel', 'Title', 20000);
+      await whole('the title');
     };
     // Each scene from the title and back, by its sign and its home button.
     const tour = async (what) => {
@@ -83,7 +94,7 @@ function phoneAudio() {
         await tap(`ACT0/BT_ACT${n}`);
         await until('root.currentLabel', `ACT${n}`, 10000);
         await until('Transition.isPlaying', 'false', 10000);
-        await sleep(800);
+        await whole(`${what}, ACT${n}`);
         await shot(`phone_${what}_act${n}.png`);
         await tap(`ACT${n}/BT_Home`);
         await until('root.currentLabel', 'Title', 10000);
@@ -102,6 +113,26 @@ function phoneAudio() {
     await page.screenshot({ path: path.join(out, 'phone_not_isolated.png') });
     console.log(`without isolation: "${plain.why}"`);
 
+
+    // --- The files by screen, on a slow link: the title comes before the scenes' files, and a
+    // sign touched has its scene's files fetched before the scenes still waiting.
+    await cdp.send('Network.emulateNetworkConditions', { offline: false, latency: 70, downloadThroughput: 10e6 / 8, uploadThroughput: 5e6 / 8 });
+    try {
+      await open();
+      const fetched = () => page.evaluate(() => romp.assets.fetched.slice());
+      const before = await fetched();
+      if (before.some((f) => /atlas\/ACT[1-4]-/.test(f))) throw new Error(`scene pages fetched before the title: ${before.join(' ')}`);
+      await tap('ACT0/BT_ACT4');
+      await until('root.currentLabel', 'ACT4', 10000);
+      await whole('the countryside on a slow link', 20000);
+      const got = await fetched();
+      const at = (f) => got.indexOf(f);
+      if (at('atlas/ACT4-0.png') < 0 || at('atlas/ACT1-0.png') >= 0 && at('atlas/ACT1-0.png') < at('atlas/ACT4-0.png'))
+        throw new Error(`the countryside's pages did not come first: ${got.filter((f) => f.startsWith('atlas/')).join(' ')}`);
+      console.log(`by screen: ${before.length} files at the title, the countryside's pages first once its sign was touched`);
+    } finally {
+      await cdp.send('Network.emulateNetworkConditions', { offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+    }
 
     // --- Sound only from a finger's lift, and a first touch that is a drag.
     await open();
@@ -173,7 +204,7 @@ function phoneAudio() {
         await until('root.currentLabel', 'ACT2', 10000);
         await until('Transition.isPlaying', 'false', 10000);
         await untilShown('ACT2/BT_Home', true, 3000);
-        await sleep(800);
+        await whole('the beach on a phone');
         await shot(`phone_${w}x${h}_beach.png`);
       }
       console.log(`phone ${w} x ${h} at 3x: ${upright ? 'asks to be turned' : 'plays'}`);

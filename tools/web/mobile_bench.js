@@ -1,0 +1,63 @@
+// The page's start on a phone's link, in headless Chromium: the network at 10 Mbit/s down with
+// 70 ms latency and the processor slowed 4 times (the mobile profile of common web audits),
+// each load in a fresh browser context (nothing cached, no service worker). Prints, as JSON, the
+// median and each load's time from navigation to the first logo frame, to the title touchable
+// (the title screen up with every picture drawn), the bytes that came before the first frame,
+// and whether a scene chosen at once was whole when its transition uncovered it.
+// usage: node mobile_bench.js URL LOADS
+const { launch } = require('./launch.js');
+const { sleep, drive } = require('./drive.js');
+
+const [url, loads = '3'] = process.argv.slice(2);
+const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
+
+(async () => {
+  const browser = await launch();
+  const runs = [];
+  try {
+    for (let i = 0; i < Number(loads); ++i) {
+      const context = await browser.createBrowserContext();
+      const page = await context.newPage();
+      const cdp = await page.target().createCDPSession();
+      await cdp.send('Network.enable');
+      await cdp.send('Network.emulateNetworkConditions', { offline: false, latency: 70, downloadThroughput: 10e6 / 8, uploadThroughput: 5e6 / 8 });
+      await cdp.send('Emulation.setCPUThrottlingRate', { rate: 4 });
+      await page.goto(url, { waitUntil: 'domcontentloaded' });
+      await page.waitForFunction(() => window.romp && romp.firstFrameMs !== null, { timeout: 120000, polling: 20 });
+      const first = await page.evaluate(() => romp.firstFrameMs);
+      const runtime = await page.evaluate(() => romp.runtimeMs || 0);
+      const before = await page.evaluate((t) => performance.getEntriesByType('resource').concat(performance.getEntriesByType('navigation'))
+        .filter((e) => e.responseEnd <= t).reduce((n, e) => n + e.transferSize, 0), first);
+      await page.waitForFunction(() => Module.ccall('romp_read', 'string', ['string'], ['root.currentLabel']) === 'Title'
+        && (!Module._romp_skipped || Module._romp_skipped() === 0), { timeout: 120000, polling: 20 });
+      const title = await page.evaluate(() => performance.now());
+      // The park chosen at once: the pictures left out on the frames where its transition
+      // uncovers it (after the covering frame 15).
+      const watching = page.evaluate(() => new Promise((done) => {
+        const read = (p) => Module.ccall('romp_read', 'string', ['string'], [p]);
+        let worst = 0;
+        const watch = () => {
+          const f = Number(read('Transition.currentFrame'));
+          if (read('root.currentLabel') === 'ACT1' && f > 15 && Module._romp_skipped) worst = Math.max(worst, Module._romp_skipped());
+          if (read('root.currentLabel') === 'ACT1' && read('Transition.isPlaying') === 'false') return done(worst);
+          requestAnimationFrame(watch);
+        };
+        watch();
+      }));
+      await drive(page, cdp).tap('ACT0/BT_ACT1');
+      const sceneWhole = await watching;
+      runs.push({ runtimeReadyMs: Math.round(runtime), firstLogoMs: Math.round(first), titleTouchableMs: Math.round(title), bytesBeforeLogo: before, parkSkippedAtUncover: sceneWhole });
+      await context.close();
+      await sleep(200);
+    }
+  } finally {
+    await browser.close();
+  }
+  console.log(JSON.stringify({
+    profile: '10 Mbit/s, 70 ms, CPU 4x slower',
+    firstLogoMs: median(runs.map((r) => r.firstLogoMs)),
+    titleTouchableMs: median(runs.map((r) => r.titleTouchableMs)),
+    bytesBeforeLogo: median(runs.map((r) => r.bytesBeforeLogo)),
+    runs,
+  }, null, 1));
+})();
