@@ -18,9 +18,10 @@ constexpr std::size_t kPageFileLimit = std::size_t{32} << 20;
 constexpr int kMaxSide = 8192;
 }  // namespace
 
-AtlasPages::AtlasPages(std::string dir) : dir_(std::move(dir)) {
+AtlasPages::AtlasPages(std::string dir, const std::string& index) : dir_(std::move(dir)) {
     std::string text;
-    if (!plat::readDataFile(dir_ + "atlas/index.json", kIndexLimit, text)) return;
+    auto file = plat::insideFolder(dir_, index);
+    if (!file || !plat::readDataFile(*file, kIndexLimit, text)) return;
     nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
     if (!j.is_object() || j.value("format", "") != "romp-atlas/1" || !j["pages"].is_array() || !j["pictures"].is_object())
         return;

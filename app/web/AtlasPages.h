@@ -35,9 +35,10 @@ public:
         std::vector<uint32_t> rgba;
     };
 
-    // Reads the index `dir`/atlas/index.json; pictures' files are looked up relative to `dir`.
-    // An unreadable index leaves no pages (every picture falls back to its own file).
-    explicit AtlasPages(std::string dir);
+    // Reads the index `dir`/`index` (the pages at one scale); pictures' and pages' files are
+    // looked up relative to `dir`. An unreadable index leaves no pages (every picture falls back
+    // to its own file).
+    explicit AtlasPages(std::string dir, const std::string& index = "atlas/index.json");
 
     bool loaded() const { return !pages_.empty(); }
     const std::vector<Page>& pages() const { return pages_; }

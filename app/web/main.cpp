@@ -34,21 +34,18 @@ namespace {
 
 // Plays through the mixer and keeps the names of the sounds played, as the runner prints them,
 // for the page's tests. The page fetches the sounds after the toy starts: a sound whose file has
-// not come yet is opened on its first play after it has (until then it is silent).
+// not come yet is silent, and is opened on its first play once it has.
 class PageAudio : public plat::Audio {
 public:
     explicit PageAudio(std::shared_ptr<plat::Audio> out, std::string root) : out_(std::move(out)), root_(std::move(root)) {}
+    // Nothing is read yet: each sound is opened on its first play (the page fetches the sounds
+    // after the toy starts, and the start is not held up by looking for them).
     std::vector<plat::SoundId> openAll(const std::vector<std::string>& paths) override {
         std::vector<plat::SoundId> ids;
-        std::vector<std::string> here;
-        std::vector<size_t> entries;
         for (const std::string& p : paths) {
             ids.push_back(plat::SoundId(sounds_.size()));
-            if (present(p)) here.push_back(p), entries.push_back(sounds_.size());
             sounds_.push_back({p, nameOf(p), -1, false});
         }
-        std::vector<plat::SoundId> opened = out_->openAll(here);
-        for (size_t i = 0; i < entries.size() && i < opened.size(); ++i) sounds_[entries[i]].id = opened[i], sounds_[entries[i]].tried = true;
         return ids;
     }
     int play(plat::SoundId id, int loops) override {
@@ -167,6 +164,11 @@ std::string labelAt(const plat::Library& lib, int frame) {
     return {};
 }
 
+// The index of the atlas pages at the scale the page chose for its screen, into `out`.
+EM_JS(void, romp_page_atlas, (char* out, int size), {
+    stringToUTF8((window.romp && romp.assets && romp.assets.atlas) || "atlas/index.json", out, size);
+});
+
 // The toy has left (the quit dialog's yes, or Back again): the page goes back to where it came
 // from, past its own entry and the one it keeps for Back.
 EM_JS(void, romp_page_leave, (), {
@@ -284,7 +286,9 @@ int main() {
     // The pictures come packed in atlas pages, drawn as parts of one texture per page; with
     // "?atlas=0" each is cut out of its page and drawn from a texture of its own (the frame
     // benchmark's comparison).
-    auto atlasPages = std::make_shared<romp::web::AtlasPages>(dir);
+    char atlasIndex[256] = {};
+    romp_page_atlas(atlasIndex, int(sizeof atlasIndex));
+    auto atlasPages = std::make_shared<romp::web::AtlasPages>(dir, atlasIndex);
     const bool useAtlas = atlasPages->loaded() && romp::web::pageParameter("atlas") != "0";
     if (atlasPages->loaded()) {
         // With one texture per picture the last pages cut stay decoded for their next pictures.

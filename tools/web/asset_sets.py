@@ -1,14 +1,18 @@
 #!/usr/bin/env python3
-"""Splits the page's assets into what the toy needs before its first frame and what it fetches
-afterwards, screen by screen, so that the first download stays small.
+"""Splits the page's assets into what the toy reads before it starts and what the page fetches
+afterwards, screen by screen, so that the first download stays small; with the pictures packed
+at several scales, of which the page fetches the one that suits its screen.
 
-START gets the libraries, the atlas index and the pages of the logo and the opening: the
-page's data file, loaded before the toy starts. LATER gets every other file (the title's and
-each scene's atlas pages, the sounds, the quit dialog's pages), which the page fetches in the
-background into the same folder, and LATER/../assets.json the sets and their order:
-  {"sets": {"title": [...], ...}, "order": ["title", ...], "screens": {"ACT1": ["scenes", "ACT1"], ...}}
-A screen's sets are fetched first once the toy announces that screen (a sign is touched).
-usage: asset_sets.py ASSETS START LATER
+START gets the libraries and each scale's atlas index (the page's data file, loaded before the
+toy starts). LATER gets every other file: each scale's atlas pages under atlas-SCALE/ (the
+index's page names rewritten to match), and the sounds, which the page fetches into the same
+folder; LATER/../assets.json tells it which files make which set, per scale:
+  {"scales": {"1.5": "atlas-1.5/index.json", ...},
+   "sets": {"1.5": {"start": [...], "title": [...], ...}, ...}, "sounds": [...],
+   "order": ["start", "title", "sounds", ...], "screens": {"ACT1": ["scenes", "ACT1"], ...}}
+"start" (the logo's pages) is fetched before the toy starts; a screen's sets are fetched first
+once the toy announces that screen (a sign is touched).
+usage: asset_sets.py START LATER SCALE=ASSETS [SCALE=ASSETS ...]   (ASSETS as atlas.py writes it)
 """
 import json
 import os
@@ -17,6 +21,7 @@ import sys
 
 FIRST = {'start', 'Opening'}        # screens shown before the title
 SCENES = ['ACT1', 'ACT2', 'ACT3', 'ACT4']
+ORDER = ['start', 'title', 'sounds', 'quit', 'scenes'] + SCENES
 
 
 def page_set(group):
@@ -32,34 +37,74 @@ def page_set(group):
     return scenes.pop() if len(scenes) == 1 else 'scenes'
 
 
+def copy(src, dest):
+    os.makedirs(os.path.dirname(dest), exist_ok=True)
+    shutil.copy2(src, dest)
+
+
+def sync(made, dest):
+    """Makes DEST hold what MADE holds, touching only the files that differ: the page's data file
+    is linked again only when what goes into it has changed."""
+    for folder, _, files in os.walk(made):
+        for name in files:
+            src = os.path.join(folder, name)
+            out = os.path.join(dest, os.path.relpath(src, made))
+            if not (os.path.isfile(out) and open(out, 'rb').read() == open(src, 'rb').read()):
+                copy(src, out)
+    for folder, _, files in os.walk(dest, topdown=False):
+        for name in files:
+            out = os.path.join(folder, name)
+            if not os.path.isfile(os.path.join(made, os.path.relpath(out, dest))):
+                os.remove(out)
+        if folder != dest and not os.listdir(folder):
+            os.rmdir(folder)
+
+
 def main():
-    assets, start, later = sys.argv[1:]
-    index = json.load(open(os.path.join(assets, 'atlas', 'index.json')))
-    sets = {name: [] for name in ['start', 'title', 'sounds', 'quit', 'scenes'] + SCENES}
-    for page in index['pages']:
-        sets[page_set(page['group'])].append(page['file'])
-    for folder, _, files in os.walk(assets):
+    if len(sys.argv) < 4 or any('=' not in a for a in sys.argv[3:]):
+        sys.exit(__doc__)
+    start_dest, later_dest = sys.argv[1:3]
+    scales = [a.split('=', 1) for a in sys.argv[3:]]
+    work = start_dest.rstrip('/') + '.making'
+    shutil.rmtree(work, ignore_errors=True)
+    start, later = os.path.join(work, 'start'), os.path.join(work, 'later')
+    manifest = {'scales': {}, 'sets': {}, 'sounds': [], 'order': ORDER,
+                'screens': {'Title': ['title', 'sounds'], 'quit': ['quit'], **{s: ['scenes', s] for s in SCENES}}}
+    # The libraries and the sounds are the same at every scale: the first scale's.
+    first = scales[0][1]
+    for folder, _, files in os.walk(first):
         for name in sorted(files):
-            rel = os.path.relpath(os.path.join(folder, name), assets)
-            if rel.startswith('atlas/') and rel != 'atlas/index.json':
+            rel = os.path.relpath(os.path.join(folder, name), first)
+            if rel.startswith('atlas/'):
                 continue
-            sets['sounds' if rel.startswith('son/') else 'start'].append(rel)
-    for out in (start, later):
-        shutil.rmtree(out, ignore_errors=True)
-    for name, files in sets.items():
-        for rel in files:
-            dest = os.path.join(start if name == 'start' else later, rel)
-            os.makedirs(os.path.dirname(dest), exist_ok=True)
-            shutil.copy2(os.path.join(assets, rel), dest)
-    order = ['title', 'sounds', 'quit', 'scenes'] + SCENES
-    manifest = {'sets': {k: sets[k] for k in order}, 'order': order,
-                'screens': {'Title': ['title', 'sounds'], 'quit': ['quit'],
-                            **{s: ['scenes', s] for s in SCENES}}}
-    with open(os.path.join(os.path.dirname(later.rstrip('/')), 'assets.json'), 'w') as f:
+            if rel.startswith('son/'):
+                manifest['sounds'].append(rel)
+                copy(os.path.join(first, rel), os.path.join(later, rel))
+            else:
+                copy(os.path.join(first, rel), os.path.join(start, rel))
+    for scale, assets in scales:
+        folder = f'atlas-{scale}/'
+        index = json.load(open(os.path.join(assets, 'atlas', 'index.json')))
+        sets = {name: [] for name in ORDER if name != 'sounds'}
+        for page in index['pages']:
+            name = folder + os.path.basename(page['file'])
+            copy(os.path.join(assets, page['file']), os.path.join(later, name))
+            page['file'] = name
+            sets[page_set(page['group'])].append(name)
+        os.makedirs(os.path.join(start, folder), exist_ok=True)
+        with open(os.path.join(start, folder, 'index.json'), 'w') as f:
+            json.dump(index, f, separators=(',', ':'), sort_keys=True)
+        manifest['scales'][scale] = folder + 'index.json'
+        manifest['sets'][scale] = sets
+    with open(os.path.join(os.path.dirname(later_dest.rstrip('/')), 'assets.json'), 'w') as f:
         json.dump(manifest, f, indent=1, sort_keys=True)
-    size = lambda root, files: sum(os.path.getsize(os.path.join(root, f)) for f in files)
-    print('asset sets: ' + ', '.join(f"{k} {len(v)} files {size(start if k == 'start' else later, v) / 1e6:.2f} MB"
-                                     for k, v in sets.items()))
+    size = lambda files: sum(os.path.getsize(os.path.join(later, f)) for f in files) / 1e6
+    for scale, sets in manifest['sets'].items():
+        print(f'asset sets at {scale}x: ' + ', '.join(f'{k} {len(v)} files {size(v):.2f} MB' for k, v in sets.items()))
+    print(f"sounds: {len(manifest['sounds'])} files {size(manifest['sounds']):.2f} MB")
+    sync(start, start_dest)
+    sync(later, later_dest)
+    shutil.rmtree(work)
 
 
 if __name__ == '__main__':

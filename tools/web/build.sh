@@ -4,7 +4,7 @@
 #   bash tools/web/build.sh          # packages (as root), wasm libraries once, then the toy
 #   bash tools/web/build.sh libs     # only the packages and the cached wasm libraries
 # Environment: ROMP_WEB_CACHE (the wasm libraries, kept between runs; default build/web-cache),
-# JOBS (parallel jobs; default 6), ROMP_WEB_SCALE (the pictures' scale; default 1.5), ROMP_WEB_PAGE
+# JOBS (parallel jobs; default 6), ROMP_WEB_SCALES (the pictures' scales; default "1.5 2"), ROMP_WEB_PAGE
 # (the atlas pages' largest side in pixels; default 2048, which every phone's WebGL takes).
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
@@ -99,15 +99,18 @@ fi
 [ "${1:-}" = libs ] && { step "libraries ready"; exit 0; }
 
 # --- The assets: pictures rasterised to PNG (librsvg cannot run in the page) and packed into a
-# few atlas pages, sounds as they are. The packer needs Debian's numpy and PIL: Debian's python.
-SCALE=${ROMP_WEB_SCALE:-1.5}
-step "assets (pictures at ${SCALE}x)"
-mkdir -p "$OUT/raster" "$OUT/assets"
-python3 "$ROOT/tools/web/rasterise.py" "$ROOT/assets" "$OUT/raster" "$SCALE"
-# The rasters are kept between runs (only changed pictures are made again) but must hold exactly
-# what the page reads: files since removed from assets/ go, and so do the developers' files
-# (contract.json, the desktop icon). The packer mirrors this folder into the page's assets.
-python3 - "$ROOT/assets" "$OUT/raster" <<'PY'
+# few atlas pages at each scale, sounds as they are. The packer needs Debian's numpy and PIL:
+# Debian's python. The page fetches the pages of the one scale that suits its screen.
+SCALES=${ROMP_WEB_SCALES:-1.5 2}
+sets=()
+for SCALE in $SCALES; do
+    step "assets (pictures at ${SCALE}x)"
+    mkdir -p "$OUT/raster-$SCALE" "$OUT/assets-$SCALE"
+    python3 "$ROOT/tools/web/rasterise.py" "$ROOT/assets" "$OUT/raster-$SCALE" "$SCALE"
+    # The rasters are kept between runs (only changed pictures are made again) but must hold
+    # exactly what the page reads: files since removed from assets/ go, and so do the developers'
+    # files (contract.json, the desktop icon). The packer mirrors this folder into the assets.
+    python3 - "$ROOT/assets" "$OUT/raster-$SCALE" <<'PY'
 import os, sys
 src, out = sys.argv[1:]
 read = ('library.json', 'quit-50fps.json', 'pictures/', 'quit/', 'son/')
@@ -121,11 +124,13 @@ for folder, _, files in os.walk(out, topdown=False):
     if folder != out and not os.listdir(folder):
         os.rmdir(folder)
 PY
-step "atlas pages"
-/usr/bin/python3 "$ROOT/tools/web/atlas.py" "$OUT/raster" "$OUT/assets" "${ROMP_WEB_PAGE:-2048}"
-# What the first frame needs goes into the data file loaded before the toy starts; the rest the
-# page fetches afterwards, screen by screen (assets.json).
-python3 "$ROOT/tools/web/asset_sets.py" "$OUT/assets" "$OUT/start" "$OUT/later/assets"
+    step "atlas pages at ${SCALE}x"
+    /usr/bin/python3 "$ROOT/tools/web/atlas.py" "$OUT/raster-$SCALE" "$OUT/assets-$SCALE" "${ROMP_WEB_PAGE:-2048}"
+    sets+=("$SCALE=$OUT/assets-$SCALE")
+done
+# The libraries go into the data file loaded before the toy starts; the rest the page fetches
+# afterwards, screen by screen (assets.json), the logo's pages first.
+python3 "$ROOT/tools/web/asset_sets.py" "$OUT/start" "$OUT/later/assets" "${sets[@]}"
 LISTING=$(cd "$OUT/start" && find . -type f -printf '%P %s %T@\n' | sort | md5sum)
 [ "$LISTING" = "$(cat "$OUT/assets.listing" 2>/dev/null)" ] || rm -f "$OUT/obj/romp.js"
 # Header-only libraries come from the machine's packages (their headers are the same for wasm).

@@ -121,14 +121,14 @@ function phoneAudio() {
       await open();
       const fetched = () => page.evaluate(() => romp.assets.fetched.slice());
       const before = await fetched();
-      if (before.some((f) => /atlas\/ACT[1-4]-/.test(f))) throw new Error(`scene pages fetched before the title: ${before.join(' ')}`);
+      if (before.some((f) => /\/ACT[1-4]-/.test(f))) throw new Error(`scene pages fetched before the title: ${before.join(' ')}`);
       await tap('ACT0/BT_ACT4');
       await until('root.currentLabel', 'ACT4', 10000);
       await whole('the countryside on a slow link', 20000);
       const got = await fetched();
-      const at = (f) => got.indexOf(f);
-      if (at('atlas/ACT4-0.png') < 0 || at('atlas/ACT1-0.png') >= 0 && at('atlas/ACT1-0.png') < at('atlas/ACT4-0.png'))
-        throw new Error(`the countryside's pages did not come first: ${got.filter((f) => f.startsWith('atlas/')).join(' ')}`);
+      const at = (f) => got.findIndex((g) => g.endsWith('/' + f));
+      if (at('ACT4-0.png') < 0 || at('ACT1-0.png') >= 0 && at('ACT1-0.png') < at('ACT4-0.png'))
+        throw new Error(`the countryside's pages did not come first: ${got.filter((f) => f.startsWith('atlas')).join(' ')}`);
       console.log(`by screen: ${before.length} files at the title, the countryside's pages first once its sign was touched`);
     } finally {
       await cdp.send('Network.emulateNetworkConditions', { offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
@@ -175,11 +175,14 @@ function phoneAudio() {
       return cache ? (await (await caches.open(cache)).keys()).map((r) => new URL(r.url).pathname) : [];
     });
     const end = Date.now() + 30000;
-    while (!(await kept()).some((p) => p.endsWith('/romp.data'))) {
+    const assets = await page.evaluate(() => romp.assets.fetched.length);
+    while ((await kept()).filter((p) => p.includes('/assets/')).length < assets) {
       if (Date.now() > end) throw new Error(`the service worker kept only ${(await kept()).join(' ')}`);
       await sleep(200);
     }
-    console.log(`installable; the service worker keeps ${(await kept()).length} files`);
+    const all = await kept();
+    if (all.some((p) => p.includes('/atlas-2/'))) throw new Error('the service worker keeps pictures of another scale');
+    console.log(`installable; the service worker keeps ${all.length} files (${assets} assets at this screen's scale)`);
 
     // --- The second visit with the network gone: every scene plays.
     await fixtures({ offline: '1' });
@@ -191,15 +194,19 @@ function phoneAudio() {
       await page.evaluate(() => fetch('/fixture/mode?offline=0'));
     }
 
-    // --- A phone: lying down it plays; upright it shows the turning phone over the toy.
-    for (const [w, h] of [[844, 390], [390, 844]]) {
-      await page.setViewport({ width: w, height: h, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
+    // --- A phone: lying down it plays; upright it shows the turning phone over the toy. A
+    // tablet: the larger pictures, since the stage is drawn at twice its size there.
+    for (const [w, h, dpr, scale] of [[844, 390, 3, '1.5'], [390, 844, 3, '1.5'], [1180, 820, 2, '2']]) {
+      await page.setViewport({ width: w, height: h, deviceScaleFactor: dpr, isMobile: true, hasTouch: true });
       await open();
+      const chosen = await page.evaluate(() => [romp.assets.scale, romp.assets.fetched.filter((f) => !f.startsWith('son/'))]);
+      if (chosen[0] !== scale || chosen[1].some((f) => !f.startsWith(`atlas-${scale}/`)))
+        throw new Error(`${w} x ${h} at ${dpr}x: pictures at ${chosen[0]}x (${chosen[1].slice(0, 3).join(' ')}), not ${scale}x`);
       await sleep(500);
       const upright = await page.evaluate(() => getComputedStyle(document.getElementById('turn')).display !== 'none');
       if (upright !== h > w) throw new Error(`${w} x ${h}: the turning phone is ${upright ? '' : 'not '}shown`);
       await shot(`phone_${w}x${h}.png`);
-      if (w > h) {
+      if (w > h && dpr === 3) {
         await tap('ACT0/BT_ACT2');
         await until('root.currentLabel', 'ACT2', 10000);
         await until('Transition.isPlaying', 'false', 10000);
@@ -207,7 +214,7 @@ function phoneAudio() {
         await whole('the beach on a phone');
         await shot(`phone_${w}x${h}_beach.png`);
       }
-      console.log(`phone ${w} x ${h} at 3x: ${upright ? 'asks to be turned' : 'plays'}`);
+      console.log(`${w} x ${h} at ${dpr}x: pictures at ${scale}x, ${upright ? 'asks to be turned' : 'plays'}`);
     }
 
     const errors = logs.filter((l) => l.startsWith('[pageerror]'));

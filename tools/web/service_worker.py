@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes the site's service worker from its template: this build's version (a hash of every
-file of the site) and the list of files it keeps for offline play.
+file of the site) and the list of files it keeps when it is installed.
 usage: service_worker.py SITE TEMPLATE
 """
 import hashlib
@@ -18,7 +18,10 @@ def main():
         with open(os.path.join(site, f), 'rb') as data:
             digest.update(f.encode() + b'\0' + data.read())
     text = open(template).read().replace('@VERSION@', digest.hexdigest()[:16])
-    text = text.replace("'@FILES@'", ', '.join(f"'{f}'" for f in ['./'] + files))
+    # The assets are kept as the page fetches them (only the pictures at its scale): the code,
+    # the libraries and the page's own files when the worker is installed.
+    kept = ['./'] + [f for f in files if not f.startswith('assets/')]
+    text = text.replace("'@FILES@'", ', '.join(f"'{f}'" for f in kept))
     with open(os.path.join(site, 'sw.js'), 'w') as out:
         out.write(text)
 
