@@ -7,6 +7,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -218,22 +219,39 @@ EMSCRIPTEN_KEEPALIVE const char* romp_where(const char* path) {
     double l = std::max(b.x, 0.0), r = std::min(b.right(), double(stage.stageWidth()));
     double t = std::max(b.y, 0.0), btm = std::min(b.bottom(), double(stage.stageHeight()));
     if (l > r || t > btm) return g_answer.c_str();
-    // As the runner touches it: its centre if a touch there reaches it, else the first point
-    // of a grid over it that does.
+    // Where a finger lands well inside it: of the points of a grid over it that a touch there
+    // reaches, the one farthest from any that does not (a finger is no point: a touch at a
+    // shape's very edge may land beside it), the nearest to its centre among equals.
     auto reaches = [&](plat::Point p) {
         plat::DisplayObject* hit = stage.hitTestBelowDrags(p);
         auto* c = dynamic_cast<plat::Clip*>(o);
         return hit && (hit == o || (c && c->contains(hit)));
     };
-    plat::Point at{(l + r) / 2, (t + btm) / 2};
-    if (!reaches(at)) {
-        bool found = false;
-        constexpr double kStep = 4;
-        for (double y = t + kStep / 2; y < btm && !found; y += kStep)
-            for (double x = l + kStep / 2; x < r && !found; x += kStep)
-                if (reaches({x, y})) at = {x, y}, found = true;
-        if (!found) return g_answer.c_str();
-    }
+    constexpr double kStep = 4;
+    const int cols = std::max(1, int((r - l) / kStep)), rows = std::max(1, int((btm - t) / kStep));
+    std::vector<char> in(size_t(cols) * size_t(rows));
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < cols; ++x) in[size_t(y) * cols + x] = reaches({l + (x + 0.5) * kStep, t + (y + 0.5) * kStep});
+    auto inside = [&](int x, int y) { return x >= 0 && y >= 0 && x < cols && y < rows && in[size_t(y) * cols + x]; };
+    int best = -1;
+    double bestDist = 0;
+    plat::Point at{};
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < cols; ++x) {
+            if (!inside(x, y)) continue;
+            // Clearance: the smallest ring (up to 6 cells, 24 px) that leaves the shape.
+            int clear = 0;
+            for (int k = 1; k <= 6 && clear == k - 1; ++k) {
+                bool all = true;
+                for (int dy = -1; dy <= 1 && all; ++dy)
+                    for (int dx = -1; dx <= 1 && all; ++dx) all = inside(x + dx * k, y + dy * k);
+                if (all) clear = k;
+            }
+            double dist = std::hypot(x - cols / 2.0, y - rows / 2.0);
+            if (clear > best || (clear == best && dist < bestDist))
+                best = clear, bestDist = dist, at = {l + (x + 0.5) * kStep, t + (y + 0.5) * kStep};
+        }
+    if (best < 0) return g_answer.c_str();
     int ow = 0, oh = 0;
     SDL_GetRendererOutputSize(g_app->window->drawer().sdl(), &ow, &oh);
     plat::Point p = g_app->window->drawer().viewport(stage).toOutput(at);

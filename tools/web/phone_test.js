@@ -55,7 +55,7 @@ function phoneAudio() {
     page.on('pageerror', (e) => logs.push(`[pageerror] ${e.message}`));
     await page.evaluateOnNewDocument(phoneAudio);
     const cdp = await page.target().createCDPSession();
-    const { until, tap, drag, stagePoint, untilShown, expectSounds } = drive(page, cdp);
+    const { until, tap, drag, where, stagePoint, untilShown, expectSounds } = drive(page, cdp);
     const audioState = () => page.evaluate(() => (Module.SDL2 && Module.SDL2.audioContext) ? Module.SDL2.audioContext.state : 'none');
     const untilAudio = async (want, ms) => {
       const end = Date.now() + ms;
@@ -212,11 +212,17 @@ function phoneAudio() {
         await until('Transition.isPlaying', 'false', 10000);
         await untilShown('ACT2/BT_Home', true, 3000);
         await whole('the beach on a phone');
+        // A finger's drop aimed well inside the ride boards it at this size too.
+        await drag([{ from: 'ACT2/Mirou', to: await where('ACT2/Bench') }]);
+        await until('ACT2/Bench/Mirou.visible', 'true', 2000);
         await shot(`phone_${w}x${h}_beach.png`);
       }
       console.log(`${w} x ${h} at ${dpr}x: pictures at ${scale}x, ${upright ? 'asks to be turned' : 'plays'}`);
     }
 
+    // The pool of workers made before the start holds every thread the toy starts.
+    const exhausted = logs.filter((l) => /thread pool is exhausted/.test(l));
+    if (exhausted.length) throw new Error(exhausted[0]);
     const errors = logs.filter((l) => l.startsWith('[pageerror]'));
     if (errors.length) throw new Error(errors.join('\n'));
   } catch (e) {
