@@ -1,6 +1,7 @@
 // What the scripts that drive the page in a browser share: reading the toy's state through its
 // page hooks, touching what is on its stage with real touch events, and reading screenshots.
 const zlib = require('zlib');
+const { launch } = require('./launch.js');
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -113,4 +114,32 @@ function drive(page, cdp) {
   return { call, read, sounds, check, until, expectSounds, where, stagePoint, touch, tap, drag, shown, untilShown };
 }
 
-module.exports = { sleep, decoded, colours, drive };
+// Runs the test NAME: BODY(page, browser) on a new page of a fresh browser. It fails on the first
+// error BODY throws, or after it on any error the page raised or a thread the toy could not
+// start, printing the page's last lines; its verdict is printed last.
+async function runTest(name, body) {
+  const browser = await launch();
+  const logs = [];
+  let failed = null;
+  try {
+    const page = await browser.newPage();
+    page.on('console', (m) => logs.push(`[${m.type()}] ${m.text()}`));
+    page.on('pageerror', (e) => logs.push(`[pageerror] ${e.message}`));
+    await body(page, browser);
+    // The pool of workers made before the start holds every thread the toy starts.
+    const problems = logs.filter((l) => l.startsWith('[pageerror]') || /thread pool is exhausted/.test(l));
+    if (problems.length) throw new Error(problems.join('\n'));
+  } catch (e) {
+    failed = e;
+    for (const l of logs.slice(-30)) console.error('  ' + l);
+  } finally {
+    await browser.close();
+  }
+  if (failed) {
+    console.error(`${name}: FAILED: ${failed.message}`);
+    process.exit(1);
+  }
+  console.log(`${name}: passed`);
+}
+
+module.exports = { sleep, decoded, colours, drive, runTest };

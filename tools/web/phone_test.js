@@ -8,8 +8,7 @@
 // usage: node phone_test.js URL OUT
 const fs = require('fs');
 const path = require('path');
-const { launch } = require('./launch.js');
-const { sleep, colours, drive } = require('./drive.js');
+const { sleep, colours, drive, runTest } = require('./drive.js');
 
 const [url, out] = process.argv.slice(2);
 if (!url || !out) {
@@ -45,195 +44,171 @@ function phoneAudio() {
   };
 }
 
-(async () => {
-  const browser = await launch();
-  let failed = null;
-  const logs = [];
+runTest('phone test', async (page) => {
+  await page.evaluateOnNewDocument(phoneAudio);
+  const cdp = await page.target().createCDPSession();
+  const { until, tap, drag, where, stagePoint, untilShown, expectSounds } = drive(page, cdp);
+  const audioState = () => page.evaluate(() => (Module.SDL2 && Module.SDL2.audioContext) ? Module.SDL2.audioContext.state : 'none');
+  const untilAudio = async (want, ms) => {
+    const end = Date.now() + ms;
+    let got;
+    while ((got = await audioState()) !== want) {
+      if (Date.now() > end) throw new Error(`the sound is ${got}, not ${want}, after ${ms} ms`);
+      await sleep(50);
+    }
+  };
+  const fixtures = (mode) => page.evaluate((q) => fetch('/fixture/mode?' + q).then((r) => r.json()),
+    new URLSearchParams(mode || {}).toString());
+  // Every picture of the screen drawn: none left out for a page still to come.
+  const whole = async (what, ms = 10000) => {
+    const end = Date.now() + ms;
+    let n;
+    while ((n = await page.evaluate(() => Module._romp_skipped())) !== 0) {
+      if (Date.now() > end) throw new Error(`${what}: ${n} pictures still not drawn after ${ms} ms`);
+      await sleep(100);
+    }
+  };
+  const shot = async (name) => {
+    const file = path.join(out, name);
+    const n = colours(await page.screenshot({ path: file }));
+    if (n < 20) throw new Error(`${name} looks blank (${n} colours)`);
+    console.log(`shot ${file} (${n} colours)`);
+  };
+  const open = async (query = '') => {
+    await page.goto(url + query, { waitUntil: 'load' });
+    await page.waitForFunction(() => window.romp && romp.firstFrameMs !== null, { timeout: 60000, polling: 20 });
+    await until('root.currentLabel', 'Title', 20000);
+    await whole('the title');
+  };
+  // Each scene from the title and back, by its sign and its home button.
+  const tour = async (what) => {
+    for (const n of [1, 2, 3, 4]) {
+      await tap(`ACT0/BT_ACT${n}`);
+      await until('root.currentLabel', `ACT${n}`, 10000);
+      await until('Transition.isPlaying', 'false', 10000);
+      await whole(`${what}, ACT${n}`);
+      await shot(`phone_${what}_act${n}.png`);
+      await tap(`ACT${n}/BT_Home`);
+      await until('root.currentLabel', 'Title', 10000);
+      await until('Transition.isPlaying', 'false', 10000);
+    }
+    console.log(`${what}: every scene played`);
+  };
+
+  // --- A host without cross-origin isolation (first, before the service worker keeps the page
+  // with its headers): a plain picture, and the page fetches no toy.
+  await page.goto(url + '?isolation=0', { waitUntil: 'load' });
+  await sleep(500);
+  const plain = await page.evaluate(() => ({ failed: document.body.classList.contains('failed'),
+    why: document.getElementById('why').textContent, loaded: !!document.querySelector('script[src="romp.js"]') }));
+  if (!plain.failed || plain.loaded) throw new Error(`without isolation: ${JSON.stringify(plain)}`);
+  await page.screenshot({ path: path.join(out, 'phone_not_isolated.png') });
+  console.log(`without isolation: "${plain.why}"`);
+
+
+  // --- The files by screen, on a slow link: the title comes before the scenes' files, and a
+  // sign touched has its scene's files fetched before the scenes still waiting.
+  await cdp.send('Network.emulateNetworkConditions', { offline: false, latency: 70, downloadThroughput: 10e6 / 8, uploadThroughput: 5e6 / 8 });
   try {
-    const page = await browser.newPage();
-    page.on('console', (m) => logs.push(`[${m.type()}] ${m.text()}`));
-    page.on('pageerror', (e) => logs.push(`[pageerror] ${e.message}`));
-    await page.evaluateOnNewDocument(phoneAudio);
-    const cdp = await page.target().createCDPSession();
-    const { until, tap, drag, where, stagePoint, untilShown, expectSounds } = drive(page, cdp);
-    const audioState = () => page.evaluate(() => (Module.SDL2 && Module.SDL2.audioContext) ? Module.SDL2.audioContext.state : 'none');
-    const untilAudio = async (want, ms) => {
-      const end = Date.now() + ms;
-      let got;
-      while ((got = await audioState()) !== want) {
-        if (Date.now() > end) throw new Error(`the sound is ${got}, not ${want}, after ${ms} ms`);
-        await sleep(50);
-      }
-    };
-    const fixtures = (mode) => page.evaluate((q) => fetch('/fixture/mode?' + q).then((r) => r.json()),
-      new URLSearchParams(mode || {}).toString());
-    // Every picture of the screen drawn: none left out for a page still to come.
-    const whole = async (what, ms = 10000) => {
-      const end = Date.now() + ms;
-      let n;
-      while ((n = await page.evaluate(() => Module._romp_skipped())) !== 0) {
-        if (Date.now() > end) throw new Error(`${what}: ${n} pictures still not drawn after ${ms} ms`);
-        await sleep(100);
-      }
-    };
-    const shot = async (name) => {
-      const file = path.join(out, name);
-      const n = colours(await page.screenshot({ path: file }));
-      if (n < 20) throw new Error(`${name} looks blank (${n} colours)`);
-      console.log(`shot ${file} (${n} colours)`);
-    };
-    const open = async (query = '') => {
-      await page.goto(url + query, { waitUntil: 'load' });
-      await page.waitForFunction(() => window.romp && romp.firstFrameMs !== null, { timeout: 60000, polling: 20 });
-      await until('root.currentLabel', 'Title', 20000);
-      await whole('the title');
-    };
-    // Each scene from the title and back, by its sign and its home button.
-    const tour = async (what) => {
-      for (const n of [1, 2, 3, 4]) {
-        await tap(`ACT0/BT_ACT${n}`);
-        await until('root.currentLabel', `ACT${n}`, 10000);
-        await until('Transition.isPlaying', 'false', 10000);
-        await whole(`${what}, ACT${n}`);
-        await shot(`phone_${what}_act${n}.png`);
-        await tap(`ACT${n}/BT_Home`);
-        await until('root.currentLabel', 'Title', 10000);
-        await until('Transition.isPlaying', 'false', 10000);
-      }
-      console.log(`${what}: every scene played`);
-    };
-
-    // --- A host without cross-origin isolation (first, before the service worker keeps the page
-    // with its headers): a plain picture, and the page fetches no toy.
-    await page.goto(url + '?isolation=0', { waitUntil: 'load' });
-    await sleep(500);
-    const plain = await page.evaluate(() => ({ failed: document.body.classList.contains('failed'),
-      why: document.getElementById('why').textContent, loaded: !!document.querySelector('script[src="romp.js"]') }));
-    if (!plain.failed || plain.loaded) throw new Error(`without isolation: ${JSON.stringify(plain)}`);
-    await page.screenshot({ path: path.join(out, 'phone_not_isolated.png') });
-    console.log(`without isolation: "${plain.why}"`);
-
-
-    // --- The files by screen, on a slow link: the title comes before the scenes' files, and a
-    // sign touched has its scene's files fetched before the scenes still waiting.
-    await cdp.send('Network.emulateNetworkConditions', { offline: false, latency: 70, downloadThroughput: 10e6 / 8, uploadThroughput: 5e6 / 8 });
-    try {
-      await open();
-      const fetched = () => page.evaluate(() => romp.assets.fetched.slice());
-      const before = await fetched();
-      if (before.some((f) => /\/ACT[1-4]-/.test(f))) throw new Error(`scene pages fetched before the title: ${before.join(' ')}`);
-      await tap('ACT0/BT_ACT4');
-      await until('root.currentLabel', 'ACT4', 10000);
-      await whole('the countryside on a slow link', 20000);
-      const got = await fetched();
-      const at = (f) => got.findIndex((g) => g.endsWith('/' + f));
-      if (at('ACT4-0.png') < 0 || at('ACT1-0.png') >= 0 && at('ACT1-0.png') < at('ACT4-0.png'))
-        throw new Error(`the countryside's pages did not come first: ${got.filter((f) => f.startsWith('atlas')).join(' ')}`);
-      console.log(`by screen: ${before.length} files at the title, the countryside's pages first once its sign was touched`);
-    } finally {
-      await cdp.send('Network.emulateNetworkConditions', { offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
-    }
-
-    // --- Sound only from a finger's lift, and a first touch that is a drag.
     await open();
-    await sleep(1000);
-    await untilAudio('suspended', 100);
-    await drag([{ from: await stagePoint(520, 120), to: await stagePoint(640, 200) }]);
-    await untilAudio('running', 3000);
-    const resumes = await page.evaluate(() => window.__audio);
-    console.log(`sound: suspended before the first touch, running after a first drag (resume refused ${resumes.refused}, granted ${resumes.granted})`);
-
-    // --- Hidden: the toy deactivates at once (its sounds stop) and the sound is suspended.
-    await tap('ACT0/BT_ACT1');
-    await expectSounds('Panneau_A');
-    const visibility = (hidden) => page.evaluate((hidden) => {
-      Object.defineProperty(document, 'hidden', { configurable: true, get: () => hidden });
-      Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (hidden ? 'hidden' : 'visible') });
-      document.dispatchEvent(new Event('visibilitychange'));
-    }, hidden);
-    await visibility(true);
-    await expectSounds('STOPALL');
-    await untilAudio('suspended', 2000);
-    await visibility(false);
-    await untilAudio('running', 2000);
-    console.log('hidden: sounds stopped and suspended; shown again: running');
-
-    // --- Compressed transfer: the big files came gzipped.
-    const sizes = await page.evaluate(() => performance.getEntriesByType('resource')
-      .filter((e) => /romp\.(wasm|data|js)$/.test(e.name)).map((e) => [e.name.split('/').pop(), e.encodedBodySize, e.decodedBodySize]));
-    for (const [name, encoded, decoded] of sizes)
-      if (!(encoded > 0 && encoded < decoded)) throw new Error(`${name} was not sent compressed (${encoded} of ${decoded} bytes)`);
-    console.log(`compressed: ${sizes.map(([n, e, d]) => `${n} ${e} of ${d} bytes`).join(', ')}`);
-
-    // --- Installable, and every file kept by the service worker.
-    await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
-    const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
-    if (installabilityErrors.length) throw new Error(`not installable: ${JSON.stringify(installabilityErrors)}`);
-    const kept = async () => page.evaluate(async () => {
-      const names = await caches.keys();
-      const cache = names.find((k) => k.startsWith('romp-'));
-      return cache ? (await (await caches.open(cache)).keys()).map((r) => new URL(r.url).pathname) : [];
-    });
-    const end = Date.now() + 30000;
-    const assets = await page.evaluate(() => romp.assets.fetched.length);
-    while ((await kept()).filter((p) => p.includes('/assets/')).length < assets) {
-      if (Date.now() > end) throw new Error(`the service worker kept only ${(await kept()).join(' ')}`);
-      await sleep(200);
-    }
-    const all = await kept();
-    if (all.some((p) => p.includes('/atlas-2/'))) throw new Error('the service worker keeps pictures of another scale');
-    console.log(`installable; the service worker keeps ${all.length} files (${assets} assets at this screen's scale)`);
-
-    // --- The second visit with the network gone: every scene plays.
-    await fixtures({ offline: '1' });
-    try {
-      await open();
-      if (!(await page.evaluate(() => navigator.serviceWorker.controller !== null))) throw new Error('offline: the page is not the service worker\'s');
-      await tour('offline');
-    } finally {
-      await page.evaluate(() => fetch('/fixture/mode?offline=0'));
-    }
-
-    // --- A phone: lying down it plays; upright it shows the turning phone over the toy. A
-    // tablet: the larger pictures, since the stage is drawn at twice its size there.
-    for (const [w, h, dpr, scale] of [[844, 390, 3, '1.5'], [390, 844, 3, '1.5'], [1180, 820, 2, '2']]) {
-      await page.setViewport({ width: w, height: h, deviceScaleFactor: dpr, isMobile: true, hasTouch: true });
-      await open();
-      const chosen = await page.evaluate(() => [romp.assets.scale, romp.assets.fetched.filter((f) => !f.startsWith('son/'))]);
-      if (chosen[0] !== scale || chosen[1].some((f) => !f.startsWith(`atlas-${scale}/`)))
-        throw new Error(`${w} x ${h} at ${dpr}x: pictures at ${chosen[0]}x (${chosen[1].slice(0, 3).join(' ')}), not ${scale}x`);
-      await sleep(500);
-      const upright = await page.evaluate(() => getComputedStyle(document.getElementById('turn')).display !== 'none');
-      if (upright !== h > w) throw new Error(`${w} x ${h}: the turning phone is ${upright ? '' : 'not '}shown`);
-      await shot(`phone_${w}x${h}.png`);
-      if (w > h && dpr === 3) {
-        await tap('ACT0/BT_ACT2');
-        await until('root.currentLabel', 'ACT2', 10000);
-        await until('Transition.isPlaying', 'false', 10000);
-        await untilShown('ACT2/BT_Home', true, 3000);
-        await whole('the beach on a phone');
-        // A finger's drop aimed well inside the ride boards it at this size too.
-        await drag([{ from: 'ACT2/Mirou', to: await where('ACT2/Bench') }]);
-        await until('ACT2/Bench/Mirou.visible', 'true', 2000);
-        await shot(`phone_${w}x${h}_beach.png`);
-      }
-      console.log(`${w} x ${h} at ${dpr}x: pictures at ${scale}x, ${upright ? 'asks to be turned' : 'plays'}`);
-    }
-
-    // The pool of workers made before the start holds every thread the toy starts.
-    const exhausted = logs.filter((l) => /thread pool is exhausted/.test(l));
-    if (exhausted.length) throw new Error(exhausted[0]);
-    const errors = logs.filter((l) => l.startsWith('[pageerror]'));
-    if (errors.length) throw new Error(errors.join('\n'));
-  } catch (e) {
-    failed = e;
-    for (const l of logs.slice(-30)) console.error('  ' + l);
+    const fetched = () => page.evaluate(() => romp.assets.fetched.slice());
+    const before = await fetched();
+    if (before.some((f) => /\/ACT[1-4]-/.test(f))) throw new Error(`scene pages fetched before the title: ${before.join(' ')}`);
+    await tap('ACT0/BT_ACT4');
+    await until('root.currentLabel', 'ACT4', 10000);
+    await whole('the countryside on a slow link', 20000);
+    const got = await fetched();
+    const at = (f) => got.findIndex((g) => g.endsWith('/' + f));
+    if (at('ACT4-0.png') < 0 || at('ACT1-0.png') >= 0 && at('ACT1-0.png') < at('ACT4-0.png'))
+      throw new Error(`the countryside's pages did not come first: ${got.filter((f) => f.startsWith('atlas')).join(' ')}`);
+    console.log(`by screen: ${before.length} files at the title, the countryside's pages first once its sign was touched`);
   } finally {
-    await browser.close();
+    await cdp.send('Network.emulateNetworkConditions', { offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
   }
-  if (failed) {
-    console.error('phone test: FAILED: ' + failed.message);
-    process.exit(1);
+
+  // --- Sound only from a finger's lift, and a first touch that is a drag.
+  await open();
+  await sleep(1000);
+  await untilAudio('suspended', 100);
+  await drag([{ from: await stagePoint(520, 120), to: await stagePoint(640, 200) }]);
+  await untilAudio('running', 3000);
+  const resumes = await page.evaluate(() => window.__audio);
+  console.log(`sound: suspended before the first touch, running after a first drag (resume refused ${resumes.refused}, granted ${resumes.granted})`);
+
+  // --- Hidden: the toy deactivates at once (its sounds stop) and the sound is suspended.
+  await tap('ACT0/BT_ACT1');
+  await expectSounds('Panneau_A');
+  const visibility = (hidden) => page.evaluate((hidden) => {
+    Object.defineProperty(document, 'hidden', { configurable: true, get: () => hidden });
+    Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (hidden ? 'hidden' : 'visible') });
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
+  await visibility(true);
+  await expectSounds('STOPALL');
+  await untilAudio('suspended', 2000);
+  await visibility(false);
+  await untilAudio('running', 2000);
+  console.log('hidden: sounds stopped and suspended; shown again: running');
+
+  // --- Compressed transfer: the big files came gzipped.
+  const sizes = await page.evaluate(() => performance.getEntriesByType('resource')
+    .filter((e) => /romp\.(wasm|data|js)$/.test(e.name)).map((e) => [e.name.split('/').pop(), e.encodedBodySize, e.decodedBodySize]));
+  for (const [name, encoded, decoded] of sizes)
+    if (!(encoded > 0 && encoded < decoded)) throw new Error(`${name} was not sent compressed (${encoded} of ${decoded} bytes)`);
+  console.log(`compressed: ${sizes.map(([n, e, d]) => `${n} ${e} of ${d} bytes`).join(', ')}`);
+
+  // --- Installable, and every file kept by the service worker.
+  await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
+  const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+  if (installabilityErrors.length) throw new Error(`not installable: ${JSON.stringify(installabilityErrors)}`);
+  const kept = async () => page.evaluate(async () => {
+    const names = await caches.keys();
+    const cache = names.find((k) => k.startsWith('romp-'));
+    return cache ? (await (await caches.open(cache)).keys()).map((r) => new URL(r.url).pathname) : [];
+  });
+  const end = Date.now() + 30000;
+  const assets = await page.evaluate(() => romp.assets.fetched.length);
+  while ((await kept()).filter((p) => p.includes('/assets/')).length < assets) {
+    if (Date.now() > end) throw new Error(`the service worker kept only ${(await kept()).join(' ')}`);
+    await sleep(200);
   }
-  console.log('phone test: passed');
-})();
+  const all = await kept();
+  if (all.some((p) => p.includes('/atlas-2/'))) throw new Error('the service worker keeps pictures of another scale');
+  console.log(`installable; the service worker keeps ${all.length} files (${assets} assets at this screen's scale)`);
+
+  // --- The second visit with the network gone: every scene plays.
+  await fixtures({ offline: '1' });
+  try {
+    await open();
+    if (!(await page.evaluate(() => navigator.serviceWorker.controller !== null))) throw new Error('offline: the page is not the service worker\'s');
+    await tour('offline');
+  } finally {
+    await page.evaluate(() => fetch('/fixture/mode?offline=0'));
+  }
+
+  // --- A phone: lying down it plays; upright it shows the turning phone over the toy. A
+  // tablet: the larger pictures, since the stage is drawn at twice its size there.
+  for (const [w, h, dpr, scale] of [[844, 390, 3, '1.5'], [390, 844, 3, '1.5'], [1180, 820, 2, '2']]) {
+    await page.setViewport({ width: w, height: h, deviceScaleFactor: dpr, isMobile: true, hasTouch: true });
+    await open();
+    const chosen = await page.evaluate(() => [romp.assets.scale, romp.assets.fetched.filter((f) => !f.startsWith('son/'))]);
+    if (chosen[0] !== scale || chosen[1].some((f) => !f.startsWith(`atlas-${scale}/`)))
+      throw new Error(`${w} x ${h} at ${dpr}x: pictures at ${chosen[0]}x (${chosen[1].slice(0, 3).join(' ')}), not ${scale}x`);
+    await sleep(500);
+    const upright = await page.evaluate(() => getComputedStyle(document.getElementById('turn')).display !== 'none');
+    if (upright !== h > w) throw new Error(`${w} x ${h}: the turning phone is ${upright ? '' : 'not '}shown`);
+    await shot(`phone_${w}x${h}.png`);
+    if (w > h && dpr === 3) {
+      await tap('ACT0/BT_ACT2');
+      await until('root.currentLabel', 'ACT2', 10000);
+      await until('Transition.isPlaying', 'false', 10000);
+      await untilShown('ACT2/BT_Home', true, 3000);
+      await whole('the beach on a phone');
+      // A finger's drop aimed well inside the ride boards it at this size too.
+      await drag([{ from: 'ACT2/Mirou', to: await where('ACT2/Bench') }]);
+      await until('ACT2/Bench/Mirou.visible', 'true', 2000);
+      await shot(`phone_${w}x${h}_beach.png`);
+    }
+    console.log(`${w} x ${h} at ${dpr}x: pictures at ${scale}x, ${upright ? 'asks to be turned' : 'plays'}`);
+  }
+});
