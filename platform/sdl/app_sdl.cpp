@@ -195,7 +195,8 @@ struct Loop {
                 quit = true;
                 break;
             case SDL_MOUSEBUTTONDOWN:
-                if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT || mouseDown) break;
+                // Pressed again without a release between (one lost): the stage ends the first press.
+                if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT) break;
                 mouseDown = true;
                 touch(&Stage::touchBegin, 0, win.windowToStage(stage(), ev.button.x, ev.button.y));
                 break;
@@ -230,16 +231,23 @@ struct Loop {
                 }
                 break;
             case SDL_WINDOWEVENT:
-                if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) stage().deactivate();
+                if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) deactivate();
                 break;
             case SDL_APP_WILLENTERBACKGROUND:
-                stage().deactivate();
+                deactivate();
                 break;
             default:
                 break;
         }
     }
 
+    // The stage ends every touch still down; what those fingers and the mouse do later is
+    // not a touch of theirs any more.
+    void deactivate() {
+        fingers.clear();
+        mouseDown = false;
+        stage().deactivate();
+    }
     Point fingerPoint(const SDL_Event& ev) { return win.normalizedToStage(stage(), ev.tfinger.x, ev.tfinger.y); }
     void touch(void (Stage::*fn)(int, double, double), int id, Point p) { (stage().*fn)(id, p.x, p.y); }
 };

@@ -78,6 +78,8 @@ public:
     int find(long long finger) const;
     // Frees the finger's id for reuse; returns it, or -1.
     int end(long long finger);
+    // Forgets every finger that is down.
+    void clear() { ids_.clear(); }
 
 private:
     std::map<long long, int> ids_;
