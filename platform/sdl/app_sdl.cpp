@@ -170,7 +170,14 @@ void handleTermination() {
     struct sigaction sa {};
     sa.sa_handler = onTermination;
     sigemptyset(&sa.sa_mask);
-    for (int sig : {SIGTERM, SIGINT}) ::sigaction(sig, &sa, nullptr);
+    // A closed terminal (HUP), Ctrl-\ (QUIT) and USR1 would otherwise end the process at once,
+    // leaving its temporary files behind: each is a request to leave like TERM.
+    for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1}) ::sigaction(sig, &sa, nullptr);
+    // A peer that went away shows as a failed write, which each writer handles.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGPIPE, &ignore, nullptr);
 }
 
 namespace {
