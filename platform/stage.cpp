@@ -266,7 +266,8 @@ void Stage::touchEnd(int id, double x, double y) {
 
 void Stage::endLostTouch(int id) {
     auto it = touches_.find(id);
-    if (it == touches_.end()) return;
+    // A touch whose end is being delivered (a handler deactivating, say) ends once.
+    if (it == touches_.end() || it->second.ending) return;
     finishTouch(id, it->second.last, false);
     lostLifts_.insert(id);
 }
@@ -276,7 +277,10 @@ void Stage::finishTouch(int id, Point p, bool lifted) {
     TouchState st;
     if (it != touches_.end()) st = it->second;
     st.last = p;
-    if (it != touches_.end()) it->second.last = p;
+    if (it != touches_.end()) {
+        it->second.last = p;
+        it->second.ending = true;
+    }
     if (st.primary) pointer_ = p;
     moveDragged(id, p);
     DisplayObject* target = followTarget(id, p);

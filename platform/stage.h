@@ -157,6 +157,7 @@ private:
         std::weak_ptr<DisplayObject> beganOn;
         bool primary = false;
         Point last;
+        bool ending = false;  // its end is being delivered
     };
     void moveDragged(int id, Point p);
     void setDragPoint(DisplayObject* o, Point p);

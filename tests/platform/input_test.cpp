@@ -564,6 +564,7 @@ TEST_F(InputTest, ATouchEndedAtDeactivationMayChangeTheTreeAndBeginTouches) {
     int farEnds = 0;
     far->on(EventType::TouchEnd, [&](TouchEvent&) { ++farEnds; });
     ball->on(EventType::TouchEnd, [&](TouchEvent&) {
+        if (!far) return;
         scene->removeChild(far);
         far = nullptr;
         stage->touchBegin(3, 100, 100);
@@ -575,6 +576,19 @@ TEST_F(InputTest, ATouchEndedAtDeactivationMayChangeTheTreeAndBeginTouches) {
     EXPECT_EQ(stage->draggedBy(1), nullptr);
     EXPECT_EQ(stage->draggedBy(2), nullptr);
     EXPECT_EQ(stage->draggedBy(3), ball) << "a touch begun during the deactivation is a new one";
+
+    // A lift whose handler deactivates: that touch ends once, the others with the deactivation.
+    int ends = 0;
+    stage->touchEnd(3, 100, 100);
+    ball->on(EventType::TouchEnd, [&](TouchEvent& e) {
+        ++ends;
+        if (e.touchPointID == 4) stage->deactivate();
+    });
+    stage->touchBegin(4, 100, 100);
+    stage->touchBegin(5, 100, 100);
+    stage->touchEnd(4, 100, 100);
+    EXPECT_EQ(ends, 2);
+    EXPECT_EQ(stage->draggedBy(5), nullptr);
 }
 
 }  // namespace
