@@ -12,7 +12,7 @@ SoundMix::SoundMix(int rate)
 
 int SoundMix::addSound(const std::int16_t* samples, std::size_t frames) {
     std::lock_guard<std::mutex> g(lock_);
-    sounds_.push_back({samples, samples ? frames : 0, 1.0f, 0});
+    sounds_.push_back({samples, samples ? frames : 0, 1.0f, 1.0f, 0});
     return static_cast<int>(sounds_.size()) - 1;
 }
 
@@ -25,12 +25,14 @@ bool SoundMix::setSamples(int sound, const std::int16_t* samples, std::size_t fr
     return true;
 }
 
-void SoundMix::setGain(int sound, float gain) {
+void SoundMix::setGain(int sound, float alone, float answer) {
     std::lock_guard<std::mutex> g(lock_);
-    if (sound >= 0 && static_cast<std::size_t>(sound) < sounds_.size()) sounds_[sound].gain = std::max(gain, 0.0f);
+    if (sound < 0 || static_cast<std::size_t>(sound) >= sounds_.size()) return;
+    sounds_[sound].gain = std::max(alone, 0.0f);
+    sounds_[sound].answerGain = std::max(answer, 0.0f);
 }
 
-int SoundMix::play(int sound, int loops) {
+int SoundMix::play(int sound, int loops, bool answer) {
     std::lock_guard<std::mutex> g(lock_);
     if (sound < 0 || static_cast<std::size_t>(sound) >= sounds_.size() || sounds_[sound].frames == 0) return -1;
     auto free = std::find_if(voices_.begin(), voices_.end(), [](const Voice& v) { return v.sound < 0; });
@@ -41,7 +43,7 @@ int SoundMix::play(int sound, int loops) {
         voices_.resize(std::min<std::size_t>(used * 2, kMaxVoices));
         free = voices_.begin() + static_cast<std::ptrdiff_t>(used);
     }
-    *free = Voice{sound, 0, std::max(loops, 0), sounds_[sound].gain};
+    *free = Voice{sound, 0, std::max(loops, 0), answer ? sounds_[sound].answerGain : sounds_[sound].gain};
     ++sounds_[sound].voices;
     ++playing_;
     return static_cast<int>(free - voices_.begin());

@@ -38,10 +38,12 @@ public:
     // changing nothing, when one does or the id is unknown. Once it returns true the mix no
     // longer reads the old samples, and they can be freed.
     bool setSamples(int sound, const std::int16_t* samples, std::size_t frames);
-    // Level of a sound as a factor of its samples (1 = as recorded); later plays use it.
-    void setGain(int sound, float gain);
-    // Starts a new play on a free voice, playing it 1 + loops times; the voice, or -1.
-    int play(int sound, int loops);
+    // Levels of a sound as factors of its samples (1 = as recorded), for later plays that run by
+    // themselves and for those that answer a touch.
+    void setGain(int sound, float alone, float answer);
+    // Starts a new play on a free voice, playing it 1 + loops times; the voice, or -1. `answer`:
+    // the play answers a touch.
+    int play(int sound, int loops, bool answer = false);
     void stopAll();
     int playing() const;
     int voices() const;
@@ -55,7 +57,8 @@ private:
     struct Sound {
         const std::int16_t* samples;
         std::size_t frames;
-        float gain;
+        float gain;        // playing by itself
+        float answerGain;  // answering a touch
         int voices;  // playing it now: its samples stay attached while this is above 0
     };
     struct Voice {

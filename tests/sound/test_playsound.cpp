@@ -19,12 +19,15 @@ namespace fs = std::filesystem;
 class CountingAudio : public plat::RecordingAudio {
 public:
     int opens = 0;
-    std::map<plat::SoundId, float> gains;
+    std::map<plat::SoundId, float> gains, answerGains;
     std::vector<plat::SoundId> openAll(const std::vector<std::string>& paths) override {
         ++opens;
         return RecordingAudio::openAll(paths);
     }
-    void setGain(plat::SoundId id, float gain) override { gains[id] = gain; }
+    void setGain(plat::SoundId id, float alone, float answer) override {
+        gains[id] = alone;
+        answerGains[id] = answer;
+    }
 };
 
 class PlaysoundTest : public ::testing::Test {

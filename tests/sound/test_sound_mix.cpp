@@ -48,7 +48,7 @@ TEST(SoundMix, ALoneSoundPlaysAtTheMasterGainAndItsOwnGain) {
         SCOPED_TRACE(testing::Message() << "gain " << c.gain << ", loops " << c.loops);
         SoundMix m;
         const int id = m.addSound(tone.data(), tone.size());
-        m.setGain(id, c.gain);
+        m.setGain(id, c.gain, c.gain);
         ASSERT_GE(m.play(id, c.loops), 0);
         EXPECT_EQ(m.playing(), 1);
         const std::size_t plays = 1 + c.loops;
@@ -135,7 +135,7 @@ TEST(SoundMix, SamplesStayAttachedWhileAVoicePlaysThem) {
         ASSERT_TRUE(m.setSamples(id, tone.data(), tone.size()));
     }
     // New samples play from the next play on, at the sound's gain.
-    m.setGain(id, 0.5f);
+    m.setGain(id, 0.5f, 0.5f);
     ASSERT_TRUE(m.setSamples(id, other.data(), other.size()));
     ASSERT_GE(m.play(id, 0), 0);
     const auto out = render(m, other.size() + 200);
