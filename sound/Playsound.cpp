@@ -61,8 +61,8 @@ const std::vector<plat::SoundId>& Playsound::ids() {
         reg->resize(kCount, -1);  // a backend that answers short leaves the rest silent
         for (std::size_t i = 0; i < kCount; ++i)
             if ((*reg)[i] >= 0) {
-                const float gain = std::pow(10.0f, kTable[i].levelDb / 20.0f);
-                plat::audio().setGain((*reg)[i], gain, gain);
+                auto gain = [](float dB) { return std::pow(10.0f, dB / 20.0f); };
+                plat::audio().setGain((*reg)[i], gain(kTable[i].levelDb), gain(tier::Answer));
             }
     }
     return *reg;

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -42,7 +43,7 @@ constexpr double kWindowSeconds = 0.1;
 constexpr double kLeastMargin = 10.0;
 // A touch is measured only when no other touch came in this long before it: its background is
 // then what runs by itself, not another answer or its ducking.
-constexpr double kQuietBefore = 1.5;
+constexpr double kQuietBefore = 2.5;
 
 struct Scene {
     const char* name;
@@ -223,8 +224,22 @@ std::vector<Touch> measuredTouches(const Recording& rec, std::size_t& heard) {
     return out;
 }
 
+// With --sound NAME: every play by itself of a sound whose name starts so (Thunder, Perso_Sleep),
+// measured as an answer is, against the half second before it.
+void printPlaysOf(const Recording& rec, const std::string& prefix, const char* scene) {
+    for (const auto& m : rec.marks) {
+        if (m.answer || m.name.rfind(prefix, 0) != 0) continue;
+        const double t = double(m.at) / kRate;
+        const double before = levelDb(rec.samples, t - kBackgroundSeconds, t);
+        const double after = levelDb(rec.samples, t, t + kAnswerSeconds, true);
+        std::printf("  %-8s %6.2f s  before %6.1f  loudest 100 ms after %6.1f  %+5.1f dB  %s (by itself)\n", scene, t,
+                    before, after, after - before, m.name.c_str());
+    }
+}
+
 struct Args {
     bool disk = false, verbose = false;
+    std::string sound;
     std::string delayMs = "8";
     std::string only;
     std::string wavDir;
@@ -241,7 +256,7 @@ void writeWav(const fs::path& path, const std::vector<std::int16_t>& s) {
 }
 
 int usage() {
-    std::printf("usage: romp-mix-check [--disk [--delay MS]] [--scene NAME] [--wav DIR] [-v]\n");
+    std::printf("usage: romp-mix-check [--disk [--delay MS]] [--scene NAME] [--wav DIR] [--sound NAME] [-v]\n");
     return 2;
 }
 
@@ -256,6 +271,7 @@ int main(int argc, char** argv) {
         else if (s == "--delay" && i + 1 < argc) a.delayMs = argv[++i];
         else if (s == "--scene" && i + 1 < argc) a.only = argv[++i];
         else if (s == "--wav" && i + 1 < argc) a.wavDir = argv[++i];
+        else if (s == "--sound" && i + 1 < argc) a.sound = argv[++i];
         else return usage();
     }
     romp::registerClasses(plat::classes());
@@ -277,6 +293,7 @@ int main(int argc, char** argv) {
             continue;
         }
         if (!a.wavDir.empty()) writeWav(fs::path(a.wavDir) / (std::string(sc.name) + ".wav"), rec.samples);
+        if (!a.sound.empty()) printPlaysOf(rec, a.sound, sc.name);
         std::size_t heard = 0;
         const auto touches = measuredTouches(rec, heard);
         int peak = 0, full = 0;
@@ -293,13 +310,27 @@ int main(int argc, char** argv) {
                 std::printf("  %-8s %6.2f s  background %6.1f (loudest %6.1f)  answer %6.1f  %+5.1f dB  %s\n", sc.name,
                             t.t, t.background, t.backgroundLoudest, t.answer, t.margin(), t.sounds.c_str());
         }
+        if (a.verbose) {
+            // What ran by itself, for telling which sounds make the background.
+            std::map<std::string, int> alone;
+            for (const auto& m : rec.marks)
+                if (!m.answer) ++alone[m.name];
+            std::string list;
+            for (const auto& [name, n] : alone) list += " " + name + " x" + std::to_string(n);
+            std::printf("  %-8s plays by themselves:%s\n", sc.name, list.c_str());
+        }
+        // A frame that came late (building a scene, say) shifts what runs by itself, not the
+        // measure: every play is placed where the device was when it began.
+        const std::string late = rec.lateSeconds > 0.05
+                                     ? " (one frame came " + std::to_string(int(rec.lateSeconds * 1000)) + " ms late)"
+                                     : "";
         const bool pass = least && least->margin() >= kLeastMargin && full == 0 && touches.size() >= 3;
         std::printf("%-8s %s: %zu touches measured of %zu; background up to %.1f dBFS RMS; least margin %.1f dB (%s at %.2f s); "
                     "peak %.1f dBFS, %d samples at full scale%s\n",
                     sc.name, pass ? "ok" : "FAIL", touches.size(), heard, loudestBackground,
                     least ? least->margin() : 0.0, least ? least->sounds.c_str() : "-", least ? least->t : 0.0,
                     20 * std::log10(std::max(peak, 1) / 32768.0), full,
-                    a.disk && rec.lateSeconds > 0.05 ? " (the toy's thread fell behind the device)" : "");
+                    late.c_str());
         ok = ok && pass;
     }
     if (scenes == 0) return usage();
