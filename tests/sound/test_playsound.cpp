@@ -98,14 +98,14 @@ TEST_F(PlaysoundTest, EveryOperationPlaysItsOwnFileOnceOpened) {
 TEST_F(PlaysoundTest, OpeningHandsEachSoundItsTiersLevelAndTheAnswerLevel) {
     const auto& ids = Playsound::ids();
     ASSERT_EQ(audio->gains.size(), Playsound::table().size());
-    // What goes on by itself plays under what answers a touch: rides and the passing train 15 dB,
-    // what comes many at once (snores, raindrops) 23 dB. Any sound answering a touch plays as made.
+    // What goes on by itself plays under what answers a touch: rides, snores and the passing train
+    // 15 dB, what comes many at once (raindrops) 23 dB. Any sound answering a touch plays as made.
     const struct {
         const char* name;
         float gain;
     } cases[] = {{"Tree_Touch_1", 1.0f},       {"Perso_Drop", 1.0f},   {"Main_Title", 1.0f},
                  {"Swishes_3", 0.178f},        {"Rope_1", 0.178f},     {"Train_In_Station", 0.178f},
-                 {"Thunder_2", 0.178f},        {"Perso_Sleep_4", 0.071f}, {"Water_Drop_1", 0.071f}};
+                 {"Thunder_2", 0.178f},        {"Perso_Sleep_4", 0.178f}, {"Water_Drop_1", 0.071f}};
     for (const auto& c : cases) {
         EXPECT_NEAR(audio->gains[ids[Playsound::find(c.name)]], c.gain, 0.001) << c.name;
         EXPECT_EQ(audio->answerGains[ids[Playsound::find(c.name)]], 1.0f) << c.name;

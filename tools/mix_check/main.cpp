@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -66,8 +67,11 @@ public:
         : out_(std::move(out)), clock_(std::move(clock)) {}
     std::vector<plat::SoundId> openAll(const std::vector<std::string>& paths) override {
         auto ids = out_->openAll(paths);
-        for (std::size_t i = 0; i < ids.size() && i < paths.size(); ++i)
-            if (ids[i] >= 0) names_.resize(std::max<std::size_t>(names_.size(), ids[i] + 1)), names_[ids[i]] = base(paths[i]);
+        for (std::size_t i = 0; i < ids.size() && i < paths.size(); ++i) {
+            if (ids[i] < 0) continue;
+            if (std::size_t(ids[i]) >= names_.size()) names_.resize(ids[i] + 1);
+            names_[ids[i]] = base(paths[i]);
+        }
         return ids;
     }
     int play(plat::SoundId id, int loops) override {
