@@ -3,6 +3,8 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,7 +19,8 @@ public:
     // `root`: the folder of the application's files, ending in '/'.
     explicit OfflineAudio(std::string root) : root_(std::move(root)) {}
 
-    // Decodes every file now; a missing or undecodable one stays silent (-1).
+    // Files that exist get an id; each is decoded at its first play, once per process (every
+    // screen's run shares the samples). One that cannot be decoded stays silent.
     std::vector<plat::SoundId> openAll(const std::vector<std::string>& paths) override;
     int play(plat::SoundId id, int loops = 0) override;
     void stopAll() override { mix_.stopAll(); }
@@ -29,8 +32,11 @@ public:
     const std::vector<std::int16_t>& samples() const { return out_; }
 
 private:
+    using Samples = std::shared_ptr<const std::vector<std::uint8_t>>;
+    static std::map<std::string, Samples>& decoded();
     std::string root_;
-    std::vector<std::vector<std::uint8_t>> pcm_;  // one per opened sound, read by mix_
+    std::vector<std::string> files_;  // by id
+    std::vector<Samples> pcm_;        // by id, once decoded; mix_ reads them
     plat::SoundMix mix_{kRate};
     std::vector<std::int16_t> out_;
 };
