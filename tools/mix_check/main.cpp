@@ -51,7 +51,7 @@ struct Scene {
     const char* script;  // in this tool's folder
 };
 const Scene kScenes[] = {
-    {"title", "title.sim"}, {"park", "park.sim"}, {"beach", "beach.sim"},
+    {"title", "title.sim"}, {"park", "park.sim"}, {"beach", "beach.sim"}, {"town-day", "town_day.sim"},
     {"town", "town_night.sim"}, {"country", "country_storm.sim"},
 };
 
