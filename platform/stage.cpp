@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "audio.h"
+
 namespace plat {
 
 namespace {
@@ -221,6 +223,7 @@ void Stage::dispatchTouch(EventType t, int id, Point p, DisplayObject* target, b
     e.isPrimaryTouchPoint = primary;
     e.stageX = p.x, e.stageY = p.y;
     e.target = target;
+    const AnswerScope answering;
     for (auto& o : chain) {
         e.currentTarget = o.get();
         o->dispatch(e);

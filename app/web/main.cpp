@@ -50,7 +50,7 @@ public:
         played_ += played_.empty() ? "STOPALL" : " STOPALL";
         out_->stopAll();
     }
-    void setGain(plat::SoundId id, float gain) override { out_->setGain(id, gain); }
+    void setGain(plat::SoundId id, float alone, float answer) override { out_->setGain(id, alone, answer); }
     // The sounds played since the last call, space-separated.
     std::string take() { return std::exchange(played_, {}); }
 

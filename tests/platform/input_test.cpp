@@ -1,5 +1,6 @@
 // Touch input: shape-exact hit tests, bubbling, taps and clicks, the primary touch point,
-// listeners changed during dispatch, drags with several fingers and drop targets.
+// listeners changed during dispatch, drags with several fingers and drop targets, and which plays
+// answer a touch.
 #include <gtest/gtest.h>
 
 #include "support.h"
@@ -187,6 +188,25 @@ TEST_F(InputTest, TouchesBubbleFromTheChildToItsParentsAndCanBeStopped) {
                                                "touchTap stage 1", "mouseUp Ball 1", "mouseUp Scene 1",
                                                "mouseUp stage 1", "click Ball 1", "click Scene 1",
                                                "click stage 1"}));
+}
+
+// What a touch's handlers play answers it (the mix puts it in front); what a frame's tick, an
+// action or a timer plays, even in the frame right after the touch, runs by itself.
+TEST_F(InputTest, PlaysMadeWhileATouchIsDispatchedAnswerIt) {
+    const plat::SoundId id = recorder->openAll({"son/a.mp3"})[0];
+    auto play = [id] { plat::audio().play(id); };
+    for (auto t : {EventType::TouchBegin, EventType::TouchMove, EventType::TouchEnd, EventType::Click})
+        ball->on(t, [play](TouchEvent&) { play(); });
+    stage->addTick(play);
+    stage->touchBegin(1, 100, 100);
+    frames(1);
+    stage->touchMove(1, 102, 100);
+    stage->touchEnd(1, 102, 100);
+    play();
+    std::vector<bool> answers;
+    for (const auto& e : recorder->log()) answers.push_back(e.answer);
+    EXPECT_EQ(answers, (std::vector<bool>{true, false, true, true, true, false}));
+    EXPECT_FALSE(plat::AnswerScope::active());
 }
 
 TEST_F(InputTest, TapsAndClicksNeedTheTouchToBeginAndEndOnTheSameObject) {
