@@ -33,6 +33,9 @@ START = {"Locomotive": 75, "Wagon1": 50, "Wagon2": 25, "Wagon3": 1}
 FAR_Y, INNER_Y, NEAR_Y, ROAD_LEFT_X = 366, 448, 540, 62
 TRUCK_FRAMES = 300
 TRUCK_STOP_BOTTOM, TRUCK_STOP_TOP = 120, 230
+TRUCK_START = 95
+# how far along the inner road, from the top gate to the bottom one, the truck stands at its start
+INNER_SHARE = 0.5
 
 TRACK = track.Loop(park.rails_points(TRACK_X0, TRACK_X1), depth)
 TRAIN_STEP = TRACK.length / TRAIN_FRAMES
@@ -67,11 +70,20 @@ def truck_at(fr):
     # part is driven gently slower towards its gate (the road's loop starts at the top crossing)
     fr = (fr - TRUCK_STOP_BOTTOM) % TRUCK_FRAMES
     outer = TRUCK_STOP_TOP - TRUCK_STOP_BOTTOM
+    ease = lambda t: 0.4 * t + 0.6 * rides.smooth(t)
     if fr <= outer:
         w0, w1, t = _STOP_BOTTOM, _STOP_TOP + ROAD.length, fr / outer
+        w = w0 + (w1 - w0) * ease(t)
     else:
+        # over the inner road the truck takes its time, so that on its start frame it stands in
+        # view on the open road, clear of the wagons and the gate it then drives up to
         w0, w1, t = _STOP_TOP, _STOP_BOTTOM, (fr - outer) / (TRUCK_FRAMES - outer)
-    w = w0 + (w1 - w0) * (0.4 * t + 0.6 * rides.smooth(t))
+        start = (TRUCK_START - TRUCK_STOP_TOP) % TRUCK_FRAMES / (TRUCK_FRAMES - outer)
+        if t <= start:
+            share = INNER_SHARE * ease(t / start)
+        else:
+            share = INNER_SHARE + (1 - INNER_SHARE) * ease((t - start) / (1 - start))
+        w = w0 + (w1 - w0) * share
     x, y, dx, dy = ROAD.at(w)
     return x, y, depth(y) * 0.9, track.facing(dx, dy)
 
