@@ -141,7 +141,7 @@ MEADOW = [
     # a fruit's scale is its size (1 full grown), so the fruit trees stand unscaled
     ("Fruit_1", "ACT4_Fruit_1", (846, 650), 1),
     ("Fruit_3", "ACT4_Fruit_3", (990, 668), 1),
-    ("Fruit_2", "ACT4_Fruit_2", (918, 628), 1),
+    ("Fruit_2", "ACT4_Fruit_2", (918, 652), 1),
     ("Clou_1", "ACT4_Clou", (136, 676), 0.8),
     ("Clou_2", "ACT4_Clou", (250, 706), 0.8),
     ("Clou_3", "ACT4_Clou", (140, 752), 0.8),
@@ -157,13 +157,13 @@ BLOCKS = [
     ("Block_Pyramide", 958, 540, 0.7), ("Block_Tree_2B", 46, 606, 0.7),
     ("Block_Flower_1", 360, 612, 0.62), ("Block_Flower_3", 526, 610, 0.62), ("Block_Flower_2", 444, 638, 0.62),
     ("Block_Chaise1", 606, 634, 0.66), ("Block_Chaise_Table", 686, 640, 0.7), ("Block_Chaise2", 766, 634, 0.66),
-    ("Block_Fruit_1", 846, 656, 0.7), ("Block_Fruit_3", 1000, 674, 0.66), ("Block_Fruit_2", 922, 634, 0.7),
+    ("Block_Fruit_1", 846, 656, 0.7), ("Block_Fruit_3", 1000, 674, 0.66), ("Block_Fruit_2", 922, 656, 0.7),
     ("Block_Clou_1", 136, 682, 0.62), ("Block_Clou_2", 250, 712, 0.62), ("Block_Clou_3", 140, 758, 0.62),
     ("Block_Panneau_1", 44, 758, 0.6),
 ]
 # the clouds float under the buttons' corners; their rain lands on the meadow (effects.RAIN_FALL below)
 # each cloud drifts in its own height band: the one drawn under another keeps its top always in view
-CLOUDS = [("Cloud1", 130), ("Cloud2", 208), ("Cloud3", 286)]
+CLOUDS = [("Cloud1", 96), ("Cloud2", 174), ("Cloud3", 252)]
 # the characters stand whole on the meadow's front, at the countryside's smaller scale, in front
 # of the table and under the fruit trees, clear of every block
 CHARACTER_SPOTS = [(720, 708, 0.75), (882, 720, 0.75), (558, 726, 0.75), (792, 732, 0.75), (630, 714, 0.75)]

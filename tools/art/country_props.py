@@ -153,7 +153,7 @@ def draw_bolt(d):
 
 def draw_flash(d):
     # the sky lit round the strike, soft to its edge
-    g = d.radial([(0, WHITE, 0.75), (0.5, WHITE, 0.35), (1, WHITE, 0)])
+    g = d.radial([(0, "#FFFBE0", 0.95), (0.45, "#FFFBE0", 0.55), (1, "#FFFBE0", 0)])
     d.ellipse(0, 0, 300, 220, g)
 
 
@@ -167,7 +167,7 @@ def build_clouds(lib):
     picture(lib, "act4_flash", (-300, -220, 300, 220), draw_flash)
     bolt.layer(instance="Flash", picture="act4_flash", frm=10, to=14, touchable=False,
                keys=[key(10, y=40, alpha=1, tween="easeOut"), key(14, y=40, alpha=0)])
-    keyed_layers(bolt, [(10, 31)], lambda fr: ("act4_bolt", state(0, 30, 0, 1, 1, 1 if (fr - 10) % 6 < 4 or fr > 20 else 0.3))
+    keyed_layers(bolt, [(10, 31)], lambda fr: ("act4_bolt", state(0, 34, 0, 1.35, 1.35, 1 if (fr - 10) % 6 < 4 or fr > 20 else 0.3))
                  if fr <= 26 else None, step=1, touchable=False)
     # the body: "Touch" a squeeze that ends light (it plays once as the scene opens), "Touch_Dark"
     # a shiver that ends dark
