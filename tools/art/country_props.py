@@ -732,8 +732,8 @@ def build_fence(lib):
         return "act4_fence_gate", state(-GATE_W / 2, 0, 0, max(0.12, 1 - 0.88 * open_), 1)
     keyed_layers(a, [(1, 1), (2, 13), (14, 14), (15, 26)], swing, step=1)
     # the whole opening between the posts takes the touch, the gate open or shut
-    picture(lib, "act4_fence_opening", (-GATE_W / 2, -72, GATE_W / 2, 2),
-            lambda d: d.path(svg.rounded_rect_d(-GATE_W / 2, -70, GATE_W, 70, 4), svg.GRASS_SHADE, opacity=0.065))
+    picture(lib, "act4_fence_opening", (-GATE_W / 2, -76, GATE_W / 2, 2),
+            lambda d: d.path(svg.rounded_rect_d(-GATE_W / 2, -74, GATE_W, 74, 4), svg.GRASS_SHADE, opacity=0.065))
     a.layer(picture="act4_fence_opening")
     s = lib.add_symbol("ACT4_Fence", frames=1, cls="Fence")
     s.layer(picture="act4_fence")
