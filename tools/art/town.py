@@ -500,18 +500,19 @@ def rocket_bob(fr):
 
 
 def draw_rocket_base(d):
-    # the lower body, the fins and the nozzle; origin at the rocket's middle
+    # the fins and the nozzle, by which the rocket is carried; origin at the rocket's middle
     for side in (-1, 1):
         d.path("M%s,10 Q%s,30 %s,62 L%s,54 L%s,26Z" % (f(side * 22), f(side * 46), f(side * 48), f(side * 22),
                                                         f(side * 18)), RED, OUTLINE, 4)
     d.path("M-14,56 L14,56 L20,72 L-20,72Z", svg.METAL_SHADE, OUTLINE, 4)
+
+
+def draw_rocket_top(d):
+    # the whole body is the ride, so that a character dropped anywhere on it climbs aboard
     body = "M-26,0 Q-28,40 -16,58 H16 Q28,40 26,0Z"
     d.shaded(body, "#F4F7FB", "#C9D3DB", off=(-2, -3))
     d.rect(-24, 20, 48, 8, RED)
     d.path(body, "none", OUTLINE, 4)
-
-
-def draw_rocket_top(d):
     nose = "M-26,6 Q-30,-40 0,-84 Q30,-40 26,6Z"
     d.shaded(nose, "#F4F7FB", "#C9D3DB", off=(-2, -4), light_spot=(-10, -40, 6, 16, 10))
     d.path("M-14,-58 Q0,-88 14,-58 Q0,-64 -14,-58Z", RED, OUTLINE, 3)
@@ -556,7 +557,7 @@ def draw_building_lights(d):
 
 def build_rocket(lib):
     picture(lib, "act3_rocket_base", (-54, -4, 54, 76), draw_rocket_base)
-    picture(lib, "act3_rocket_top", (-34, -92, 34, 10), draw_rocket_top)
+    picture(lib, "act3_rocket_top", (-34, -92, 34, 64), draw_rocket_top)
     picture(lib, "act3_rocket_window", (-28, -56, 28, 0), draw_rocket_window)
     picture(lib, "act3_rocket_light", (-32, -104, 32, 6), draw_rocket_light)
     picture(lib, "act3_building", (-74, -136, 74, 12), draw_building)
