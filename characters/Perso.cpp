@@ -133,7 +133,8 @@ void Perso::PersoDrop(plat::TouchEvent& e) {
     if (t->name == "Fruit" && siblings) {
         for (const char* n : {"Fruit_1", "Fruit_2", "Fruit_3"}) {
             plat::Clip* f = siblings->clip(n);
-            if (!f || !f->hitTestObject(*this)) continue;
+            // a tree still behind its block is not bitten
+            if (!f || !f->isShown() || !f->hitTestObject(*this)) continue;
             plat::Clip* fruit = f->clip("Fruit");
             if (fruit && fruit->currentLabel() == "ON") fruit->play();
         }

@@ -5,14 +5,23 @@
 
 namespace plat {
 
+namespace {
+// Per-sample step of a one-pole glide with the given time constant.
+float glide(double seconds, int rate) { return static_cast<float>(1.0 - std::exp(-1.0 / (seconds * rate))); }
+}  // namespace
+
 SoundMix::SoundMix(int rate)
-    : voices_(kStartVoices), release_(static_cast<float>(1.0 - std::exp(-1.0 / (kReleaseSeconds * rate)))) {
+    : voices_(kStartVoices),
+      release_(glide(kReleaseSeconds, rate)),
+      frontFrames_(static_cast<std::uint64_t>(kFrontSeconds * rate)),
+      duckAttack_(glide(kDuckAttackSeconds, rate)),
+      duckRelease_(glide(kDuckReleaseSeconds, rate)) {
     std::fill(std::begin(envs_), std::end(envs_), 1.0f);
 }
 
 int SoundMix::addSound(const std::int16_t* samples, std::size_t frames) {
     std::lock_guard<std::mutex> g(lock_);
-    sounds_.push_back({samples, samples ? frames : 0, 1.0f, 0});
+    sounds_.push_back({samples, samples ? frames : 0, 1.0f, 1.0f, 0});
     return static_cast<int>(sounds_.size()) - 1;
 }
 
@@ -25,12 +34,14 @@ bool SoundMix::setSamples(int sound, const std::int16_t* samples, std::size_t fr
     return true;
 }
 
-void SoundMix::setGain(int sound, float gain) {
+void SoundMix::setGain(int sound, float alone, float answer) {
     std::lock_guard<std::mutex> g(lock_);
-    if (sound >= 0 && static_cast<std::size_t>(sound) < sounds_.size()) sounds_[sound].gain = std::max(gain, 0.0f);
+    if (sound < 0 || static_cast<std::size_t>(sound) >= sounds_.size()) return;
+    sounds_[sound].gain = std::max(alone, 0.0f);
+    sounds_[sound].answerGain = std::max(answer, 0.0f);
 }
 
-int SoundMix::play(int sound, int loops) {
+int SoundMix::play(int sound, int loops, bool answer) {
     std::lock_guard<std::mutex> g(lock_);
     if (sound < 0 || static_cast<std::size_t>(sound) >= sounds_.size() || sounds_[sound].frames == 0) return -1;
     auto free = std::find_if(voices_.begin(), voices_.end(), [](const Voice& v) { return v.sound < 0; });
@@ -41,7 +52,8 @@ int SoundMix::play(int sound, int loops) {
         voices_.resize(std::min<std::size_t>(used * 2, kMaxVoices));
         free = voices_.begin() + static_cast<std::ptrdiff_t>(used);
     }
-    *free = Voice{sound, 0, std::max(loops, 0), sounds_[sound].gain};
+    *free = Voice{sound, 0, std::max(loops, 0), answer ? sounds_[sound].answerGain : sounds_[sound].gain, answer,
+                  rendered_};
     ++sounds_[sound].voices;
     ++playing_;
     return static_cast<int>(free - voices_.begin());
@@ -75,12 +87,19 @@ std::uint64_t SoundMix::framesRendered() const {
     return rendered_;
 }
 
-void SoundMix::mixBlock(float* acc, std::size_t n) {
-    std::fill(acc, acc + n, 0.0f);
+float SoundMix::duckGain() const {
+    std::lock_guard<std::mutex> g(lock_);
+    return duck_;
+}
+
+void SoundMix::mixBlock(float* front, float* back, std::size_t n) {
+    std::fill(front, front + n, 0.0f);
+    std::fill(back, back + n, 0.0f);
     if (playing_ == 0) return;
     for (Voice& v : voices_) {
         if (v.sound < 0) continue;
         const Sound& s = sounds_[v.sound];
+        float* acc = inFront(v) ? front : back;
         const float g = v.gain * (kMasterGain / 32768.0f);
         std::size_t i = 0;
         while (i < n) {
@@ -118,18 +137,25 @@ float SoundMix::limited(float x) {
 
 void SoundMix::render(std::int16_t* out, std::size_t frames) {
     std::lock_guard<std::mutex> g(lock_);
-    float acc[kBlock];
+    float front[kBlock], back[kBlock];
     for (std::size_t done = 0; done < frames;) {
         const std::size_t n = std::min(kBlock, frames - done);
-        mixBlock(acc, n);
-        for (std::size_t i = 0; i < n; ++i)
-            out[done + i] = static_cast<std::int16_t>(std::lrint(limited(acc[i]) * 32768.0f));
+        // Whether an answer is in front is looked at once a block (6 ms at 44.1 kHz).
+        bool answering = false;
+        for (const Voice& v : voices_) answering = answering || (v.sound >= 0 && inFront(v));
+        mixBlock(front, back, n);
+        const float target = answering ? kDuckGain : 1.0f;
+        const float step = target < duck_ ? duckAttack_ : duckRelease_;
+        for (std::size_t i = 0; i < n; ++i) {
+            duck_ += (target - duck_) * step;
+            out[done + i] = static_cast<std::int16_t>(std::lrint(limited(front[i] + duck_ * back[i]) * 32768.0f));
+        }
         done += n;
+        rendered_ += n;
         // The running sum is re-added now and then so that float error cannot build up.
         envSum_ = 0;
         for (float e : envs_) envSum_ += e;
     }
-    rendered_ += frames;
 }
 
 }  // namespace plat

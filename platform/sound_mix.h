@@ -1,6 +1,9 @@
 // The toy's own mix of its sounds. SDL_mixer adds its channels with a clamp at full scale, so five
 // loud sounds at once crackle; here the voices are summed in float, each with its sound's gain, and
 // a master gain and a look-ahead peak limiter bring every sum under full scale before it is 16-bit.
+// A play that answers a touch stands in front for its first kFrontSeconds: while one does, every
+// other voice is ducked by kDuckGain, so that a child hears what their touch did over what runs
+// by itself (sleepers, rain, rides, the train).
 // Thread-safe: the audio thread renders while the toy's thread plays and stops. The audio thread
 // never allocates nor frees: samples are attached and detached by the toy's thread, and only
 // while no voice plays them.
@@ -22,6 +25,12 @@ public:
     // instead of stepping, and back up over kReleaseSeconds.
     static constexpr int kLookAhead = 64;
     static constexpr double kReleaseSeconds = 0.06;
+    // A play that answers a touch is in front for this long; while one is, the others are ducked,
+    // gliding down over kDuckAttackSeconds and back up over kDuckReleaseSeconds (time constants).
+    static constexpr double kFrontSeconds = 0.6;
+    static constexpr float kDuckGain = 0.35f;  // -9 dB
+    static constexpr double kDuckAttackSeconds = 0.01;
+    static constexpr double kDuckReleaseSeconds = 0.15;
     static constexpr int kStartVoices = 64;
     // Growth stops here so that a runaway caller cannot allocate without bound.
     static constexpr int kMaxVoices = 1024;
@@ -38,10 +47,12 @@ public:
     // changing nothing, when one does or the id is unknown. Once it returns true the mix no
     // longer reads the old samples, and they can be freed.
     bool setSamples(int sound, const std::int16_t* samples, std::size_t frames);
-    // Level of a sound as a factor of its samples (1 = as recorded); later plays use it.
-    void setGain(int sound, float gain);
-    // Starts a new play on a free voice, playing it 1 + loops times; the voice, or -1.
-    int play(int sound, int loops);
+    // Levels of a sound as factors of its samples (1 = as recorded), for later plays that run by
+    // themselves and for those that answer a touch.
+    void setGain(int sound, float alone, float answer);
+    // Starts a new play on a free voice, playing it 1 + loops times; the voice, or -1. `answer`:
+    // the play answers a touch.
+    int play(int sound, int loops, bool answer = false);
     void stopAll();
     int playing() const;
     int voices() const;
@@ -50,12 +61,15 @@ public:
 
     // Fills `out` with the next frames of the mix (the audio thread).
     void render(std::int16_t* out, std::size_t frames);
+    // The gain now applied to voices that are not in front (1 when nothing answers a touch).
+    float duckGain() const;
 
 private:
     struct Sound {
         const std::int16_t* samples;
         std::size_t frames;
-        float gain;
+        float gain;        // playing by itself
+        float answerGain;  // answering a touch
         int voices;  // playing it now: its samples stay attached while this is above 0
     };
     struct Voice {
@@ -63,9 +77,13 @@ private:
         std::size_t pos = 0;
         int loopsLeft = 0;
         float gain = 1;
+        bool answer = false;        // started in a touch's dispatch
+        std::uint64_t started = 0;  // rendered_ when it was started
     };
     static constexpr std::size_t kBlock = 256;
-    void mixBlock(float* acc, std::size_t n);
+    bool inFront(const Voice& v) const { return v.answer && rendered_ - v.started < frontFrames_; }
+    // Mixes the next n frames: the voices in front into `front`, the others into `back`.
+    void mixBlock(float* front, float* back, std::size_t n);
     void endVoice(Voice& v);
     float limited(float x);
 
@@ -83,6 +101,10 @@ private:
     float env_ = 1;
     int head_ = 0;
     float release_;
+    // Ducking: how long a touch's answer is in front, in frames, and the envelope applied to the rest.
+    std::uint64_t frontFrames_;
+    float duck_ = 1;
+    float duckAttack_, duckRelease_;
 };
 
 }  // namespace plat

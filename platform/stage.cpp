@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "audio.h"
+
 namespace plat {
 
 namespace {
@@ -47,7 +49,14 @@ bool Stage::keyDown(KeyEvent::Key key, int keyCode) {
     return e.defaultPrevented;
 }
 
-void Stage::deactivate() { deactivate_.dispatch(); }
+void Stage::deactivate() {
+    // Fingers still down now will not be seen lifting: the things they hold are let go first,
+    // so that the listeners find them at rest.
+    std::vector<int> down;
+    for (auto& [id, t] : touches_) down.push_back(id);
+    for (int id : down) endLostTouch(id);
+    deactivate_.dispatch();
+}
 
 void Stage::post(std::function<void()> completion) {
     std::lock_guard lock(postMutex_);
@@ -214,6 +223,7 @@ void Stage::dispatchTouch(EventType t, int id, Point p, DisplayObject* target, b
     e.isPrimaryTouchPoint = primary;
     e.stageX = p.x, e.stageY = p.y;
     e.target = target;
+    const AnswerScope answering;
     for (auto& o : chain) {
         e.currentTarget = o.get();
         o->dispatch(e);
@@ -222,6 +232,8 @@ void Stage::dispatchTouch(EventType t, int id, Point p, DisplayObject* target, b
 }
 
 void Stage::touchBegin(int id, double x, double y) {
+    endLostTouch(id);
+    lostLifts_.erase(id);
     Point p{x, y};
     bool primary = touches_.empty();
     DisplayObject* target = touchTargetAt(p);
@@ -239,6 +251,7 @@ void Stage::touchBegin(int id, double x, double y) {
 }
 
 void Stage::touchMove(int id, double x, double y) {
+    if (lostLifts_.count(id)) return;
     Point p{x, y};
     auto it = touches_.find(id);
     bool primary = it != touches_.end() && it->second.primary;
@@ -249,20 +262,37 @@ void Stage::touchMove(int id, double x, double y) {
 }
 
 void Stage::touchEnd(int id, double x, double y) {
-    Point p{x, y};
+    // The lift of a touch already ended for a lost lift is not a second one.
+    if (lostLifts_.erase(id)) return;
+    finishTouch(id, {x, y}, true);
+}
+
+void Stage::endLostTouch(int id) {
+    auto it = touches_.find(id);
+    // A touch whose end is being delivered (a handler deactivating, say) ends once.
+    if (it == touches_.end() || it->second.ending) return;
+    finishTouch(id, it->second.last, false);
+    lostLifts_.insert(id);
+}
+
+void Stage::finishTouch(int id, Point p, bool lifted) {
     auto it = touches_.find(id);
     TouchState st;
     if (it != touches_.end()) st = it->second;
     st.last = p;
-    if (it != touches_.end()) it->second.last = p;
+    if (it != touches_.end()) {
+        it->second.last = p;
+        it->second.ending = true;
+    }
     if (st.primary) pointer_ = p;
     moveDragged(id, p);
     DisplayObject* target = followTarget(id, p);
     auto keep = target ? target->weak_from_this().lock() : nullptr;
     auto began = st.beganOn.lock();
     // Every event of this finger's lifting goes to the object it drags, else to the object
-    // under it when it lifted; a tap and a click need that to be the object the touch began on.
-    bool same = began && began.get() == (target ? target : this);
+    // under it when it lifted; a tap and a click need that to be the object the touch began on,
+    // and a finger really lifting.
+    bool same = lifted && began && began.get() == (target ? target : this);
     dispatchTouch(EventType::TouchEnd, id, p, target, st.primary);
     if (same) dispatchTouch(EventType::TouchTap, id, p, target, st.primary);
     if (st.primary) {

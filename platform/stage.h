@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 
 #include "display.h"
 #include "events.h"
@@ -75,10 +76,14 @@ public:
     }
     // Returns whether the key's default action was cancelled.
     bool keyDown(KeyEvent::Key key, int keyCode = 0);
+    // Ends every touch still down (see touchBegin), then tells the deactivation listeners.
     void deactivate();
 
     // Touch input, stage coordinates. The first point down while none is down is the
     // primary point, which also raises mouse-down, mouse-up and click.
+    // Touch screens lose lifts: a touch still down when its id begins again, or when the
+    // application is deactivated, is ended where it last was (touch end and mouse-up, never a
+    // tap or click); the late moves and lift of a touch ended so are not delivered.
     void touchBegin(int id, double x, double y);
     void touchMove(int id, double x, double y);
     void touchEnd(int id, double x, double y);
@@ -152,6 +157,7 @@ private:
         std::weak_ptr<DisplayObject> beganOn;
         bool primary = false;
         Point last;
+        bool ending = false;  // its end is being delivered
     };
     void moveDragged(int id, Point p);
     void setDragPoint(DisplayObject* o, Point p);
@@ -159,6 +165,10 @@ private:
     // still on this stage, unless the finger is on that object anyway.
     DisplayObject* followTarget(int id, Point p) const;
     void dispatchTouch(EventType t, int id, Point p, DisplayObject* target, bool primary);
+    // The lifting of touch `id` at p; `lifted` is false for a touch whose lift was lost.
+    void finishTouch(int id, Point p, bool lifted);
+    // Ends touch `id` where it last was, if it is still down.
+    void endLostTouch(int id);
 
     int width_, height_;
     double fps_;
@@ -168,6 +178,8 @@ private:
     ListenerList<> deactivate_;
     std::map<int, Drag> drags_;
     std::map<int, TouchState> touches_;
+    // Touches ended for a lost lift, whose own moves and lift may still come.
+    std::set<int> lostLifts_;
     std::map<const DisplayObject*, DragPoint> dragPoints_;
     Point pointer_;
     TimerService timers_;

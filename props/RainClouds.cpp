@@ -105,11 +105,13 @@ void Cloud_Drop_FX::land() {
     for (const char* n : kFlowers) {
         plat::Clip* flower = scene->clip(n);
         plat::Clip* anim = flower ? flower->clip("Flower") : nullptr;
-        if (anim && flower->hitTestObject(*hit) && anim->currentLabel() == "OFF") anim->gotoAndPlay("Grow");
+        // a flower still behind its block stays closed until it is revealed
+        if (anim && flower->isShown() && flower->hitTestObject(*hit) && anim->currentLabel() == "OFF")
+            anim->gotoAndPlay("Grow");
     }
     for (const char* n : kFruits) {
         plat::Clip* fruit = scene->clip(n);
-        if (!fruit || !fruit->hitTestObject(*hit) || onTenth(fruit->scaleX()) >= 1) continue;
+        if (!fruit || !fruit->isShown() || !fruit->hitTestObject(*hit) || onTenth(fruit->scaleX()) >= 1) continue;
         fruit->setScaleX(onTenth(fruit->scaleX() + kFruitStep));
         fruit->setScaleY(onTenth(fruit->scaleY() + kFruitStep));
         P::PlayOneOf({&P::PlayFruit_Scale_1, &P::PlayFruit_Scale_2, &P::PlayFruit_Scale_3});

@@ -80,6 +80,7 @@ void ACT2::setUp() {
         helice->addEventListener(plat::EventType::TouchBegin, this, &ACT2::ACT2_Plane_Drag);
         helice->addEventListener(plat::EventType::TouchEnd, this, &ACT2::ACT2_Plane_Drop);
     }
+    dragByBody("Plane", &ACT2::ACT2_Plane_Drag);
     if (plat::DisplayObject* sea = getChildByName("Sea"))
         sea->addEventListener(plat::EventType::TouchBegin, this, &ACT2::OnTouchSea);
     // 12. The tick; the scene rests on its frame.

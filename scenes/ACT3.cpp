@@ -24,6 +24,9 @@ constexpr std::pair<const char*, const char*> kVehicleLights[] = {{"Locomotive_L
                                                                   {"Wagon2_Light", "Wagon2"},
                                                                   {"Car_C_Light", "Car_C"},
                                                                   {"Car_D_Light", "Car_D"}};
+// Props of the town outside the night list that would stay full bright in the darkened town:
+// they take the filter of the track beside them, from nightfall to daybreak.
+constexpr const char* kDarkenedWithTheTrack[] = {"Bumbers", "Brick_Big", "Brick_Small", "Brick_Tiny"};
 // Train clips and their start frames.
 constexpr std::pair<const char*, int> kTrainStart[] = {{"Locomotive", 60}, {"Locomotive_Light", 60},
                                                        {"Wagon1", 30},     {"Wagon1_Light", 30},
@@ -122,6 +125,7 @@ void ACT3::setUp() {
             h->addEventListener(plat::EventType::TouchBegin, this, &ACT3::ACT3_Rocket_Drag);
             h->addEventListener(plat::EventType::TouchEnd, this, &ACT3::ACT3_Rocket_Drop);
         }
+    dragByBody("Rocket", &ACT3::ACT3_Rocket_Drag);
     // 13. The tick; the scene rests on its frame.
     registerTick(&ACT3::ACT3_Update);
     stop();
@@ -151,6 +155,10 @@ void ACT3::ACT3_Update() {
             if (l && o) l->gotoAndStop(o->currentFrame());
         }
     }
+    if (plat::DisplayObject* track = getChildByName("Circuit"))
+        for (const char* n : kDarkenedWithTheTrack)
+            if (plat::DisplayObject* o = getChildByName(n); o && o->filters() != track->filters())
+                o->setFilters(track->filters());
     // 3. Crossings and cars.
     rules_.crossingsAndVehicles(*this);
     // 4. The rocket and its light on their base.

@@ -68,6 +68,21 @@ public:
                 f->setY(lead->y());
             }
     }
+    // Set-up: a touch on the empty body of a ride carried by a handle (the plane, the rocket)
+    // starts the handle's drag, so that a child grabs it by any part; a ride that has just
+    // handed its passenger to that finger is left to the passenger.
+    template <class T>
+    void dragByBody(const char* ride, void (T::*drag)(plat::TouchEvent&)) {
+        plat::DisplayObject* body = getChildByName(ride);
+        if (!body) return;
+        std::weak_ptr<plat::DisplayObject> self = weak_from_this();
+        body->on(plat::EventType::TouchBegin, [self, drag](plat::TouchEvent& e) {
+            auto scene = self.lock();
+            plat::Stage* s = scene ? scene->stage() : nullptr;
+            if (!s || s->draggedBy(e.touchPointID)) return;
+            (static_cast<T*>(scene.get())->*drag)(e);
+        });
+    }
     // Tick: the five copies of every ride named show the ride's current frame.
     template <class Names>
     void holdCopies(const Names& rides) {

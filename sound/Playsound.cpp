@@ -60,7 +60,10 @@ const std::vector<plat::SoundId>& Playsound::ids() {
         reg = plat::audio().openAll(paths);
         reg->resize(kCount, -1);  // a backend that answers short leaves the rest silent
         for (std::size_t i = 0; i < kCount; ++i)
-            if ((*reg)[i] >= 0) plat::audio().setGain((*reg)[i], std::pow(10.0f, kTable[i].levelDb / 20.0f));
+            if ((*reg)[i] >= 0) {
+                auto gain = [](float dB) { return std::pow(10.0f, dB / 20.0f); };
+                plat::audio().setGain((*reg)[i], gain(kTable[i].levelDb), gain(tier::Answer));
+            }
     }
     return *reg;
 }

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 #include <utility>
@@ -59,8 +60,12 @@ public:
         played_ += played_.empty() ? "STOPALL" : " STOPALL";
         out_->stopAll();
     }
-    void setGain(plat::SoundId id, float gain) override {
-        if (Sound* s = find(id); s && s->id >= 0) out_->setGain(s->id, gain);
+    // Kept for a sound not opened yet, and given to the mixer when it is.
+    void setGain(plat::SoundId id, float alone, float answer) override {
+        if (id < 0 || size_t(id) >= sounds_.size()) return;
+        Sound& s = sounds_[size_t(id)];
+        s.gain = {alone, answer};
+        if (s.id >= 0) out_->setGain(s.id, alone, answer);
     }
     // The sounds played since the last call, space-separated.
     std::string take() { return std::exchange(played_, {}); }
@@ -70,6 +75,7 @@ private:
         std::string path, name;
         plat::SoundId id;  // the mixer's, or -1
         bool tried;        // opened, or found unreadable: not looked for again
+        std::optional<std::pair<float, float>> gain = {};  // alone, answering a touch
     };
     bool present(const std::string& path) const { return plat::isDataFile(root_ + path, kSoundFileLimit); }
     // The sound, opened now if its file has come since.
@@ -79,6 +85,7 @@ private:
         if (!s.tried && present(s.path)) {
             s.tried = true;
             if (std::vector<plat::SoundId> one = out_->openAll({s.path}); !one.empty()) s.id = one[0];
+            if (s.id >= 0 && s.gain) out_->setGain(s.id, s.gain->first, s.gain->second);
         }
         return &s;
     }

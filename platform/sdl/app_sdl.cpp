@@ -170,7 +170,14 @@ void handleTermination() {
     struct sigaction sa {};
     sa.sa_handler = onTermination;
     sigemptyset(&sa.sa_mask);
-    for (int sig : {SIGTERM, SIGINT}) ::sigaction(sig, &sa, nullptr);
+    // A closed terminal (HUP), Ctrl-\ (QUIT) and USR1 would otherwise end the process at once,
+    // leaving its temporary files behind: each is a request to leave like TERM.
+    for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1}) ::sigaction(sig, &sa, nullptr);
+    // A peer that went away shows as a failed write, which each writer handles.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGPIPE, &ignore, nullptr);
 }
 
 namespace {
@@ -195,7 +202,8 @@ struct Loop {
                 quit = true;
                 break;
             case SDL_MOUSEBUTTONDOWN:
-                if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT || mouseDown) break;
+                // Pressed again without a release between (one lost): the stage ends the first press.
+                if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT) break;
                 mouseDown = true;
                 touch(&Stage::touchBegin, 0, win.windowToStage(stage(), ev.button.x, ev.button.y));
                 break;
@@ -230,16 +238,23 @@ struct Loop {
                 }
                 break;
             case SDL_WINDOWEVENT:
-                if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) stage().deactivate();
+                if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) deactivate();
                 break;
             case SDL_APP_WILLENTERBACKGROUND:
-                stage().deactivate();
+                deactivate();
                 break;
             default:
                 break;
         }
     }
 
+    // The stage ends every touch still down; what those fingers and the mouse do later is
+    // not a touch of theirs any more.
+    void deactivate() {
+        fingers.clear();
+        mouseDown = false;
+        stage().deactivate();
+    }
     Point fingerPoint(const SDL_Event& ev) { return win.normalizedToStage(stage(), ev.tfinger.x, ev.tfinger.y); }
     void touch(void (Stage::*fn)(int, double, double), int id, Point p) { (stage().*fn)(id, p.x, p.y); }
 };

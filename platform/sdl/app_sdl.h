@@ -78,16 +78,19 @@ public:
     int find(long long finger) const;
     // Frees the finger's id for reuse; returns it, or -1.
     int end(long long finger);
+    // Forgets every finger that is down.
+    void clear() { ids_.clear(); }
 
 private:
     std::map<long long, int> ids_;
 };
 
-// Makes a termination request (SIGTERM, SIGINT) always end the process promptly. Before the
-// window loop (start-up waits on workers) and after it, the process ends at once with status
-// 128 + the signal; in the loop, the request ends the loop like closing the window, and the
-// process ends at once if it has not left within two seconds. Call before SDL starts, which
-// then leaves the signals alone.
+// Makes a termination request (SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1) always end the process
+// promptly, and SIGPIPE harmless. Before the window loop (start-up waits on workers) and after
+// it, the process ends at once with status 128 + the signal; in the loop, the request ends the
+// loop like closing the window (the process then leaves as usual, removing its temporary
+// files), and the process ends at once if it has not left within two seconds. Call before SDL
+// starts, which then leaves the signals alone.
 void handleTermination();
 
 #ifdef __EMSCRIPTEN__

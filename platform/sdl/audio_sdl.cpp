@@ -341,14 +341,14 @@ int SdlMixerAudio::play(SoundId id, int loops) {
     const bool decoded = s.pcm.empty() && decode(id);
     if (s.pcm.empty()) return -1;
     s.lastPlay = ++playClock_;
-    const int channel = mix_.play(id, loops);
+    const int channel = mix_.play(id, loops, AnswerScope::active());
     if (decoded) trim(id);
     return channel;
 }
 
 void SdlMixerAudio::stopAll() { mix_.stopAll(); }
 
-void SdlMixerAudio::setGain(SoundId id, float gain) { mix_.setGain(id, gain); }
+void SdlMixerAudio::setGain(SoundId id, float alone, float answer) { mix_.setGain(id, alone, answer); }
 
 int SdlMixerAudio::playingCount() const { return open_ ? mix_.playing() : 0; }
 

@@ -59,7 +59,7 @@ public:
     // play starts with the device's next buffer either way).
     int play(SoundId id, int loops = 0) override;
     void stopAll() override;
-    void setGain(SoundId id, float gain) override;
+    void setGain(SoundId id, float alone, float answer) override;
 
     // False when the audio device could not be opened: every call is then silent.
     bool isOpen() const { return open_; }

@@ -175,6 +175,21 @@ TEST(Perso, AFruitReactsAndOnlyRipeOverlappingFruitsPlay) {
     EXPECT_FALSE(far->isPlaying());
 }
 
+TEST(Perso, AFruitTreeStillBehindItsBlockIsNotBitten) {
+    World w(scene({{"Fruit_1", "FruitHolder"}, {"Fruit_2", "FruitHolder"}}));
+    auto* shown = w.get("Fruit_1")->clip("Fruit");
+    auto* hidden = w.get("Fruit_2")->clip("Fruit");
+    shown->gotoAndStop("ON");
+    hidden->gotoAndStop("ON");
+    // the hidden tree stands where the shown one is, as behind a block in front of it
+    w.get("Fruit_2")->setX(100);
+    w.get("Fruit_2")->setVisible(false);
+    plat::rng().queue(0.5);
+    dragTo(w, "Renard", 100, 100);
+    EXPECT_TRUE(shown->isPlaying());
+    EXPECT_FALSE(hidden->isPlaying());
+}
+
 TEST(Perso, TheSeaMakesItSwim) {
     World w(scene({{"Sea", "Plain"}}));
     dragTo(w, "Cochon", 100, 100);

@@ -1,7 +1,10 @@
 // romp-mash: random multi-touch input over every screen of the whole toy, headless, on the
 // simulated clock. Several fingers at once, one finger resting while others tap and drag,
-// the Back key, deactivation; the toy is started again whenever it leaves. Each time every
-// finger is up, nothing may still be dragged and no character may be left "Draging".
+// the Back key, deactivation (often with fingers down); the toy is started again whenever it
+// leaves. Now and then a lift is lost, as touch screens lose them: the toy hears no lift, and
+// the same finger's id later begins a new touch, or the toy is deactivated. Each time every
+// finger is up (a finger whose lift was lost may keep what it drags) and after each
+// deactivation, nothing may still be dragged and no character may be left "Draging".
 //
 //     romp-mash [--seed N] [--minutes M | --hours H]
 //
@@ -71,8 +74,12 @@ public:
         }
         if (fault_.empty()) liftAll();
         std::printf("romp-mash: %ld frames (%.2f simulated hours), %ld touches, %ld drags, %ld Back presses, "
-                    "%ld restarts, %ld checks with every finger up\n",
+                    "%ld restarts, %ld checks with every finger up or after a deactivation\n",
                     frame_, double(frame_) / 30 / 3600, touches_, drags_, backs_, restarts_, checks_);
+        std::printf("romp-mash: %ld lost lifts, %ld ids begun again after a lost lift, %ld deactivations (%ld with "
+                    "fingers down, %ld fingers), %ld lifts after a deactivation\n",
+                    lostLifts_, reused_, deactivations_, deactivationsWithFingers_, fingersAtDeactivation_,
+                    lateLifts_);
         std::printf("romp-mash: frames per screen:");
         for (auto& [label, n] : screens_) std::printf(" %s %ld", label.empty() ? "(logo)" : label.c_str(), n);
         std::printf("\n");
@@ -89,6 +96,7 @@ private:
     void start() {
         left_ = false;
         down_.clear();
+        lost_.clear();
         runtime_.reset();
         runtime_ = std::make_unique<plat::Runtime>(ROMP_ASSETS_DIR, "library.json");
         runtime_->start();
@@ -126,13 +134,28 @@ private:
                     plat::Point p = target();
                     down_[id] = {p, id == 0 ? 30 + pick(600) : pick(40)};
                     ++touches_;
+                    auto stale = lost_.find(id);
+                    std::weak_ptr<plat::DisplayObject> held;
+                    if (stale != lost_.end()) {
+                        ++reused_;
+                        held = stale->second;
+                        lost_.erase(stale);
+                    }
                     stage().touchBegin(id, p.x, p.y);
                     if (stage().draggedBy(id)) ++drags_;
+                    if (auto o = held.lock()) checkLetGo(o.get(), id);
                 }
             } else if (--it->second.life <= 0) {
-                plat::Point p = it->second.at;
+                Finger f = it->second;
                 down_.erase(it);
-                stage().touchEnd(id, p.x, p.y);
+                if (f.endedByToy) ++lateLifts_;
+                if (chance(0.03)) {
+                    // Its lift is lost: the toy still thinks it down, holding what it drags.
+                    ++lostLifts_;
+                    if (!f.endedByToy) lost_[id] = draggedWeak(id);
+                } else {
+                    stage().touchEnd(id, f.at.x, f.at.y);
+                }
             } else if (id != 0 && chance(0.7)) {
                 plat::Point& p = it->second.at;
                 p = chance(0.1) ? target() : plat::Point{p.x + uniform() * 80 - 40, p.y + uniform() * 80 - 40};
@@ -144,7 +167,8 @@ private:
             ++backs_;
             stage().keyDown(plat::KeyEvent::Back);
         }
-        if (chance(0.0005)) stage().deactivate();
+        // Deactivation now and then, more often with several fingers down.
+        if (chance(0.0005) || (down_.size() + lost_.size() >= 2 && chance(0.001))) deactivate();
         // Now and then every finger is lifted at once, and the checks run.
         if (chance(0.004)) liftAll();
     }
@@ -160,12 +184,49 @@ private:
         check();
     }
 
+    // The toy is deactivated: every finger it thought down is up for it, though the fingers
+    // the mash holds go on moving and lift later.
+    void deactivate() {
+        ++deactivations_;
+        size_t fingers = down_.size() + lost_.size();
+        if (fingers) ++deactivationsWithFingers_, fingersAtDeactivation_ += long(fingers);
+        stage().deactivate();
+        for (auto& [id, f] : down_) f.endedByToy = true;
+        lost_.clear();
+        check();
+    }
+
+    std::weak_ptr<plat::DisplayObject> draggedWeak(int id) {
+        plat::DisplayObject* o = stage().draggedBy(id);
+        return o ? o->weak_from_this() : std::weak_ptr<plat::DisplayObject>{};
+    }
+    bool draggedByLostFinger(const plat::DisplayObject* o) const {
+        for (auto& [id, held] : lost_)
+            if (runtime_->stage().draggedBy(id) == o) return true;
+        return false;
+    }
+    bool draggedByAnyone(const plat::DisplayObject* o) const {
+        for (int id = 0; id < kFingers; ++id)
+            if (runtime_->stage().draggedBy(id) == o) return true;
+        return false;
+    }
+
+    // What a finger whose lift was lost held is let go when its id begins again.
+    void checkLetGo(plat::DisplayObject* o, int id) {
+        auto* p = dynamic_cast<romp::Perso*>(o);
+        if (p && p->currentLabel() == "Draging" && !draggedByAnyone(p))
+            fault_ = p->name + " is left \"Draging\" after finger " + std::to_string(id) +
+                     ", whose lift was lost, began again";
+    }
+
+    // Nothing is dragged and nobody is "Draging" but by a finger whose lift was lost.
     void check() {
         ++checks_;
         for (int id = 0; id < kFingers; ++id)
-            if (stage().draggedBy(id)) fault_ = "finger " + std::to_string(id) + " is up but still drags " +
-                                                stage().draggedBy(id)->name;
+            if (stage().draggedBy(id) && !lost_.count(id))
+                fault_ = "finger " + std::to_string(id) + " is up but still drags " + stage().draggedBy(id)->name;
         each(&stage(), [&](plat::DisplayObject* o) {
+            if (draggedByLostFinger(o)) return;
             auto* p = dynamic_cast<romp::Perso*>(o);
             if (p && p->currentLabel() == "Draging")
                 fault_ = p->name + " is left \"Draging\" with every finger up (in " +
@@ -179,7 +240,8 @@ private:
 
     struct Finger {
         plat::Point at;
-        int life;  // frames until it lifts
+        int life;                 // frames until it lifts
+        bool endedByToy = false;  // down when the toy was deactivated: its moves and lift come late
     };
     std::mt19937_64 rnd_;
     long frames_;
@@ -188,10 +250,14 @@ private:
     std::shared_ptr<plat::ScriptedSystem> system_;
     std::unique_ptr<plat::Runtime> runtime_;
     std::map<int, Finger> down_;
+    // Fingers whose lift was lost, with what each dragged then.
+    std::map<int, std::weak_ptr<plat::DisplayObject>> lost_;
     std::map<std::string, long> screens_;
     bool left_ = false;
     std::string fault_;
     long touches_ = 0, drags_ = 0, backs_ = 0, restarts_ = 0, checks_ = 0;
+    long lostLifts_ = 0, reused_ = 0, deactivations_ = 0, deactivationsWithFingers_ = 0, fingersAtDeactivation_ = 0,
+         lateLifts_ = 0;
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Touch input: shape-exact hit tests, bubbling, taps and clicks, the primary touch point,
-// listeners changed during dispatch, drags with several fingers and drop targets.
+// listeners changed during dispatch, drags with several fingers and drop targets, and which plays
+// answer a touch.
 #include <gtest/gtest.h>
 
 #include "support.h"
@@ -187,6 +188,25 @@ TEST_F(InputTest, TouchesBubbleFromTheChildToItsParentsAndCanBeStopped) {
                                                "touchTap stage 1", "mouseUp Ball 1", "mouseUp Scene 1",
                                                "mouseUp stage 1", "click Ball 1", "click Scene 1",
                                                "click stage 1"}));
+}
+
+// What a touch's handlers play answers it (the mix puts it in front); what a frame's tick, an
+// action or a timer plays, even in the frame right after the touch, runs by itself.
+TEST_F(InputTest, PlaysMadeWhileATouchIsDispatchedAnswerIt) {
+    const plat::SoundId id = recorder->openAll({"son/a.mp3"})[0];
+    auto play = [id] { plat::audio().play(id); };
+    for (auto t : {EventType::TouchBegin, EventType::TouchMove, EventType::TouchEnd, EventType::Click})
+        ball->on(t, [play](TouchEvent&) { play(); });
+    stage->addTick(play);
+    stage->touchBegin(1, 100, 100);
+    frames(1);
+    stage->touchMove(1, 102, 100);
+    stage->touchEnd(1, 102, 100);
+    play();
+    std::vector<bool> answers;
+    for (const auto& e : recorder->log()) answers.push_back(e.answer);
+    EXPECT_EQ(answers, (std::vector<bool>{true, false, true, true, true, false}));
+    EXPECT_FALSE(plat::AnswerScope::active());
 }
 
 TEST_F(InputTest, TapsAndClicksNeedTheTouchToBeginAndEndOnTheSameObject) {
@@ -471,6 +491,124 @@ TEST_F(InputTest, ADraggedObjectKeepsItsMiddleOnTheStageAndDropsWhereItIs) {
         EXPECT_EQ(dropped ? dropped->name : "-", k.dropped);
         far->setX(700), far->setY(500);
     }
+}
+
+
+// ---------------------------------------------------------------- lost lifts
+
+TEST_F(InputTest, ATouchWhoseLiftIsLostEndsWhereItWasWhenItsIdBeginsAgainOrTheStageIsDeactivated) {
+    struct Deactivation : Clip {
+        void OnDeactivate() { log().push_back("deactivated"); }
+    };
+    auto listener = std::make_shared<Deactivation>();
+    stage->addDeactivateListener(listener.get(), &Deactivation::OnDeactivate);
+    struct Case {
+        const char* what;
+        std::function<void()> touches;
+        std::vector<std::string> seen;
+    };
+    for (auto& k : std::vector<Case>{
+             {"the same id begins on another object",
+              [&] {
+                  stage->touchBegin(1, 100, 100);
+                  stage->touchMove(1, 300, 200);
+                  stage->touchBegin(1, 700, 500);
+                  stage->touchEnd(1, 300, 300);
+              },
+              {"touchBegin Ball 1", "mouseDown Ball 1", "touchMove Ball 1", "touchEnd Ball 1",
+               "Ball lands at 300,200 on -", "mouseUp Ball 1", "touchBegin Far 1", "mouseDown Far 1",
+               "touchEnd Far 1", "Far lands at 300,300 on -", "touchTap Far 1", "mouseUp Far 1", "click Far 1"}},
+             {"the same id begins on the same object: a tap and a click for the second touch only",
+              [&] {
+                  stage->touchBegin(1, 100, 100);
+                  stage->touchBegin(1, 100, 100);
+                  stage->touchEnd(1, 100, 100);
+              },
+              {"touchBegin Ball 1", "mouseDown Ball 1", "touchEnd Ball 1", "Ball lands at 100,100 on Scene",
+               "mouseUp Ball 1", "touchBegin Ball 1", "mouseDown Ball 1", "touchEnd Ball 1",
+               "Ball lands at 100,100 on Scene", "touchTap Ball 1", "mouseUp Ball 1", "click Ball 1"}},
+             {"two fingers down at deactivation, then their late moves and lifts",
+              [&] {
+                  stage->touchBegin(1, 100, 100);
+                  stage->touchBegin(2, 700, 500);
+                  stage->touchMove(2, 100, 100);  // Far over Ball
+                  stage->touchMove(1, 300, 300);
+                  stage->deactivate();
+                  stage->touchMove(1, 900, 700);
+                  stage->touchEnd(1, 900, 700);
+                  stage->touchEnd(2, 100, 100);
+              },
+              {"touchBegin Ball 1", "mouseDown Ball 1", "touchBegin Far 2", "touchMove Far 2", "touchMove Ball 1",
+               "touchEnd Ball 1", "Ball lands at 300,300 on -", "mouseUp Ball 1", "touchEnd Far 2",
+               "Far lands at 100,100 on Scene", "deactivated"}},
+         }) {
+        SCOPED_TRACE(k.what);
+        // Ball (at 100,100) and Far (at 700,500) follow a finger by their middles and, let go,
+        // log where they landed and on what.
+        stage->removeChild(scene);
+        scene = place(test::lib(kScene), "Scene");
+        scene->name = "Scene";
+        ball = scene->clip("Ball");
+        for (Clip* c : {ball, scene->clip("Far")}) {
+            watch(c);
+            c->on(EventType::TouchBegin, [c](TouchEvent& e) { c->startTouchDrag(e.touchPointID, true); });
+            c->on(EventType::TouchEnd, [c](TouchEvent& e) {
+                c->stopTouchDrag(e.touchPointID);
+                DisplayObject* on = c->dropTarget();
+                log().push_back(c->name + " lands at " + std::to_string(int(c->x())) + "," +
+                                std::to_string(int(c->y())) + " on " + (on ? on->parent()->name : "-"));
+            });
+        }
+        log().clear();
+        k.touches();
+        EXPECT_EQ(log(), k.seen);
+        EXPECT_FALSE(stage->draggedBy(1) || stage->draggedBy(2)) << "a finger still drags";
+        // Either id begins a touch as before: the ball is tapped where it lies.
+        for (int id : {1, 2}) {
+            log().clear();
+            tap(id, ball->x(), ball->y());
+            std::string n = " " + std::to_string(id);
+            ASSERT_EQ(log().size(), 7u);
+            log().erase(log().begin() + 3);  // its landing
+            EXPECT_EQ(log(), (std::vector<std::string>{"touchBegin Ball" + n, "mouseDown Ball" + n, "touchEnd Ball" + n,
+                                                       "touchTap Ball" + n, "mouseUp Ball" + n, "click Ball" + n}));
+        }
+    }
+}
+
+TEST_F(InputTest, ATouchEndedAtDeactivationMayChangeTheTreeAndBeginTouches) {
+    // Ball's landing takes Far, dragged by another finger, off the stage and begins a new
+    // touch: every finger that was down is still ended once, and the new touch is not.
+    Clip* far = scene->clip("Far");
+    for (Clip* c : {ball, far}) c->on(EventType::TouchBegin, [c](TouchEvent& e) { c->startTouchDrag(e.touchPointID); });
+    int farEnds = 0;
+    far->on(EventType::TouchEnd, [&](TouchEvent&) { ++farEnds; });
+    ball->on(EventType::TouchEnd, [&](TouchEvent&) {
+        if (!far) return;
+        scene->removeChild(far);
+        far = nullptr;
+        stage->touchBegin(3, 100, 100);
+    });
+    stage->touchBegin(1, 100, 100);
+    stage->touchBegin(2, 700, 500);
+    stage->deactivate();
+    EXPECT_EQ(farEnds, 0) << "Far was gone before its finger was ended";
+    EXPECT_EQ(stage->draggedBy(1), nullptr);
+    EXPECT_EQ(stage->draggedBy(2), nullptr);
+    EXPECT_EQ(stage->draggedBy(3), ball) << "a touch begun during the deactivation is a new one";
+
+    // A lift whose handler deactivates: that touch ends once, the others with the deactivation.
+    int ends = 0;
+    stage->touchEnd(3, 100, 100);
+    ball->on(EventType::TouchEnd, [&](TouchEvent& e) {
+        ++ends;
+        if (e.touchPointID == 4) stage->deactivate();
+    });
+    stage->touchBegin(4, 100, 100);
+    stage->touchBegin(5, 100, 100);
+    stage->touchEnd(4, 100, 100);
+    EXPECT_EQ(ends, 2);
+    EXPECT_EQ(stage->draggedBy(5), nullptr);
 }
 
 }  // namespace

@@ -167,6 +167,27 @@ TEST(Raindrops, ALandingOpensClosedFlowersGrowsSmallFruitsAndWetsIdleCharacters)
     EXPECT_EQ(lapin->currentLabel(), "Draging");
 }
 
+TEST(Raindrops, AFlowerOrAFruitStillBehindItsBlockIgnoresTheRain) {
+    Country c;
+    plat::Clip* wrapper = c.scene->clip("Flower_1");
+    auto* flower = wrapper->clip("Flower");
+    auto* fruit = c.scene->clip("Fruit_1");
+    wrapper->setVisible(false);
+    fruit->setVisible(false);
+    fruit->setScaleX(0.5), fruit->setScaleY(0.5);
+    c.w.sounds();
+    c.drop(150, 400);
+    c.drop(450, 400);
+    EXPECT_EQ(flower->currentLabel(), "OFF");
+    EXPECT_EQ(fruit->scaleX(), 0.5);
+    // only the two drops' own sounds
+    EXPECT_EQ(c.w.sounds().size(), 2u);
+    // revealed, they answer the rain
+    wrapper->setVisible(true);
+    c.drop(150, 400);
+    EXPECT_EQ(flower->currentLabel(), "Grow");
+}
+
 TEST(Flowers, ATouchPlaysItsSoundAndClosesOnlyAnOpenFlower) {
     Country c;
     auto* flower = c.scene->clip("Flower_1")->clip("Flower");

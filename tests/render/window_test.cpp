@@ -161,11 +161,19 @@ TEST_F(WindowTest, InputReachesTheStageInStageCoordinatesAndBackLeavesUnlessCanc
     push(mouse(SDL_MOUSEBUTTONDOWN, x1, y1, SDL_TOUCH_MOUSEID));
     push(finger(SDL_FINGERDOWN, 77, 0.5f, 0.5f));
     push(finger(SDL_FINGERUP, 77, 0.5f, 0.5f));
+    // A finger down when the window loses the focus is ended then; its late lift is no touch.
+    push(finger(SDL_FINGERDOWN, 88, 0.5f, 0.25f));
     SDL_Event focus{};
     focus.type = SDL_WINDOWEVENT;
     focus.window.windowID = SDL_GetWindowID(win->window());
     focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
     push(focus);
+    push(finger(SDL_FINGERMOTION, 88, 0.6f, 0.25f));
+    push(finger(SDL_FINGERUP, 88, 0.6f, 0.25f));
+    // A press whose release was lost: the next press ends it and begins again.
+    push(mouse(SDL_MOUSEBUTTONDOWN, x1, y1));
+    push(mouse(SDL_MOUSEBUTTONDOWN, x2, y2));
+    push(mouse(SDL_MOUSEBUTTONUP, x2, y2));
     push(key(SDL_SCANCODE_ESCAPE));  // cancelled: play goes on
     push(key(SDL_SCANCODE_AC_BACK));  // not cancelled: the application leaves
 
@@ -176,15 +184,18 @@ TEST_F(WindowTest, InputReachesTheStageInStageCoordinatesAndBackLeavesUnlessCanc
     EXPECT_EQ(runApp(*rt, *win, opt), 0);
     EXPECT_LT(presented, 30) << "the uncancelled Back did not end the loop";
 
-    ASSERT_EQ(probe->touches.size(), 5u);
     struct Want {
         EventType type;
         int id;
         double x, y;
     } want[] = {{EventType::TouchBegin, 0, 160, 320}, {EventType::TouchMove, 0, 800, 640},
                 {EventType::TouchEnd, 0, 800, 640},   {EventType::TouchBegin, 1, 512, 384},
-                {EventType::TouchEnd, 1, 512, 384}};
-    for (size_t i = 0; i < 5; ++i) {
+                {EventType::TouchEnd, 1, 512, 384},   {EventType::TouchBegin, 1, 512, 192},
+                {EventType::TouchEnd, 1, 512, 192},   {EventType::TouchBegin, 0, 160, 320},
+                {EventType::TouchEnd, 0, 160, 320},   {EventType::TouchBegin, 0, 800, 640},
+                {EventType::TouchEnd, 0, 800, 640}};
+    ASSERT_EQ(probe->touches.size(), std::size(want));
+    for (size_t i = 0; i < std::size(want); ++i) {
         const TouchEvent& e = probe->touches[i];
         EXPECT_EQ(e.type, want[i].type) << i;
         EXPECT_EQ(e.touchPointID, want[i].id) << i;

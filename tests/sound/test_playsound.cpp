@@ -19,12 +19,15 @@ namespace fs = std::filesystem;
 class CountingAudio : public plat::RecordingAudio {
 public:
     int opens = 0;
-    std::map<plat::SoundId, float> gains;
+    std::map<plat::SoundId, float> gains, answerGains;
     std::vector<plat::SoundId> openAll(const std::vector<std::string>& paths) override {
         ++opens;
         return RecordingAudio::openAll(paths);
     }
-    void setGain(plat::SoundId id, float gain) override { gains[id] = gain; }
+    void setGain(plat::SoundId id, float alone, float answer) override {
+        gains[id] = alone;
+        answerGains[id] = answer;
+    }
 };
 
 class PlaysoundTest : public ::testing::Test {
@@ -92,16 +95,21 @@ TEST_F(PlaysoundTest, EveryOperationPlaysItsOwnFileOnceOpened) {
     EXPECT_EQ(audio->opens, 1);
 }
 
-TEST_F(PlaysoundTest, OpeningHandsEachSoundItsTiersLevel) {
+TEST_F(PlaysoundTest, OpeningHandsEachSoundItsTiersLevelAndTheAnswerLevel) {
     const auto& ids = Playsound::ids();
     ASSERT_EQ(audio->gains.size(), Playsound::table().size());
-    // What goes on by itself (rides, the passing train) plays 12 dB under what answers a touch.
+    // What goes on by itself plays under what answers a touch: rides, snores and the passing train
+    // 15 dB, what comes many at once (raindrops) 23 dB. Any sound answering a touch plays as made.
     const struct {
         const char* name;
         float gain;
-    } cases[] = {{"Tree_Touch_1", 1.0f}, {"Perso_Drop", 1.0f}, {"Main_Title", 1.0f},
-                 {"Swishes_3", 0.251f}, {"Creaking_1", 0.251f}, {"Train_In_Station", 0.251f}};
-    for (const auto& c : cases) EXPECT_NEAR(audio->gains[ids[Playsound::find(c.name)]], c.gain, 0.001) << c.name;
+    } cases[] = {{"Tree_Touch_1", 1.0f},       {"Perso_Drop", 1.0f},   {"Main_Title", 1.0f},
+                 {"Swishes_3", 0.178f},        {"Rope_1", 0.178f},     {"Train_In_Station", 0.178f},
+                 {"Thunder_2", 0.178f},        {"Perso_Sleep_4", 0.178f}, {"Water_Drop_1", 0.071f}};
+    for (const auto& c : cases) {
+        EXPECT_NEAR(audio->gains[ids[Playsound::find(c.name)]], c.gain, 0.001) << c.name;
+        EXPECT_EQ(audio->answerGains[ids[Playsound::find(c.name)]], 1.0f) << c.name;
+    }
 }
 
 TEST_F(PlaysoundTest, SamePlayTwiceGivesTwoPlaysAndKeepsTheLaterChannel) {

@@ -162,9 +162,12 @@ TEST(SoundFiles, ThunderCracksThenRollsDeepAndLong) {
         // The crack: loud and bright at once.
         EXPECT_GT(levelDb(x, 0, 0.15), loudest - 6);
         EXPECT_GT(spectrum(x, 0, 0.15).share(2000, 22050), 0.2);
-        // The roll: almost all below 200 Hz, still strong a second later.
-        EXPECT_GT(spectrum(x, 0.3, seconds(x)).share(0, 200), 0.9);
+        // The roll: mostly deep, still strong a second later, and with a body above 300 Hz to its
+        // end, which a phone's speaker plays where it plays no bass.
+        const auto roll = spectrum(x, 0.3, seconds(x));
+        EXPECT_GT(roll.share(0, 200), 0.6);
         EXPECT_GT(levelDb(x, 1.2, 0.2), loudest - 12);
+        for (double from : {0.6, 1.2, seconds(x) - 0.6}) EXPECT_GT(spectrum(x, from, from + 0.4).share(300, 22050), 0.05) << from;
     }
 }
 

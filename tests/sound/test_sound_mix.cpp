@@ -1,5 +1,6 @@
-// The toy's mix on its own, without a device: gains, loops, voices, and the limiter that keeps
-// every sum under full scale while leaving a lone sound as it is.
+// The toy's mix on its own, without a device: gains, loops, voices, the ducking of what runs by
+// itself under an answer to a touch, and the limiter that keeps every sum under full scale while
+// leaving a lone sound as it is.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -48,7 +49,7 @@ TEST(SoundMix, ALoneSoundPlaysAtTheMasterGainAndItsOwnGain) {
         SCOPED_TRACE(testing::Message() << "gain " << c.gain << ", loops " << c.loops);
         SoundMix m;
         const int id = m.addSound(tone.data(), tone.size());
-        m.setGain(id, c.gain);
+        m.setGain(id, c.gain, c.gain);
         ASSERT_GE(m.play(id, c.loops), 0);
         EXPECT_EQ(m.playing(), 1);
         const std::size_t plays = 1 + c.loops;
@@ -135,13 +136,91 @@ TEST(SoundMix, SamplesStayAttachedWhileAVoicePlaysThem) {
         ASSERT_TRUE(m.setSamples(id, tone.data(), tone.size()));
     }
     // New samples play from the next play on, at the sound's gain.
-    m.setGain(id, 0.5f);
+    m.setGain(id, 0.5f, 0.5f);
     ASSERT_TRUE(m.setSamples(id, other.data(), other.size()));
     ASSERT_GE(m.play(id, 0), 0);
     const auto out = render(m, other.size() + 200);
     for (std::size_t i = 0; i < other.size(); ++i)
         ASSERT_NEAR(out[i + kDelay], other[i] * SoundMix::kMasterGain * 0.5f, 1.0) << i;
     EXPECT_FALSE(m.setSamples(id + 1, tone.data(), tone.size()));
+}
+
+// RMS of out[from, to) as a factor of full scale.
+double rmsOf(const std::vector<std::int16_t>& s, std::size_t from, std::size_t to) {
+    double sum = 0;
+    for (std::size_t i = from; i < to; ++i) sum += double(s[i]) * s[i];
+    return std::sqrt(sum / double(to - from)) / 32768.0;
+}
+
+TEST(SoundMix, APlayThatAnswersATouchTakesTheSoundsAnswerLevel) {
+    const auto tone = sine(440, 0.5, 4410);
+    SoundMix m;
+    const int id = m.addSound(tone.data(), tone.size());
+    m.setGain(id, 0.25f, 1.0f);
+    for (bool answer : {false, true}) {
+        SCOPED_TRACE(answer ? "answer" : "by itself");
+        // Long after any answer: nothing is ducked, and each play keeps the level it began with.
+        render(m, 44100);
+        ASSERT_GE(m.play(id, 0, answer), 0);
+        const auto out = render(m, tone.size() + kDelay);
+        const float gain = answer ? 1.0f : 0.25f;
+        for (std::size_t i = 0; i < tone.size(); ++i)
+            ASSERT_NEAR(out[i + kDelay], tone[i] * SoundMix::kMasterGain * gain, 1.0) << i;
+    }
+}
+
+// A background sound runs; a touch's answer comes in: the background glides down by kDuckGain
+// within a few ms, stays down while the answer sounds, for kFrontSeconds at most, and comes back up
+// after. An answer older than kFrontSeconds is ducked by a new one.
+TEST(SoundMix, WhatRunsByItselfIsDuckedWhileAnAnswerIsInFront) {
+    constexpr std::size_t kRate = 44100;
+    const auto hum = sine(200, 0.3, kRate * 4);
+    const auto answerTone = sine(1000, 0.3, kRate / 5);    // 0.2 s: ends before its time in front
+    const auto longAnswer = sine(1000, 0.3, kRate * 2);    // 2 s: outlasts it
+    struct Case {
+        const char* what;
+        const std::vector<std::int16_t>* answer;
+        bool answerIsATouch;
+    };
+    for (const Case c : {Case{"short answer", &answerTone, true}, Case{"long answer", &longAnswer, true},
+                         Case{"the same sound by itself", &answerTone, false}}) {
+        SCOPED_TRACE(c.what);
+        SoundMix m;
+        const int bg = m.addSound(hum.data(), hum.size());
+        const int an = m.addSound(c.answer->data(), c.answer->size());
+        ASSERT_GE(m.play(bg, 0), 0);
+        auto before = render(m, kRate / 2);
+        const double level = rmsOf(before, kRate / 4, kRate / 2);
+        EXPECT_NEAR(m.duckGain(), 1.0f, 1e-6);
+        // The answer, played silent here, so that only the hum's level is measured.
+        m.setGain(an, 0.0f, 0.0f);
+        ASSERT_GE(m.play(an, 0, c.answerIsATouch), 0);
+        const auto during =
+            render(m, std::min(c.answer->size(), std::size_t(SoundMix::kFrontSeconds * kRate)));
+        const double attack = 5 * SoundMix::kDuckAttackSeconds * kRate;
+        const double ducked = rmsOf(during, std::size_t(attack), during.size());
+        if (!c.answerIsATouch) {
+            EXPECT_NEAR(ducked / level, 1.0, 0.02) << "a play by itself ducks nothing";
+            continue;
+        }
+        EXPECT_NEAR(ducked / level, SoundMix::kDuckGain, 0.02);
+        // Five time constants after it leaves the front, the hum is back.
+        const auto after = render(m, std::size_t(5 * SoundMix::kDuckReleaseSeconds * kRate) + kRate / 10);
+        EXPECT_NEAR(rmsOf(after, after.size() - kRate / 10, after.size()) / level, 1.0, 0.02);
+        EXPECT_NEAR(m.duckGain(), 1.0f, 0.01f);
+    }
+    // A new answer ducks an older one that is still sounding, and is not ducked itself.
+    SoundMix m;
+    const int an = m.addSound(longAnswer.data(), longAnswer.size());
+    const int quiet = m.addSound(answerTone.data(), answerTone.size());
+    m.setGain(quiet, 0.0f, 0.0f);
+    ASSERT_GE(m.play(an, 0, true), 0);
+    render(m, std::size_t((SoundMix::kFrontSeconds + 5 * SoundMix::kDuckReleaseSeconds) * kRate));
+    const double alone = rmsOf(render(m, kRate / 10), 0, kRate / 10);
+    ASSERT_GE(m.play(quiet, 0, true), 0);
+    const auto under = render(m, kRate / 10);
+    EXPECT_NEAR(rmsOf(under, std::size_t(5 * SoundMix::kDuckAttackSeconds * kRate), under.size()) / alone,
+                SoundMix::kDuckGain, 0.02);
 }
 
 }  // namespace

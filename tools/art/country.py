@@ -33,6 +33,9 @@ START = {"Locomotive": 75, "Wagon1": 50, "Wagon2": 25, "Wagon3": 1}
 FAR_Y, INNER_Y, NEAR_Y, ROAD_LEFT_X = 366, 448, 540, 62
 TRUCK_FRAMES = 300
 TRUCK_STOP_BOTTOM, TRUCK_STOP_TOP = 120, 230
+TRUCK_START = 95
+# how far along the inner road, from the top gate to the bottom one, the truck stands at its start
+INNER_SHARE = 0.5
 
 TRACK = track.Loop(park.rails_points(TRACK_X0, TRACK_X1), depth)
 TRAIN_STEP = TRACK.length / TRAIN_FRAMES
@@ -67,11 +70,20 @@ def truck_at(fr):
     # part is driven gently slower towards its gate (the road's loop starts at the top crossing)
     fr = (fr - TRUCK_STOP_BOTTOM) % TRUCK_FRAMES
     outer = TRUCK_STOP_TOP - TRUCK_STOP_BOTTOM
+    ease = lambda t: 0.4 * t + 0.6 * rides.smooth(t)
     if fr <= outer:
         w0, w1, t = _STOP_BOTTOM, _STOP_TOP + ROAD.length, fr / outer
+        w = w0 + (w1 - w0) * ease(t)
     else:
+        # over the inner road the truck takes its time, so that on its start frame it stands in
+        # view on the open road, clear of the wagons and the gate it then drives up to
         w0, w1, t = _STOP_TOP, _STOP_BOTTOM, (fr - outer) / (TRUCK_FRAMES - outer)
-    w = w0 + (w1 - w0) * (0.4 * t + 0.6 * rides.smooth(t))
+        start = (TRUCK_START - TRUCK_STOP_TOP) % TRUCK_FRAMES / (TRUCK_FRAMES - outer)
+        if t <= start:
+            share = INNER_SHARE * ease(t / start)
+        else:
+            share = INNER_SHARE + (1 - INNER_SHARE) * ease((t - start) / (1 - start))
+        w = w0 + (w1 - w0) * share
     x, y, dx, dy = ROAD.at(w)
     return x, y, depth(y) * 0.9, track.facing(dx, dy)
 
@@ -129,7 +141,7 @@ MEADOW = [
     # a fruit's scale is its size (1 full grown), so the fruit trees stand unscaled
     ("Fruit_1", "ACT4_Fruit_1", (846, 650), 1),
     ("Fruit_3", "ACT4_Fruit_3", (990, 668), 1),
-    ("Fruit_2", "ACT4_Fruit_2", (918, 710), 1),
+    ("Fruit_2", "ACT4_Fruit_2", (918, 652), 1),
     ("Clou_1", "ACT4_Clou", (136, 676), 0.8),
     ("Clou_2", "ACT4_Clou", (250, 706), 0.8),
     ("Clou_3", "ACT4_Clou", (140, 752), 0.8),
@@ -145,13 +157,16 @@ BLOCKS = [
     ("Block_Pyramide", 958, 540, 0.7), ("Block_Tree_2B", 46, 606, 0.7),
     ("Block_Flower_1", 360, 612, 0.62), ("Block_Flower_3", 526, 610, 0.62), ("Block_Flower_2", 444, 638, 0.62),
     ("Block_Chaise1", 606, 634, 0.66), ("Block_Chaise_Table", 686, 640, 0.7), ("Block_Chaise2", 766, 634, 0.66),
-    ("Block_Fruit_1", 846, 656, 0.7), ("Block_Fruit_3", 1000, 674, 0.66), ("Block_Fruit_2", 922, 706, 0.7),
+    ("Block_Fruit_1", 846, 656, 0.7), ("Block_Fruit_3", 1000, 674, 0.66), ("Block_Fruit_2", 922, 656, 0.7),
     ("Block_Clou_1", 136, 682, 0.62), ("Block_Clou_2", 250, 712, 0.62), ("Block_Clou_3", 140, 758, 0.62),
     ("Block_Panneau_1", 44, 758, 0.6),
 ]
 # the clouds float under the buttons' corners; their rain lands on the meadow (effects.RAIN_FALL below)
-CLOUDS = [("Cloud1", 178), ("Cloud2", 192), ("Cloud3", 184)]
-CHARACTER_SPOTS = [(574, 742), (658, 750), (742, 742), (826, 750), (910, 742)]
+# each cloud drifts in its own height band: the one drawn under another keeps its top always in view
+CLOUDS = [("Cloud1", 96), ("Cloud2", 174), ("Cloud3", 252)]
+# the characters stand whole on the meadow's front, at the countryside's smaller scale, in front
+# of the table and under the fruit trees, clear of every block
+CHARACTER_SPOTS = [(720, 708, 0.75), (882, 720, 0.75), (558, 726, 0.75), (792, 732, 0.75), (630, 714, 0.75)]
 
 
 def problems(lib):

@@ -80,6 +80,8 @@ def draw_screw(d):
 
 
 def draw_gear(d, colour):
+    # the centre hole is drawn dark and solid, so that a finger on the middle still holds the gear
+    d.circle(0, 0, 10, "#3F4A55")
     g = gear_d(GEAR_R, GEAR_R - 9, 10, 9)
     d.path(g, svg.shade_of(colour, 0.25), OUTLINE, 4, extra='fill-rule="evenodd"')
     d.path(gear_d(GEAR_R - 4, GEAR_R - 13, 10, 12), colour, extra='fill-rule="evenodd"')
@@ -149,13 +151,23 @@ def draw_bolt(d):
     d.path(svg.poly([(8, 6), (-8, 40), (2, 40)]), "#FFF3A8")
 
 
+def draw_flash(d):
+    # the sky lit round the strike, soft to its edge
+    g = d.radial([(0, "#FFFBE0", 0.95), (0.45, "#FFFBE0", 0.55), (1, "#FFFBE0", 0)])
+    d.ellipse(0, 0, 300, 220, g)
+
+
 def build_clouds(lib):
     picture(lib, "act4_cloud", (-104, -72, 108, 34), lambda d: draw_cloud(d, False))
     picture(lib, "act4_cloud_dark", (-104, -72, 108, 34), lambda d: draw_cloud(d, True))
     picture(lib, "act4_bolt", (-24, -4, 26, 96), draw_bolt)
     # the bolt: nothing shown while it waits (frames 1 to 9), a flash from 10 to 31
     bolt = lib.add_symbol("Cloud_Bolt", frames=32, labels={"OFF": 1, "ON": 5})
-    keyed_layers(bolt, [(10, 31)], lambda fr: ("act4_bolt", state(0, 30, 0, 1, 1, 1 if (fr - 10) % 6 < 4 or fr > 20 else 0.3))
+    # each strike lights the sky for a moment; the flash takes no touches
+    picture(lib, "act4_flash", (-300, -220, 300, 220), draw_flash)
+    bolt.layer(instance="Flash", picture="act4_flash", frm=10, to=14, touchable=False,
+               keys=[key(10, y=40, alpha=1, tween="easeOut"), key(14, y=40, alpha=0)])
+    keyed_layers(bolt, [(10, 31)], lambda fr: ("act4_bolt", state(0, 34, 0, 1.35, 1.35, 1 if (fr - 10) % 6 < 4 or fr > 20 else 0.3))
                  if fr <= 26 else None, step=1, touchable=False)
     # the body: "Touch" a squeeze that ends light (it plays once as the scene opens), "Touch_Dark"
     # a shiver that ends dark
@@ -719,6 +731,10 @@ def build_fence(lib):
         # seen from the front, a leaf swinging open gets narrower
         return "act4_fence_gate", state(-GATE_W / 2, 0, 0, max(0.12, 1 - 0.88 * open_), 1)
     keyed_layers(a, [(1, 1), (2, 13), (14, 14), (15, 26)], swing, step=1)
+    # the whole opening between the posts takes the touch, the gate open or shut
+    picture(lib, "act4_fence_opening", (-GATE_W / 2, -76, GATE_W / 2, 2),
+            lambda d: d.path(svg.rounded_rect_d(-GATE_W / 2, -74, GATE_W, 74, 4), svg.GRASS_SHADE, opacity=0.065))
+    a.layer(picture="act4_fence_opening")
     s = lib.add_symbol("ACT4_Fence", frames=1, cls="Fence")
     s.layer(picture="act4_fence")
     s.layer(instance="Anim", symbol=a.name)

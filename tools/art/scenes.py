@@ -151,8 +151,10 @@ HOME_AT = (960, 64)
 
 
 def character_layers(s, spots=CHARACTER_SPOTS):
-    for (inst, sym), (x, y) in zip(CHARACTERS, spots):
-        s.layer(instance=inst, symbol=sym, x=x, y=y)
+    # a spot is (x, y), or (x, y, scale) in a scene drawn smaller than the park
+    for (inst, sym), spot in zip(CHARACTERS, spots):
+        x, y, sc = spot if len(spot) == 3 else (*spot, 1)
+        s.layer(instance=inst, symbol=sym, x=x, y=y, **({} if sc == 1 else dict(scaleX=sc, scaleY=sc)))
 
 
 def build(lib):

@@ -15,6 +15,8 @@ import check  # noqa: E402
 import park  # noqa: E402
 import park_rides  # noqa: E402
 import contract  # noqa: E402
+import country  # noqa: E402
+import standing  # noqa: E402
 
 
 class CommittedLibrary(unittest.TestCase):
@@ -125,6 +127,25 @@ class CommittedLibrary(unittest.TestCase):
         ropes = min(i for i, L in enumerate(layers) if L.get("picture") == "act1_swing_ropes")
         copies = max(i for i, L in enumerate(layers) if L.get("instance") in ("Mirou", "Cochon", "Lapin"))
         self.assertGreater(ropes, copies)
+
+    def test_the_town_and_the_countryside_characters_stand_whole_and_clear(self):
+        self.assertEqual(standing.problems(self.lib), [])
+
+    def test_each_cloud_keeps_a_band_of_sky_no_other_cloud_drifts_into(self):
+        # whatever frames the clouds start on, the top of each cloud stays in view above the ones
+        # drawn over it, a band a finger can take (64 px)
+        syms = {n: s.json() for n, s in self.lib.symbols.items()}
+        body = self.lib.pictures["act4_cloud"]
+        spans = []
+        for n, (name, y) in enumerate(country.CLOUDS):
+            keys = next(L for L in syms["ACT4_Cloud_Drift_%d" % (n + 1)]["layers"] if L.get("instance") == "Anim")["keys"]
+            ys = [k.get("y", 0) for k in keys]
+            # the top of the body at its highest and at its lowest bob
+            spans.append((y + min(ys) - body["originY"], y + max(ys) - body["originY"]))
+        for n in range(len(spans) - 1):
+            covered_from = min(spans[m][0] for m in range(n + 1, len(spans)))
+            self.assertGreaterEqual(covered_from - spans[n][1], 64, country.CLOUDS[n][0])
+
 
 class ContractChecker(unittest.TestCase):
     """The checker must notice the faults that would break the code's lookups."""

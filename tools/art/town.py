@@ -438,7 +438,8 @@ def build_crossing_posts(lib):
     picture(lib, "act3_poto", (-30, -112, 30, 8), draw_poto)
     picture(lib, "act3_poto_lamp", (-17, -17, 17, 17), draw_poto_lamp)
     s = lib.add_symbol("ACT3_Poto", frames=1)
-    s.layer(picture="act3_poto")
+    # a post answers nothing: touches go through it to the car waiting behind it
+    s.layer(picture="act3_poto", touchable=False)
     light = lib.add_symbol("ACT3_Poto_Light", frames=20)
     # the two lamps blink in turn
     light.layer(picture="act3_poto_lamp", frm=1, to=10, x=-12, y=-56, touchable=False)
@@ -499,18 +500,19 @@ def rocket_bob(fr):
 
 
 def draw_rocket_base(d):
-    # the lower body, the fins and the nozzle; origin at the rocket's middle
+    # the fins and the nozzle, by which the rocket is carried; origin at the rocket's middle
     for side in (-1, 1):
         d.path("M%s,10 Q%s,30 %s,62 L%s,54 L%s,26Z" % (f(side * 22), f(side * 46), f(side * 48), f(side * 22),
                                                         f(side * 18)), RED, OUTLINE, 4)
     d.path("M-14,56 L14,56 L20,72 L-20,72Z", svg.METAL_SHADE, OUTLINE, 4)
+
+
+def draw_rocket_top(d):
+    # the whole body is the ride, so that a character dropped anywhere on it climbs aboard
     body = "M-26,0 Q-28,40 -16,58 H16 Q28,40 26,0Z"
     d.shaded(body, "#F4F7FB", "#C9D3DB", off=(-2, -3))
     d.rect(-24, 20, 48, 8, RED)
     d.path(body, "none", OUTLINE, 4)
-
-
-def draw_rocket_top(d):
     nose = "M-26,6 Q-30,-40 0,-84 Q30,-40 26,6Z"
     d.shaded(nose, "#F4F7FB", "#C9D3DB", off=(-2, -4), light_spot=(-10, -40, 6, 16, 10))
     d.path("M-14,-58 Q0,-88 14,-58 Q0,-64 -14,-58Z", RED, OUTLINE, 3)
@@ -536,7 +538,8 @@ def draw_building(d):
     d.rect(-54, -110, 10, 106, "#D6DEE4")
     for x in (-36, -8, 20):
         d.rect(x, -96, 18, 22, "#7F8C96", r=3)
-    d.path(svg.rounded_rect_d(-16, -48, 32, 48, 6), BLUE, OUTLINE, 3.5)
+    # the door at the side, clear of the flames of the rocket resting on the roof
+    d.path(svg.rounded_rect_d(-50, -48, 26, 48, 6), BLUE, OUTLINE, 3.5)
     # the round pad on the roof, striped like a landing target
     d.ellipse(0, -120, 66, 12, "#FFD23F", OUTLINE, 4)
     d.ellipse(0, -120, 40, 7, "#F78D25")
@@ -554,7 +557,7 @@ def draw_building_lights(d):
 
 def build_rocket(lib):
     picture(lib, "act3_rocket_base", (-54, -4, 54, 76), draw_rocket_base)
-    picture(lib, "act3_rocket_top", (-34, -92, 34, 10), draw_rocket_top)
+    picture(lib, "act3_rocket_top", (-34, -92, 34, 64), draw_rocket_top)
     picture(lib, "act3_rocket_window", (-28, -56, 28, 0), draw_rocket_window)
     picture(lib, "act3_rocket_light", (-32, -104, 32, 6), draw_rocket_light)
     picture(lib, "act3_building", (-74, -136, 74, 12), draw_building)
@@ -570,7 +573,8 @@ def build_rocket(lib):
                      lambda fr: state(0, rocket_bob(fr)), step=2)
     keyed_layers(rocket, runs, bob("act3_rocket_window"), step=2, touchable=False)
     light = lib.add_symbol("ACT3_Rocket_Light", frames=ROCKET_FRAMES)
-    keyed_layers(light, runs, bob("act3_rocket_light"), step=2)
+    # a light over the rocket: touches and drops go through it to the rocket under it
+    keyed_layers(light, runs, bob("act3_rocket_light"), step=2, touchable=False)
     bld = lib.add_symbol("ACT3_Rocket_Bld", frames=1)
     bld.layer(picture="act3_building")
     # "OFF" 1..10 the lights go out and rest; "ON" 11..20 they come on and rest
@@ -703,7 +707,8 @@ def build_lamps(lib):
         picture(lib, "act3_lamp_%d" % (i + 1), (-34, -184, 34, 8), lambda d, c=c: draw_lamp(d, c))
         picture(lib, "act3_halo_%d" % (i + 1), (-62, -210, 62, 12), lambda d, c=c: draw_halo(d, c))
         lamp.layer(picture="act3_lamp_%d" % (i + 1), frm=i + 1, to=i + 1)
-        halo.layer(picture="act3_halo_%d" % (i + 1), frm=i + 1, to=i + 1)
+        # the halo spreads over its neighbours: touches go through it to what lies beneath
+        halo.layer(picture="act3_halo_%d" % (i + 1), frm=i + 1, to=i + 1, touchable=False)
     w = lib.add_symbol("ACT3_Lamp", frames=1, cls="Lamp")
     w.layer(instance="Lamp", symbol="ACT3_Lamp_Lamp")
     w.layer(instance="Halo", symbol="ACT3_Lamp_Halo")
@@ -879,7 +884,7 @@ def build_signs_and_star(lib):
     picture(lib, "act3_sign", (-46, -156, 46, 8), draw_town_sign)
     picture(lib, "act3_sign_light", (-64, -170, 64, -74), draw_sign_light)
     wobble_clip(lib, "ACT3_Panneau", "act3_sign")
-    wobble_clip(lib, "ACT3_Panneau_Light", "act3_sign_light")
+    wobble_clip(lib, "ACT3_Panneau_Light", "act3_sign_light", touchable=False)
     w = lib.add_symbol("Panneau_B", frames=1)
     w.layer(instance="Panneau", symbol="ACT3_Panneau")
     w.layer(instance="Light", symbol="ACT3_Panneau_Light")
@@ -1021,12 +1026,15 @@ LAYOUT_BACK = [  # instance, symbol, x, scale
 # the fireworks stand inside the loop, so that their bursts, 450 above them, light the sky
 FIREWORKS = [("FireWork_1", 578), ("FireWork_2", 662), ("FireWork_3", 746)]
 FIREWORK_Y = 552
-LAMPS = [("Lamp1", 300), ("Lamp2", 545), ("Lamp3", 630)]
+# the second lamp stands clear of the corner where Car_D waits at the start
+LAMPS = [("Lamp1", 300), ("Lamp2", 440), ("Lamp3", 630)]
 ROCKET_BLD = (370, BACK)
 ROCKET_AT = (370, BACK - 120 * 0.9 - 72)
-SWITCH = (205, 604)
+# the switch stands on the pavement beside the branch point, between the two houses
+SWITCH = (152, KERB - 2)
 DANCE_CENTRE = (361, 577)
-BRICKS_AT = [("Brick_Big", 585), ("Brick_Small", 735), ("Brick_Tiny", 810)]
+# the bricks stand on the pavement in front of the houses, clear of their doors' steps
+BRICKS_AT = [("Brick_Big", 68), ("Brick_Small", 236), ("Brick_Tiny", 388)]
 BLOCKS = [  # block, x, y, scale
     ("Block_House_1", 80, BACK + 4, 0.8), ("Block_House_2", 225, BACK + 4, 0.8),
     ("Block_Panneau_1", 456, BACK + 4, 0.6), ("Block_Elevator", 575, BACK + 4, 0.8),
@@ -1034,7 +1042,10 @@ BLOCKS = [  # block, x, y, scale
     ("Block_FireWork_1", 578, FIREWORK_Y + 4, 0.6), ("Block_FireWork_2", 662, FIREWORK_Y + 4, 0.6),
     ("Block_FireWork_3", 746, FIREWORK_Y + 4, 0.6), ("Block_Rainbow", 215, 200, 0.7),
 ]
-CHARACTER_SPOTS = [(56, 760), (176, 762), (296, 760), (416, 762), (536, 760)]
+# the characters stand inside the loop, at the town's smaller scale, clear of the rails, the roads
+# and the locomotive: three by the short circuit where the switch stood, one under the lower road
+# beside the locomotive, one inside the lower road's loop
+CHARACTER_SPOTS = [(900, 690, 0.7), (156, 588, 0.7), (216, 636, 0.7), (216, 522, 0.7), (578, 666, 0.7)]
 GATES = [  # gate, symbol, x, y, scale
     ("CrossingTop", "ACT1_Crossing", CROSS_TOP_X - ROAD_W / 2 - 6, TOP_Y - GATE_BEFORE, 0.75),
     ("CrossingBottom", "ACT1_Crossing", CROSS_BOTTOM_X - ROAD_W / 2 - 6, BOT_Y - GATE_BEFORE, 0.75),
@@ -1106,7 +1117,7 @@ def build(lib):
     for inst, x in FIREWORKS:
         s.layer(instance=inst, symbol="FireWorks", x=x, y=FIREWORK_Y)
     for inst, x in BRICKS_AT:
-        s.layer(instance=inst, symbol=inst + "_Anim", x=x, y=BOT_Y - 26)
+        s.layer(instance=inst, symbol=inst + "_Anim", x=x, y=KERB - 6)
     # the train and the lights that travel with the vehicles
     s.layer(instance="Wagon2", symbol="ACT3_Wagon")
     s.layer(instance="Wagon1", symbol="ACT3_Wagon")

@@ -224,10 +224,8 @@ def sparkle(dst, t, rng, count=6, span=0.35, base=96, amp=0.5):
         glock(dst, tt, note(m), amp * (0.6 + 0.4 * rng.random()), None, maxdur=0.9)
 
 
-def rumble(d, rng, fc=180.0, swell=0.15, roll=3, amp=1.0):
-    """Distant thunder: low brown noise that swells, rolls a few times and dies away."""
-    b = brown(d, rng)
-    x = lp(lp(b, fc, 0.9), fc * 1.4)
+def roll_env(d, rng, swell=0.15, roll=3):
+    """A thunder roll's envelope: a swell, then a few rolls, each a little weaker, dying away."""
     pts = [(0, 0.0), (swell, 1.0)]
     r = rng.random
     t = swell
@@ -238,8 +236,26 @@ def rumble(d, rng, fc=180.0, swell=0.15, roll=3, amp=1.0):
         pts.append((t - 0.08, 0.45 * (1 - t / d) + 0.1))
         pts.append((t, 0.75 * (1 - t / d) + 0.15))
     pts.append((d, 0.0))
-    env = curve(d, sorted(pts))
-    return gain(mul(x, env), amp)
+    return curve(d, sorted(pts))
+
+
+def rumble(d, rng, fc=180.0, swell=0.15, roll=3, amp=1.0):
+    """Distant thunder: low brown noise that swells, rolls a few times and dies away."""
+    b = brown(d, rng)
+    x = lp(lp(b, fc, 0.9), fc * 1.4)
+    return gain(mul(x, roll_env(d, rng, swell, roll)), amp)
+
+
+def roar(d, rng, swell=0.15, roll=3, lo=280.0, hi=900.0, amp=1.0):
+    """The part of a thunder roll that a phone's small speaker plays: a mid-band roar that comes in
+    uneven bursts (the crackle of the roll, about a dozen a second) and rolls away with the rest."""
+    n = hp(hp(lp(lp(white(d, rng), hi), hi), lo), lo)  # steep sides: dark, with no hiss
+    r = rng.random
+    pts, t = [], 0.0
+    while t < d:
+        pts.append((t, 0.35 + 0.65 * r()))
+        t += 0.05 + 0.06 * r()
+    return gain(mul(mul(n, curve(d, pts)), roll_env(d, rng, swell, roll)), amp)
 
 
 def putt(dst, times, rng, f_body=85.0, amp=1.0):

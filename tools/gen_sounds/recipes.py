@@ -4,7 +4,7 @@ import math
 
 from instruments import (boing, breath, bubble, buzz, celesta, chime, clank, click, crack, creak, deep_rumble,
                          drop, drum, glock, grains, horn, kalimba, knock, marimba, musicbox, pulse_times, puffs,
-                         putt, rumble, rustle, sparkle, splash, steam_whistle, swish, thud, tink, whistle)
+                         putt, roar, rumble, rustle, sparkle, splash, steam_whistle, swish, thud, tink, whistle)
 from synth import (C4, C5, C6, MAJOR, SR, add, bell_env, bp, buf, curve, expdec, gain, glide, hp, lp,
                    mul, note, ns, sine, tone, vibrato, white)
 
@@ -504,15 +504,19 @@ def balloon_inflate(rng, k):
 
 @sound("Baloon_A_pop")
 def balloon_pop(rng, k):
-    # a bang of air and the snap of torn rubber, then a breath of air, gone in a tenth of a second
+    # a bang of air and the snap of torn rubber, the shreds flapping, the air rushing out: gone in a
+    # tenth of a second, with body enough in it to be heard over a busy park
     x = buf(0.15)
     burst = mul(hp(white(0.04, rng), 180), expdec(0.04, 0.006, 0.0002))
-    add(x, lp(burst, 9000), 0.0, 1.0)
+    add(x, lp(burst, 9000), 0.0, 0.6)
     snap = mul(bp(white(0.025, rng), 2200, 1.2), expdec(0.025, 0.004, 0.0003))
-    add(x, snap, 0.002, 0.7)
+    add(x, snap, 0.002, 0.5)
     thud(x, 0.0, 140, 0.5, tau=0.015, drop=1.5)
-    whoosh = mul(lp(white(0.12, rng), 1500), expdec(0.12, 0.03, 0.003))
-    add(x, whoosh, 0.004, 0.2)
+    for j in range(3):
+        flap = mul(bp(white(0.03, rng), 900 + 250 * j, 1.5), expdec(0.03, 0.007, 0.001))
+        add(x, flap, 0.02 + 0.02 * j, 0.7 - 0.15 * j)
+    whoosh = mul(bp(white(0.12, rng), 1200, 0.7), expdec(0.12, 0.02, 0.003))
+    add(x, whoosh, 0.004, 0.8)
     return x
 
 
@@ -567,6 +571,8 @@ def thunder(rng, k):
     # a crack overhead, then the roll: deep, full and long, rolling away
     d = [2.4, 2.8, 2.2][k]
     x = deep_rumble(d, rng, fc=[120, 100, 140][k], swell=[0.25, 0.3, 0.2][k], roll=[3, 4, 2][k])
+    # its body in the middle of the range, which a phone's speaker plays to the end of the roll
+    add(x, roar(d, rng, swell=[0.25, 0.3, 0.2][k], roll=[3, 4, 2][k], lo=[300, 260, 340][k]), 0.0, 3.0)
     # the boom of the air closing behind the bolt
     thud(x, 0.08, 55, 0.5, tau=0.25, drop=1.6)
     crack(x, 0.0, rng, amp=[1.6, 1.4, 1.8][k], snaps=[5, 6, 4][k], span=[0.09, 0.12, 0.07][k])

@@ -174,10 +174,12 @@ std::string joined(const std::vector<std::string>& v) {
 
 class Interpreter {
 public:
-    Interpreter(const Options& opt, std::ostream& out) : out_(out), setStore_(opt.setStore) {
+    Interpreter(const Options& opt, std::ostream& out)
+        : out_(out), setStore_(opt.setStore), beforeFrame_(opt.beforeFrame) {
         audio_ = std::make_shared<plat::RecordingAudio>();
         // As in the app: a sound whose file is missing stays silent and is not logged.
         audio_->setRoot(opt.assetsDir, true);
+        audio_->setOutput(opt.audioOut);
         plat::setAudio(audio_);
         system_ = std::make_shared<plat::ScriptedSystem>();
         system_->onExit = [this] { leaving_ = true; };
@@ -255,6 +257,7 @@ private:
 
     void frames(long n) {
         for (long i = 0; i < n; ++i) {
+            if (beforeFrame_) beforeFrame_(stage().frameCount());
             stage().frame();
             checkLeft();
         }
@@ -591,6 +594,7 @@ private:
     std::shared_ptr<plat::ScriptedNetwork> network_;
     std::unique_ptr<plat::Runtime> runtime_;
     std::function<bool(const std::string&)> setStore_;
+    std::function<void(long)> beforeFrame_;
     bool started_ = false;
     bool leaving_ = false;
     int line_ = 0;

@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "platform/audio.h"
 #include "platform/display.h"
 #include "platform/geom.h"
 
@@ -23,6 +25,12 @@ struct Options {
     // Stands in for a build for another store (`store NAME`); false for a name it does not
     // know. Unset: the runner has only the store it was built for.
     std::function<bool(const std::string&)> setStore;
+    // A backend the run's sounds also play through (a real mix, to listen to or measure); unset,
+    // they are only recorded.
+    std::shared_ptr<plat::Audio> audioOut;
+    // Called before each frame with the number of frames run so far: a caller's clock (such as
+    // an audio device's) can hold the run to its pace.
+    std::function<void(long)> beforeFrame;
 };
 
 // Runs the script against a fresh runtime of the library; returns the exit status.
