@@ -789,6 +789,10 @@ def build_title_toys(lib):
 TITLE_BLOCKS = [(152, 374), (226, 364), (300, 371), (696, 362), (770, 358), (844, 370)]
 BALLOON_AT = (128, 214)
 BUSH_AT = (938, 436)
+MIROU_AT = (512, 352)
+# The more-apps button's middle: in the middle of the gate's banner box at the top of the title
+# (app/ParentalGate.cpp), far from the scenes' home button in the top-right corner.
+MORE_APPS_AT = (226, 51)
 
 
 def build_title_screen(lib):
@@ -805,7 +809,8 @@ def build_title_screen(lib):
     s.layer(instance="ACT0_Bush_A", symbol="ACT0_Bush_A", x=BUSH_AT[0], y=BUSH_AT[1])
     for n, (x, y) in enumerate([(150, 640), (372, 652), (652, 652), (874, 640)], start=1):
         s.layer(instance="BT_ACT%d" % n, symbol="Panneau_ACT%d" % n, x=x, y=y)
-    s.layer(instance="Mirou", symbol="PersoMirou", x=512, y=626)
+    # on the grass above the road, where neither the train nor the car passes in front of it
+    s.layer(instance="Mirou", symbol="PersoMirou", x=MIROU_AT[0], y=MIROU_AT[1])
     s.layer(instance="ACT0_Train", symbol="ACT0_Train")
     return s
 
@@ -833,8 +838,8 @@ def build_main(lib):
     m.layer(instance="ACT3", symbol="ACT3", frm=50, to=59)
     m.layer(instance="ACT4", symbol="ACT4", frm=60, to=60)
     m.layer(instance="Musique", symbol="BT_Musique", frm=20, to=60, x=64, y=64)
-    # the way to the maker's other apps, for parents, in the corner opposite the music button
-    m.layer(instance="moreApps", symbol="MoreApps", frm=20, to=29, x=960, y=64)
+    # the way to the maker's other apps, for parents
+    m.layer(instance="moreApps", symbol="MoreApps", frm=20, to=29, x=MORE_APPS_AT[0], y=MORE_APPS_AT[1])
     m.layer(instance="Transition", symbol="Transition", frm=20, to=60, x=512, y=384)
     return m
 
