@@ -166,23 +166,32 @@ TEST(GateNetwork, TheRealProbeAndBannerDecideBetweenBannerAndButton) {
     EXPECT_EQ(site.requests(), 1);
 }
 
+// The toy online on the title: a redirecting probe and a site with a 300 x 60 banner.
+struct OnlineTitle {
+    LoopbackServer probe{answer("302 Found\r\nLocation: http://127.0.0.1/elsewhere")};
+    LoopbackServer site{answer("200 OK", pngBytes(300, 60))};
+    Env env{probe.url(), site.url("")};
+    std::shared_ptr<plat::CurlNetwork> curl = std::make_shared<plat::CurlNetwork>(std::chrono::seconds(2));
+    Toy toy{curl};
+    // To the title, the probe's answer and then the banner's each delivered.
+    void settle() {
+        toy.toTitle();
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_TRUE(curl->waitIdle(std::chrono::seconds(10)));
+            toy.frames(1);
+        }
+        ASSERT_TRUE(toy.bannerShown());
+    }
+};
+
 // What the toy sends: nothing that tells who or what it is. Each request is a bare GET with
 // the host and curl's "Accept: */*" only.
 TEST(GateNetwork, RequestsCarryNoIdentifier) {
-    std::string png = pngBytes(300, 60);
-    LoopbackServer probe(answer("302 Found\r\nLocation: http://127.0.0.1/elsewhere"));
-    LoopbackServer site(answer("200 OK", png));
-    Env env(probe.url(), site.url(""));
-    auto curl = std::make_shared<plat::CurlNetwork>(std::chrono::seconds(2));
-    Toy toy(curl);
-    toy.toTitle();
-    for (int i = 0; i < 2; ++i) {
-        ASSERT_TRUE(curl->waitIdle(std::chrono::seconds(10)));
-        toy.frames(1);
-    }
-    ASSERT_TRUE(toy.bannerShown());
-    std::vector<std::string> heads = probe.heads();
-    for (const std::string& h : site.heads()) heads.push_back(h);
+    OnlineTitle t;
+    ASSERT_NO_FATAL_FAILURE(t.settle());
+    Toy& toy = t.toy;
+    std::vector<std::string> heads = t.probe.heads();
+    for (const std::string& h : t.site.heads()) heads.push_back(h);
     ASSERT_EQ(heads.size(), 2u);
     for (const std::string& head : heads) {
         SCOPED_TRACE(head);
@@ -202,41 +211,28 @@ TEST(GateNetwork, RequestsCarryNoIdentifier) {
 // One banner per visit of the title: opening and closing the gate, right or wrong, shows the
 // same picture again and asks the site for nothing more.
 TEST(GateNetwork, TheBannerIsFetchedOncePerVisitAndReusedWhenTheGateCloses) {
-    std::string png = pngBytes(300, 60);
-    LoopbackServer probe(answer("302 Found\r\nLocation: http://127.0.0.1/elsewhere"));
-    LoopbackServer site(answer("200 OK", png));
-    Env env(probe.url(), site.url(""));
-    auto curl = std::make_shared<plat::CurlNetwork>(std::chrono::seconds(2));
-    Toy toy(curl);
-    toy.toTitle();
-    for (int i = 0; i < 2; ++i) {
-        ASSERT_TRUE(curl->waitIdle(std::chrono::seconds(10)));
-        toy.frames(1);
-    }
-    ASSERT_TRUE(toy.bannerShown());
+    OnlineTitle t;
+    ASSERT_NO_FATAL_FAILURE(t.settle());
+    Toy& toy = t.toy;
     ASSERT_EQ(toy.root->imageLoader->numChildren(), 1);
     plat::DisplayObject* picture = toy.root->imageLoader->getChildAt(0);
     for (int i = 0; i < 20; ++i) {
         toy.root->addParentalControl();
         ASSERT_EQ(toy.root->Pcontrol->parent(), toy.root);
         toy.root->resetAll();
-        ASSERT_TRUE(curl->waitIdle(std::chrono::seconds(10)));
+        ASSERT_TRUE(t.curl->waitIdle(std::chrono::seconds(10)));
         toy.frames(1);
     }
     EXPECT_TRUE(toy.bannerShown());
     ASSERT_EQ(toy.root->imageLoader->numChildren(), 1);
     EXPECT_EQ(toy.root->imageLoader->getChildAt(0), picture);
-    EXPECT_EQ(site.requests(), 1);
+    EXPECT_EQ(t.site.requests(), 1);
     // A new visit of the title fetches it anew, once.
     toy.root->gotoAndStop("ACT1");
     toy.frames(1);
     toy.root->gotoAndStop("Title");
-    for (int i = 0; i < 2; ++i) {
-        ASSERT_TRUE(curl->waitIdle(std::chrono::seconds(10)));
-        toy.frames(1);
-    }
-    EXPECT_TRUE(toy.bannerShown());
-    EXPECT_EQ(site.requests(), 2);
+    ASSERT_NO_FATAL_FAILURE(t.settle());
+    EXPECT_EQ(t.site.requests(), 2);
 }
 
 // The banner's address on the maker's site, by the store the build is for.

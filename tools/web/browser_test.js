@@ -218,12 +218,17 @@ function colours(png) {
     // browser and closes the gate.
     const catalogue = origin + '/fixture/site/mirouapps/index.html';
     const opened = browser.waitForTarget((t) => t.url() === catalogue, { timeout: 5000 });
-    await hold(`Pcontrol/opt${await read('root.rnd1')}`, 1800);
+    // The catalogue's tab takes the front while the finger is still down: the page acknowledges
+    // the touch, and takes its lifting, only once it is in front again.
+    const right = await where(`Pcontrol/opt${await read('root.rnd1')}`);
+    const down = touch('touchStart', [{ ...right, id: 1 }]).catch(() => {});
     const tab = await (await opened).page();
-    await check('root.url', catalogue);
-    await untilShown('Pcontrol', false, 3000);
     if (tab) await tab.close();
     await page.bringToFront();
+    await down;
+    await touch('touchEnd', []);
+    await check('root.url', catalogue);
+    await untilShown('Pcontrol', false, 3000);
     // A wrong answer held closes the gate and opens nothing; the same banner comes back, not
     // fetched again.
     const banners = (await fixtures()).hits.banner;
