@@ -363,13 +363,14 @@ void MainTimeline::gateTick() {
     ++press_.frames;
     showPress(press_.button, double(press_.frames) / hold);
     if (press_.frames < hold) return;
+    const int button = press_.button;
     plat::TouchEvent e;
     e.type = plat::EventType::TouchBegin;
     e.touchPointID = press_.touch;
-    e.target = e.currentTarget = dynamic_cast<parentalControl*>(Pcontrol.get())->option(press_.button);
-    void (MainTimeline::*actions[3])(plat::TouchEvent&) = {&MainTimeline::ButtonAction1, &MainTimeline::ButtonAction2,
-                                                           &MainTimeline::ButtonAction3};
-    (this->*actions[press_.button - 1])(e);
+    if (auto* gate = dynamic_cast<parentalControl*>(Pcontrol.get())) e.target = e.currentTarget = gate->option(button);
+    if (button == 1) ButtonAction1(e);
+    if (button == 2) ButtonAction2(e);
+    if (button == 3) ButtonAction3(e);
 }
 
 // The ring round answer button k filled to `fraction` (0: empty).
