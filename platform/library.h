@@ -83,6 +83,10 @@ struct PictureAsset {
 
     std::string id;
     std::string file;       // absolute path of the SVG (or PNG)
+    // Decoded pixels held in memory instead of a file (a picture from the web): straight-alpha
+    // RGBA, 0xAABBGGRR, pixelsW x pixelsH, scaled to each raster's size when it is made.
+    std::shared_ptr<const std::vector<uint32_t>> pixels;
+    int pixelsW = 0, pixelsH = 0;
     double width = 0, height = 0;
     double originX = 0, originY = 0;  // registration point inside the picture, 1x pixels
     // Side of the tiles a large raster is cut into, raster pixels; 0 keeps every raster whole.

@@ -99,6 +99,14 @@ public:
     DisplayObject* touchTargetAt(Point p, const DisplayObject* exclude = nullptr) const;
     double mouseX() const { return pointer_.x; }
     double mouseY() const { return pointer_.y; }
+    // How many touch points are down now.
+    int touchesDown() const { return int(touches_.size()); }
+    // Whether touch point `id` is down, and where it last was.
+    bool touchIsDown(int id, Point* at = nullptr) const {
+        auto it = touches_.find(id);
+        if (it != touches_.end() && at) *at = it->second.last;
+        return it != touches_.end();
+    }
     // The object dragged by a touch point, if any.
     DisplayObject* draggedBy(int id) const;
     bool isDragged(const DisplayObject* o) const;
