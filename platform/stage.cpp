@@ -1,6 +1,7 @@
 #include "stage.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace plat {
 
@@ -187,7 +188,37 @@ void Stage::moveDragged(int id, Point p) {
             p = moved;
         }
     }
+    // Then out from under the corner buttons: of the four ways out, the shortest that keeps
+    // the middle on the stage (the buttons sit in corners, so one always does).
+    keepOff_.erase(std::remove_if(keepOff_.begin(), keepOff_.end(), [](auto& w) { return w.expired(); }),
+                   keepOff_.end());
+    for (auto& w : keepOff_) {
+        auto k = w.lock();
+        if (!k || k.get() == o.get() || k->stage() != this || !k->isShown()) continue;
+        Rect kb = k->getBounds();
+        b = o->getBounds();
+        if (!(b.w > 0 && b.h > 0 && b.x < kb.right() && kb.x < b.right() && b.y < kb.bottom() && kb.y < b.bottom()))
+            continue;
+        constexpr double kGap = 2;  // px left between the thing and the button
+        Point ways[4] = {{kb.x - b.right() - kGap, 0}, {kb.right() - b.x + kGap, 0},
+                         {0, kb.y - b.bottom() - kGap}, {0, kb.bottom() - b.y + kGap}};
+        const Point* best = nullptr;
+        for (const Point& d : ways) {
+            double mx = b.x + b.w / 2 + d.x, my = b.y + b.h / 2 + d.y;
+            if (mx < 0 || mx > width_ || my < 0 || my > height_) continue;
+            if (!best || std::abs(d.x) + std::abs(d.y) < std::abs(best->x) + std::abs(best->y)) best = &d;
+        }
+        if (!best) continue;
+        p = {p.x + best->x, p.y + best->y};
+        place(p);
+    }
     setDragPoint(o.get(), p);
+}
+
+void Stage::keepDragsOff(DisplayObject& o) {
+    for (auto& w : keepOff_)
+        if (w.lock().get() == &o) return;
+    keepOff_.push_back(o.weak_from_this());
 }
 
 DisplayObject* Stage::followTarget(int id, Point p) const {

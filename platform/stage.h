@@ -102,6 +102,11 @@ public:
     // that point's moves and end go to the object wherever the finger is, and the middle of
     // the object's bounds is kept on the stage, so that it can always be seen and grabbed again.
     void beginDrag(DisplayObject* o, int id, bool lockCenter);
+    // Nothing dragged comes to rest under `o` while it is shown on this stage (a corner
+    // button a child must always be able to press, and under which a thing would be lost):
+    // the dragged object is pushed clear of o's bounds, the shorter way that keeps it on the
+    // stage. Held weakly.
+    void keepDragsOff(DisplayObject& o);
     void endDrag(DisplayObject* o, int id);
     // The topmost touchable object under the point where `o` was last dragged to (the
     // finger's point, shifted as far as keeping `o` on the stage moved it), leaving out `o`
@@ -169,6 +174,7 @@ private:
     std::map<int, Drag> drags_;
     std::map<int, TouchState> touches_;
     std::map<const DisplayObject*, DragPoint> dragPoints_;
+    std::vector<std::weak_ptr<DisplayObject>> keepOff_;
     Point pointer_;
     TimerService timers_;
     std::function<int64_t()> clock_;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <ostream>
 #include <map>
 #include <memory>
 #include <set>
@@ -140,44 +141,6 @@ const std::set<std::string> kExpectedFailures = {
     "beach blocks open: Towel1: under the smallest target",
     "beach blocks open: Wagon1: under the smallest target",
     "beach blocks open: Wagon2: under the smallest target",
-    "beach: Cochon: rests under BT_Home",
-    "beach: Cochon: rests under Musique",
-    "beach: Ecureuil: rests under BT_Home",
-    "beach: Ecureuil: rests under Musique",
-    "beach: Lapin: rests under BT_Home",
-    "beach: Lapin: rests under Musique",
-    "beach: Mirou: rests under BT_Home",
-    "beach: Mirou: rests under Musique",
-    "beach: Money1: rests under BT_Home",
-    "beach: Money1: rests under Musique",
-    "beach: Money2: rests under BT_Home",
-    "beach: Money2: rests under Musique",
-    "beach: Money3: rests under BT_Home",
-    "beach: Money3: rests under Musique",
-    "beach: Money4: rests under BT_Home",
-    "beach: Money4: rests under Musique",
-    "beach: Money5: rests under BT_Home",
-    "beach: Money5: rests under Musique",
-    "beach: Plane_Helice: rests under BT_Home",
-    "beach: Plane_Helice: rests under Musique",
-    "beach: Renard: rests under BT_Home",
-    "beach: Renard: rests under Musique",
-    "countryside: Cochon: rests under BT_Home",
-    "countryside: Cochon: rests under Musique",
-    "countryside: Ecureuil: rests under BT_Home",
-    "countryside: Ecureuil: rests under Musique",
-    "countryside: Gear1: rests under BT_Home",
-    "countryside: Gear1: rests under Musique",
-    "countryside: Gear2: rests under BT_Home",
-    "countryside: Gear2: rests under Musique",
-    "countryside: Gear3: rests under BT_Home",
-    "countryside: Gear3: rests under Musique",
-    "countryside: Lapin: rests under BT_Home",
-    "countryside: Lapin: rests under Musique",
-    "countryside: Mirou: rests under BT_Home",
-    "countryside: Mirou: rests under Musique",
-    "countryside: Renard: rests under BT_Home",
-    "countryside: Renard: rests under Musique",
     "park blocks closed: Balle: under the smallest target",
     "park blocks closed: Block_Baloon1/Block: under the smallest target",
     "park blocks closed: Block_Baloon3/Block: under the smallest target",
@@ -194,31 +157,6 @@ const std::set<std::string> kExpectedFailures = {
     "park blocks open: Montgolfiere: under the smallest target",
     "park blocks open: TapeCul_B: under the smallest target",
     "park blocks open: Wagon2: under the smallest target",
-    "park: Cochon: rests under BT_Home",
-    "park: Cochon: rests under Musique",
-    "park: Ecureuil: rests under BT_Home",
-    "park: Ecureuil: rests under Musique",
-    "park: Lapin: rests under BT_Home",
-    "park: Lapin: rests under Musique",
-    "park: Mirou: rests under BT_Home",
-    "park: Mirou: rests under Musique",
-    "park: Montgolfiere_Balloon: rests under BT_Home",
-    "park: Montgolfiere_Balloon: rests under Musique",
-    "park: Renard: rests under BT_Home",
-    "park: Renard: rests under Musique",
-    "title: Mirou: rests under Musique",
-    "town: Cochon: rests under BT_Home",
-    "town: Cochon: rests under Musique",
-    "town: Ecureuil: rests under BT_Home",
-    "town: Ecureuil: rests under Musique",
-    "town: Lapin: rests under BT_Home",
-    "town: Lapin: rests under Musique",
-    "town: Mirou: rests under BT_Home",
-    "town: Mirou: rests under Musique",
-    "town: Renard: rests under BT_Home",
-    "town: Renard: rests under Musique",
-    "town: Rocket_Base: rests under BT_Home",
-    "town: Rocket_Base: rests under Musique",
 };
 
 void each(plat::DisplayObject* o, const std::function<void(plat::DisplayObject*)>& fn) {
@@ -521,6 +459,8 @@ struct Screen {
     std::string name;    // as the figures and expected failures name it
     bool blocks;         // whether it has reveal blocks
 };
+
+void PrintTo(const Screen& s, std::ostream* os) { *os << s.name; }
 
 const Screen kScreens[] = {
     {"ACT0", "title", false}, {"ACT1", "park", true}, {"ACT2", "beach", true},
