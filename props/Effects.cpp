@@ -94,7 +94,12 @@ void spawnBurst(plat::Clip& e) {
 void spawnSplash(plat::Clip& e) {
     auto fx = createEffect(e, "FX_Plouf");
     if (!fx) return;
-    if (plat::Stage* s = e.stage()) {
+    fx->name = "FX_Plouf";
+    auto* emitter = dynamic_cast<Emitter*>(&e);
+    if (emitter && emitter->aim()) {
+        fx->setX(emitter->aim()->x);
+        fx->setY(emitter->aim()->y);
+    } else if (plat::Stage* s = e.stage()) {
         fx->setX(s->mouseX());
         fx->setY(s->mouseY());
     }
