@@ -115,32 +115,6 @@ const std::set<std::string> kExpectedFailures = {
     "town night: Wagon1: under the smallest target",
     "town night: Wagon2: under the smallest target",
     // Mended on this branch, entry by entry.
-    "beach blocks closed: Balls/Ball3: under the smallest target",
-    "beach blocks closed: Money1: under the smallest target",
-    "beach blocks closed: Money2: under the smallest target",
-    "beach blocks closed: Money3: under the smallest target",
-    "beach blocks closed: Money4: under the smallest target",
-    "beach blocks closed: Money5: under the smallest target",
-    "beach blocks closed: Sand_1/Sand: under the smallest target",
-    "beach blocks closed: Sand_2/Sand: under the smallest target",
-    "beach blocks closed: Towel1: under the smallest target",
-    "beach blocks closed: Towel2: under the smallest target",
-    "beach blocks closed: Towel3: under the smallest target",
-    "beach blocks closed: Wagon1: under the smallest target",
-    "beach blocks closed: Wagon2: under the smallest target",
-    "beach blocks open: Balls/Ball3: under the smallest target",
-    "beach blocks open: Money1: under the smallest target",
-    "beach blocks open: Money2: under the smallest target",
-    "beach blocks open: Money3: under the smallest target",
-    "beach blocks open: Money4: under the smallest target",
-    "beach blocks open: Money5: under the smallest target",
-    "beach blocks open: Phare/Top: under the smallest target",
-    "beach blocks open: Phare/Tower: under the smallest target",
-    "beach blocks open: Sand_1/Sand: under the smallest target",
-    "beach blocks open: Sand_2/Sand: under the smallest target",
-    "beach blocks open: Towel1: under the smallest target",
-    "beach blocks open: Wagon1: under the smallest target",
-    "beach blocks open: Wagon2: under the smallest target",
     "park blocks closed: Balle: under the smallest target",
     "park blocks closed: Block_Baloon1/Block: under the smallest target",
     "park blocks closed: Block_Baloon3/Block: under the smallest target",
@@ -163,6 +137,17 @@ void each(plat::DisplayObject* o, const std::function<void(plat::DisplayObject*)
     fn(o);
     if (auto* c = dynamic_cast<plat::Clip*>(o))
         for (int i = 0; i < c->numChildren(); ++i) each(c->getChildAt(i), fn);
+}
+
+// Whether a touchable drawing of o lies at the stage point (a decoration that takes no
+// touches, such as a ripple over a ball, is not part of what a finger can aim at).
+bool drawnAt(const plat::DisplayObject* o, plat::Point p) {
+    if (!o->visible() || !o->touchable) return false;
+    auto* c = dynamic_cast<const plat::Clip*>(o);
+    if (!c) return o->hitTestShape(p);
+    for (int i = 0; i < c->numChildren(); ++i)
+        if (drawnAt(c->getChildAt(i), p)) return true;
+    return false;
 }
 
 bool inside(const plat::DisplayObject* outer, const plat::DisplayObject* o) {
@@ -260,7 +245,7 @@ public:
         for (double y = std::floor(y0 / kStep) * kStep + kStep / 2.0; y < y1; y += kStep)
             for (double x = std::floor(x0 / kStep) * kStep + kStep / 2.0; x < x1; x += kStep) {
                 plat::Point p{x, y};
-                if (!o->hitTestShape(p)) continue;
+                if (!drawnAt(o, p)) continue;
                 fn(p, true, inside(o, stage().touchTargetAt(p)));
             }
     }
@@ -287,6 +272,7 @@ private:
 struct Figure {
     std::string path;
     double drawn = 0, reached = 0;
+    plat::Rect box;  // its bounds on the stage
     double byCharacter = 0;  // of a block: px² a character in front takes
     std::map<std::string, double> takenBy;  // px² of its drawn pixels each other thing takes
     // The thing that takes most of its drawn pixels, with its area.
@@ -323,6 +309,7 @@ std::vector<Figure> measure(Toy& toy, plat::Clip* screen) {
     for (auto* o : takers) {
         Figure f;
         f.path = relPath(o, screen);
+        f.box = o->getBounds();
         bool block = o->name.rfind("Block", 0) == 0;
         auto half = kHalves.find(o->name);
         plat::DisplayObject* other = half != kHalves.end() && o->parent() ? o->parent()->getChildByName(half->second) : nullptr;
@@ -370,7 +357,8 @@ void judge(const std::string& where, const std::vector<Figure>& figs, bool block
     std::printf("[reach] %s: %zu things take touches or drops; smallest reached area %.0f px² (%s)\n", where.c_str(),
                 figs.size(), smallest, smallestPath.c_str());
     for (auto& f : figs)
-        std::printf("[reach]   %-34s %7.0f of %7.0f px² drawn\n", f.path.c_str(), f.reached, f.drawn);
+        std::printf("[reach]   %-34s %7.0f of %7.0f px² drawn, in %.0f,%.0f %.0fx%.0f\n", f.path.c_str(), f.reached,
+                    f.drawn, f.box.x, f.box.y, f.box.w, f.box.h);
 }
 
 // Touches every block still closed until none is left (a block can stand behind another).

@@ -624,7 +624,8 @@ def lid_look(fr):
 def build_chest(lib):
     picture(lib, "act2_coin", (-38, -38, 38, 38), draw_coin)
     coin = lib.add_symbol("Tresor_Money", frames=1)
-    coin.layer(picture="act2_coin")
+    # drawn a little larger than its picture: at rest (scale 1) a coin is still a finger's target
+    coin.layer(picture="act2_coin", scaleX=1.1, scaleY=1.1)
     base = lib.add_symbol("ACT2_Tresor_Base", frames=6, cls="SteppedLook")
     for n in range(6):
         pid = "act2_chest_body_%d" % n
