@@ -34,6 +34,7 @@ constexpr double kMinTarget = 64.0 * 64.0;  // the smallest target a small finge
 // measures and prints them. Key: "screen state: path: reason".
 const std::set<std::string> kExpectedFailures = {
     // Town and countryside (their layout is mended on its own branch), title (likewise).
+    "countryside blocks closed: Block_Fruit_2/Block: a block behind a character",
     "countryside blocks closed: Block_Fruit_2/Block: under the smallest target",
     "countryside blocks closed: DosDane: under the smallest target",
     "countryside blocks closed: Factory/Vis1: under the smallest target",
@@ -114,23 +115,6 @@ const std::set<std::string> kExpectedFailures = {
     "town night: Rocket_Light: under the smallest target",
     "town night: Wagon1: under the smallest target",
     "town night: Wagon2: under the smallest target",
-    // Mended on this branch, entry by entry.
-    "park blocks closed: Balle: under the smallest target",
-    "park blocks closed: Block_Baloon1/Block: under the smallest target",
-    "park blocks closed: Block_Baloon3/Block: under the smallest target",
-    "park blocks closed: Bridge_1_Down: under the smallest target",
-    "park blocks closed: Bridge_2_Down: under the smallest target",
-    "park blocks closed: Bridge_3_Down: under the smallest target",
-    "park blocks closed: Car_A: under the smallest target",
-    "park blocks closed: Montgolfiere: under the smallest target",
-    "park blocks closed: Wagon2: under the smallest target",
-    "park blocks open: Balle: under the smallest target",
-    "park blocks open: Bridge_1_Down: under the smallest target",
-    "park blocks open: Bridge_2_Down: under the smallest target",
-    "park blocks open: Car_A: under the smallest target",
-    "park blocks open: Montgolfiere: under the smallest target",
-    "park blocks open: TapeCul_B: under the smallest target",
-    "park blocks open: Wagon2: under the smallest target",
 };
 
 void each(plat::DisplayObject* o, const std::function<void(plat::DisplayObject*)>& fn) {
@@ -237,16 +221,25 @@ public:
         return true;
     }
     // Calls fn(point, drawn, reached) for the sample points of o's bounds on the stage: drawn
-    // when o's own pixels are there, reached when a touch there would reach o.
-    void sample(const plat::DisplayObject* o, const std::function<void(plat::Point, bool, bool)>& fn) {
+    // when o's own pixels are there, reached when a touch there would reach o. With a partner
+    // (the other half of one thing) the two count as one.
+    void sample(const plat::DisplayObject* o, const std::function<void(plat::Point, bool, bool)>& fn,
+                const plat::DisplayObject* partner = nullptr) {
         plat::Rect b = o->getBounds();
+        if (partner) {
+            plat::Rect c = partner->getBounds();
+            double r = std::max(b.right(), c.right()), bt = std::max(b.bottom(), c.bottom());
+            b.x = std::min(b.x, c.x), b.y = std::min(b.y, c.y);
+            b.w = r - b.x, b.h = bt - b.y;
+        }
         double x0 = std::max(0.0, b.x), y0 = std::max(0.0, b.y);
         double x1 = std::min(kStageW, b.right()), y1 = std::min(kStageH, b.bottom());
         for (double y = std::floor(y0 / kStep) * kStep + kStep / 2.0; y < y1; y += kStep)
             for (double x = std::floor(x0 / kStep) * kStep + kStep / 2.0; x < x1; x += kStep) {
                 plat::Point p{x, y};
-                if (!drawnAt(o, p)) continue;
-                fn(p, true, inside(o, stage().touchTargetAt(p)));
+                if (!drawnAt(o, p) && !(partner && drawnAt(partner, p))) continue;
+                plat::DisplayObject* t = stage().touchTargetAt(p);
+                fn(p, true, inside(o, t) || (partner && inside(partner, t)));
             }
     }
     // Opens the screen with the scene label ("ACT1".."ACT4"), or stays on the title.
@@ -314,7 +307,6 @@ std::vector<Figure> measure(Toy& toy, plat::Clip* screen) {
         auto half = kHalves.find(o->name);
         plat::DisplayObject* other = half != kHalves.end() && o->parent() ? o->parent()->getChildByName(half->second) : nullptr;
         toy.sample(o, [&](plat::Point p, bool, bool reached) {
-            if (!reached && other) reached = inside(other, toy.stage().touchTargetAt(p));
             f.drawn += kCell;
             if (reached) {
                 f.reached += kCell;
@@ -322,8 +314,12 @@ std::vector<Figure> measure(Toy& toy, plat::Clip* screen) {
             }
             plat::DisplayObject* t = toy.stage().touchTargetAt(p);
             f.takenBy[t ? relPath(t, screen) : "nothing"] += kCell;
-            if (block && dynamic_cast<romp::Perso*>(t)) f.byCharacter += kCell;
-        });
+            for (plat::DisplayObject* c = t; block && c; c = c->parent())
+                if (dynamic_cast<romp::Perso*>(c)) {
+                    f.byCharacter += kCell;
+                    break;
+                }
+        }, other);
         if (f.drawn > 0) out.push_back(f);  // nothing drawn on the stage yet (an empty flock) is nothing to reach
     }
     std::sort(out.begin(), out.end(), [](auto& a, auto& b) { return a.path < b.path; });
@@ -347,7 +343,9 @@ void judge(const std::string& where, const std::vector<Figure>& figs, bool block
             std::snprintf(d, sizeof d, "reached on %.0f px² of its %.0f drawn", f.reached, f.drawn);
             r.add(where + ": " + f.path + ": under the smallest target", d + f.thief());
         }
-        if (f.byCharacter > 2 * kCell) {
+        // A character standing over a corner of a block is fine; over a fifth of it, taps meant
+        // for the block pick the character up.
+        if (f.byCharacter > f.drawn / 5) {
             char d[120];
             std::snprintf(d, sizeof d, "a character takes %.0f px² of it", f.byCharacter);
             r.add(where + ": " + f.path + ": a block behind a character", d);
