@@ -35,6 +35,8 @@ constexpr double kMinTarget = 64.0 * 64.0;  // the smallest target a small finge
 const std::set<std::string> kExpectedFailures = {
     // Town and countryside (their layout is mended on its own branch), title (likewise).
     "countryside blocks closed: Block_Fruit_2/Block: a block behind a character",
+    "countryside clouds anywhere on their drift: Cloud1/Cloud/Anim: under the smallest target",
+    "countryside clouds anywhere on their drift: Cloud2/Cloud/Anim: under the smallest target",
     "countryside blocks closed: Block_Fruit_2/Block: under the smallest target",
     "countryside blocks closed: DosDane: under the smallest target",
     "countryside blocks closed: Factory/Vis1: under the smallest target",
@@ -286,6 +288,32 @@ const std::map<std::string, std::string> kHalves = {
     {"Arche", "Arche_Bottom"},         {"Arche_Bottom", "Arche"},
 };
 
+// The figures of one thing: its drawn pixels on the stage, where a touch reaches it, and who
+// takes the rest.
+Figure figureOf(Toy& toy, plat::Clip* screen, plat::DisplayObject* o) {
+    Figure f;
+    f.path = relPath(o, screen);
+    f.box = o->getBounds();
+    bool block = o->name.rfind("Block", 0) == 0;
+    auto half = kHalves.find(o->name);
+    plat::DisplayObject* other = half != kHalves.end() && o->parent() ? o->parent()->getChildByName(half->second) : nullptr;
+    toy.sample(o, [&](plat::Point p, bool, bool reached) {
+        f.drawn += kCell;
+        if (reached) {
+            f.reached += kCell;
+            return;
+        }
+        plat::DisplayObject* t = toy.stage().touchTargetAt(p);
+        f.takenBy[t ? relPath(t, screen) : "nothing"] += kCell;
+        for (plat::DisplayObject* c = t; block && c; c = c->parent())
+            if (dynamic_cast<romp::Perso*>(c)) {
+                f.byCharacter += kCell;
+                break;
+            }
+    }, other);
+    return f;
+}
+
 // Everything on the screen that takes touches or drops, with its figures. The birds crossing
 // the sky are let fly past first: they cover what they pass for a moment only.
 std::vector<Figure> measure(Toy& toy, plat::Clip* screen) {
@@ -300,26 +328,7 @@ std::vector<Figure> measure(Toy& toy, plat::Clip* screen) {
     if (auto* music = toy.root()->getChildByName("Musique"); music && music->isShown()) takers.push_back(music);
     std::vector<Figure> out;
     for (auto* o : takers) {
-        Figure f;
-        f.path = relPath(o, screen);
-        f.box = o->getBounds();
-        bool block = o->name.rfind("Block", 0) == 0;
-        auto half = kHalves.find(o->name);
-        plat::DisplayObject* other = half != kHalves.end() && o->parent() ? o->parent()->getChildByName(half->second) : nullptr;
-        toy.sample(o, [&](plat::Point p, bool, bool reached) {
-            f.drawn += kCell;
-            if (reached) {
-                f.reached += kCell;
-                return;
-            }
-            plat::DisplayObject* t = toy.stage().touchTargetAt(p);
-            f.takenBy[t ? relPath(t, screen) : "nothing"] += kCell;
-            for (plat::DisplayObject* c = t; block && c; c = c->parent())
-                if (dynamic_cast<romp::Perso*>(c)) {
-                    f.byCharacter += kCell;
-                    break;
-                }
-        }, other);
+        Figure f = figureOf(toy, screen, o);
         if (f.drawn > 0) out.push_back(f);  // nothing drawn on the stage yet (an empty flock) is nothing to reach
     }
     std::sort(out.begin(), out.end(), [](auto& a, auto& b) { return a.path < b.path; });
@@ -467,6 +476,39 @@ TEST_P(Reach, EverythingThatTakesATouchOrADropIsWithinAFingersReach) {
             openBlocks(toy, screen);
             toy.frames(150);  // the rides revealed end their runs and rest
             judge(s.name + " blocks open", measure(toy, screen), false, r);
+        }
+        // The clouds drift out of step, each from a random frame: every one of them must be
+        // within reach wherever on its drift each of them is.
+        std::vector<plat::Clip*> drifts;
+        for (const char* c : {"Cloud1", "Cloud2", "Cloud3"})
+            if (auto* d = dynamic_cast<plat::Clip*>(screen->find(std::string(c) + "/Cloud"))) drifts.push_back(d);
+        if (!drifts.empty()) {
+            constexpr int kPhases = 6;
+            // A cloud half off the stage is judged when it has come in: among the places where
+            // it is seen whole (as much of it drawn as anywhere), the worst.
+            std::map<std::string, Figure> worst;
+            std::map<std::string, double> whole;
+            std::vector<int> at(drifts.size(), 0);
+            for (;;) {
+                for (size_t i = 0; i < drifts.size(); ++i)
+                    drifts[i]->gotoAndStop(1 + at[i] * (drifts[i]->totalFrames() - 1) / kPhases);
+                for (auto* d : drifts) {
+                    Figure f = figureOf(toy, screen, d->getChildByName("Anim"));
+                    double& w = whole[f.path];
+                    if (f.drawn > w * 1.02) worst.erase(f.path);  // seen more whole than before
+                    w = std::max(w, f.drawn);
+                    if (f.drawn < w * 0.98) continue;
+                    auto it = worst.find(f.path);
+                    if (it == worst.end() || f.reached < it->second.reached) worst[f.path] = f;
+                }
+                size_t k = 0;
+                while (k < at.size() && ++at[k] == kPhases) at[k++] = 0;
+                if (k == at.size()) break;
+            }
+            for (auto* d : drifts) d->play();
+            std::vector<Figure> figs;
+            for (auto& [path, f] : worst) figs.push_back(f);
+            judge(s.name + " clouds anywhere on their drift", figs, false, r);
         }
         if (s.label == "ACT3") {
             auto* moon = screen->find("Lune");
