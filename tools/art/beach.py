@@ -141,7 +141,7 @@ PLANE = (470, 196)
 # things on the sand, far ones first: instance, symbol, foot on the ground, scale
 SAND_THINGS = [
     ("Tree_1", "ACT2_PalmTree", (26, 574), 0.9),
-    ("Sand_2", "Sand_A", (490, 594), 0.88),
+    ("Castle", "ACT2_Castle", (486, 606), 0.85),
     ("Liane_1", "Liane0", (178, 652), 0.8),
     ("Parasol1", "ACT2_Parasol_1", (610, 656), 0.85),
     ("Parasol2", "ACT2_Parasol_2", (772, 660), 0.85),
@@ -152,8 +152,9 @@ SAND_THINGS = [
     ("Towel3", "Towel0", (920, 692), 0.95),
     ("Bush_2", "Bush_B0", (52, 758), 0.8),
     ("Bench", "ACT2_Bench", (452, 748), 0.92),
-    ("Sand_1", "Sand_A", (552, 766), 0.9),
-    ("Tresor", "Tresor", (676, 760), 0.85),
+    ("Sand_2", "Sand_A", (446, 768), 0.9),
+    ("Sand_1", "Sand_A", (560, 766), 0.9),
+    ("Tresor", "Tresor", (680, 760), 0.85),
     ("Bush_1", "Bush_B0", (246, 764), 0.78),
 ]
 LETTERS = [(790, 768), (866, 768), (942, 768)]
@@ -164,7 +165,7 @@ BLOCKS = [
     ("Block_Phare", 806, 420, 0.8),
     ("Block_Parasol1", 617, 656, 0.8), ("Block_Parasol2", 782, 652, 0.8), ("Block_Parasol3", 934, 654, 0.8),
     ("Block_Bush_1", 246, 766, 0.7), ("Block_Bush_2", 52, 764, 0.7),
-    ("Block_Tresor", 676, 760, 0.75),
+    ("Block_Tresor", 680, 760, 0.75),
 ]
 
 
