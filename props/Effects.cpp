@@ -12,6 +12,7 @@ using P = Playsound;
 
 const std::vector<EffectRow> kEffects = {
     {"FX_Nuage", 30, {}},
+    {"FX_Nuage_Rim", 30, {}},
     {"FX_Flame", 21, {}},
     {"FX_Fish_A", 50, {{29, &P::PlayWater_Splash_2}}},
     {"FX_Plouf", 30, {}},
