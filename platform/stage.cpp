@@ -196,7 +196,7 @@ void Stage::moveDragged(int id, Point p) {
         auto k = w.lock();
         if (!k || k.get() == o.get() || k->stage() != this || !k->isShown()) continue;
         Rect kb = k->getBounds();
-        b = o->getBounds();
+        b = boundsWithFollowers(*o);
         if (!(b.w > 0 && b.h > 0 && b.x < kb.right() && kb.x < b.right() && b.y < kb.bottom() && kb.y < b.bottom()))
             continue;
         constexpr double kGap = 2;  // px left between the thing and the button
@@ -213,6 +213,31 @@ void Stage::moveDragged(int id, Point p) {
         place(p);
     }
     setDragPoint(o.get(), p);
+}
+
+Rect Stage::boundsWithFollowers(DisplayObject& o) {
+    Rect b = o.getBounds();
+    alongs_.erase(std::remove_if(alongs_.begin(), alongs_.end(),
+                                 [](auto& a) { return a.first.expired() || a.second.expired(); }),
+                  alongs_.end());
+    for (auto& [leader, follower] : alongs_) {
+        auto f = follower.lock();
+        if (leader.lock().get() != &o || !f->isShown() || f->parent() != o.parent()) continue;
+        Rect fb = f->getBounds();
+        if (fb.w <= 0 || fb.h <= 0) continue;
+        // Where it will be: moved by what still parts it from the leader's place.
+        Point to = o.parent() ? o.parent()->localToGlobal({o.x(), o.y()}) : Point{o.x(), o.y()};
+        Point from = f->parent() ? f->parent()->localToGlobal({f->x(), f->y()}) : Point{f->x(), f->y()};
+        fb.x += to.x - from.x, fb.y += to.y - from.y;
+        b = b.united(fb);
+    }
+    return b;
+}
+
+void Stage::dragAlong(DisplayObject& leader, DisplayObject& follower) {
+    for (auto& [l, f] : alongs_)
+        if (l.lock().get() == &leader && f.lock().get() == &follower) return;
+    alongs_.emplace_back(leader.weak_from_this(), follower.weak_from_this());
 }
 
 void Stage::keepDragsOff(DisplayObject& o) {

@@ -107,6 +107,10 @@ public:
     // the dragged object is pushed clear of o's bounds, the shorter way that keeps it on the
     // stage. Held weakly.
     void keepDragsOff(DisplayObject& o);
+    // `follower` is drawn where `leader` is (it takes the leader's x and y, in the same parent):
+    // while the leader is dragged, the follower is kept from under those buttons with it.
+    // Both held weakly; telling it again changes nothing.
+    void dragAlong(DisplayObject& leader, DisplayObject& follower);
     void endDrag(DisplayObject* o, int id);
     // The topmost touchable object under the point where `o` was last dragged to (the
     // finger's point, shifted as far as keeping `o` on the stage moved it), leaving out `o`
@@ -175,6 +179,9 @@ private:
     std::map<int, TouchState> touches_;
     std::map<const DisplayObject*, DragPoint> dragPoints_;
     std::vector<std::weak_ptr<DisplayObject>> keepOff_;
+    std::vector<std::pair<std::weak_ptr<DisplayObject>, std::weak_ptr<DisplayObject>>> alongs_;
+    // The stage box of o with what follows it, where they will stand once the followers move.
+    Rect boundsWithFollowers(DisplayObject& o);
     Point pointer_;
     TimerService timers_;
     std::function<int64_t()> clock_;

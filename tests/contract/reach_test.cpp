@@ -412,22 +412,33 @@ void dropOnButton(Toy& toy, plat::Clip* screen, const std::string& where, plat::
         }
         tried.insert(d);
         ++moved;
+        // What follows the dragged thing (a plane's body, a balloon's basket) rests with it.
+        std::map<plat::DisplayObject*, plat::Point> was;
+        each(screen, [&](plat::DisplayObject* o) {
+            if (o != d && o->isShown() && (takesTouches(o) || takesDrops(o)) && !inside(d, o)) was[o] = {o->x(), o->y()};
+        });
         for (int i = 1; i <= 8; ++i) {
             toy.frames(1);
             toy.stage().touchMove(7, p->x + (at.x - p->x) * i / 8, p->y + (at.y - p->y) * i / 8);
         }
         toy.stage().touchEnd(7, at.x, at.y);
         toy.frames(20);
-        double under = 0;
-        toy.sample(d, [&](plat::Point q, bool, bool) {
-            if (inside(button, toy.stage().touchTargetAt(q))) under += kCell;
-        });
-        std::printf("[reach] %s: %s dropped on %s: %.0f px² of it under the button\n", where.c_str(),
-                    relPath(d, screen).c_str(), button->name.c_str(), under);
-        if (under > 0) {
-            char detail[80];
-            std::snprintf(detail, sizeof detail, "%.0f px² of it rests under the button", under);
-            r.add(where + ": " + relPath(d, screen) + ": rests under " + button->name, detail);
+        std::vector<plat::DisplayObject*> resting{d};
+        for (auto& [o, pos] : was)
+            if (o->isShown() && (o->x() != pos.x || o->y() != pos.y) && dynamic_cast<romp::Perso*>(o) == nullptr)
+                resting.push_back(o);
+        for (auto* o : resting) {
+            double under = 0;
+            toy.sample(o, [&](plat::Point q, bool, bool) {
+                if (inside(button, toy.stage().touchTargetAt(q))) under += kCell;
+            });
+            std::printf("[reach] %s: %s dropped on %s: %.0f px² of %s under the button\n", where.c_str(),
+                        relPath(d, screen).c_str(), button->name.c_str(), under, relPath(o, screen).c_str());
+            if (under > 0) {
+                char detail[80];
+                std::snprintf(detail, sizeof detail, "%.0f px² of it rests under the button", under);
+                r.add(where + ": " + relPath(o, screen) + ": rests under " + button->name, detail);
+            }
         }
     }
     EXPECT_GT(moved, 0) << where << ": nothing on the screen could be moved";

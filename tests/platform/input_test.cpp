@@ -495,6 +495,15 @@ TEST_F(InputTest, NothingDraggedComesToRestUnderAButtonThatKeepsDragsOff) {
         EXPECT_EQ(dropped, nullptr) << "dropped onto " << dropped->name;
         far->setX(700), far->setY(500);
     }
+    // What follows the dragged thing to its place is kept off with it: a 100 px hoop drawn where
+    // Far is pushes Far 10 px further.
+    DisplayObject* hoop = scene->getChildByName("Hoop");
+    stage->dragAlong(*far, *hoop);
+    stage->touchBegin(1, 700, 500);
+    stage->touchMove(1, 100, 130);
+    stage->touchEnd(1, 100, 130);
+    EXPECT_DOUBLE_EQ(far->y(), 202);
+    far->setX(700), far->setY(500);
     // A hidden button keeps nothing off.
     button->setVisible(false);
     stage->touchBegin(1, 700, 500);
