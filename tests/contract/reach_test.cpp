@@ -17,6 +17,7 @@
 
 #include "app/registry.h"
 #include "characters/Perso.h"
+#include "props/Tresor.h"
 #include "platform/audio.h"
 #include "platform/net.h"
 #include "platform/random.h"
@@ -35,6 +36,8 @@ constexpr double kMinTarget = 64.0 * 64.0;  // the smallest target a small finge
 const std::set<std::string> kExpectedFailures = {
     // Town and countryside (their layout is mended on its own branch), title (likewise).
     "countryside blocks closed: Block_Fruit_2/Block: a block behind a character",
+    "countryside blocks open: Wagon1: its rider hidden",
+    "town blocks open: Car_D: its rider hidden",
     "countryside clouds anywhere on their drift: Cloud1/Cloud/Anim: under the smallest target",
     "countryside clouds anywhere on their drift: Cloud2/Cloud/Anim: under the smallest target",
     "countryside blocks closed: Block_Fruit_2/Block: under the smallest target",
@@ -368,6 +371,48 @@ void judge(const std::string& where, const std::vector<Figure>& figs, bool block
                     f.drawn, f.box.x, f.box.y, f.box.w, f.box.h);
 }
 
+// A character aboard each ride shows: its copy in the ride is not hidden by the scenery in
+// front (two thirds of it at least stay in sight, or behind the ride's own front: a bush's leaves,
+// a basket's side; a free character or a coin in front is moved away by a finger), the rabbit's copy
+// standing for all five.
+void judgeRiders(Toy& toy, plat::Clip* screen, const std::string& where, Report& r) {
+    std::vector<plat::Clip*> rides;
+    each(screen, [&](plat::DisplayObject* o) {
+        auto* c = dynamic_cast<plat::Clip*>(o);
+        if (c && c->isShown() && o->property("IsEmpty").has_value()) rides.push_back(c);
+    });
+    for (auto* ride : rides) {
+        auto* copy = ride->getChildByName("Lapin");
+        if (!copy || copy->visible()) continue;
+        copy->setVisible(true);
+        double drawn = 0, seen = 0;
+        std::map<std::string, double> hiders;
+        toy.sample(copy, [&](plat::Point p, bool, bool) {
+            drawn += kCell;
+            plat::DisplayObject* top = toy.stage().hitTest(p);
+            bool movable = false;
+            for (plat::DisplayObject* c = top; c && !movable; c = c->parent())
+                movable = dynamic_cast<romp::Perso*>(c) || dynamic_cast<romp::Tresor_Money*>(c);
+            if (inside(ride, top) || movable)
+                seen += kCell;
+            else
+                hiders[top ? relPath(top->parent(), screen) : "nothing"] += kCell;
+        });
+        plat::Rect box = copy->getBounds();
+        copy->setVisible(false);
+        std::printf("[reach] %s: a rider of %s shows %.0f of %.0f px², in %.0f,%.0f %.0fx%.0f\n", where.c_str(),
+                    relPath(ride, screen).c_str(), seen, drawn, box.x, box.y, box.w, box.h);
+        if (drawn > 0 && seen < drawn * 2 / 3) {
+            auto most = std::max_element(hiders.begin(), hiders.end(),
+                                         [](auto& a, auto& b) { return a.second < b.second; });
+            char d[160];
+            std::snprintf(d, sizeof d, "%.0f of its %.0f px² in sight; %s hides %.0f", seen, drawn,
+                          most == hiders.end() ? "" : most->first.c_str(), most == hiders.end() ? 0 : most->second);
+            r.add(where + ": " + relPath(ride, screen) + ": its rider hidden", d);
+        }
+    }
+}
+
 // Touches every block still closed until none is left (a block can stand behind another).
 void openBlocks(Toy& toy, plat::Clip* screen) {
     for (int round = 0; round < 4; ++round) {
@@ -487,6 +532,7 @@ TEST_P(Reach, EverythingThatTakesATouchOrADropIsWithinAFingersReach) {
             openBlocks(toy, screen);
             toy.frames(150);  // the rides revealed end their runs and rest
             judge(s.name + " blocks open", measure(toy, screen), false, r);
+            judgeRiders(toy, screen, s.name + " blocks open", r);
         }
         // The clouds drift out of step, each from a random frame: every one of them must be
         // within reach wherever on its drift each of them is.
