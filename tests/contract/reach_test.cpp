@@ -1,8 +1,9 @@
 // Whether a finger can reach everything it should, over the real artwork: for every screen and
-// the states that matter, each thing that takes touches or drops must show a touchable area of
-// at least a 64 x 64 px target where the stage's own hit test gives it the touch, no block may
-// lie behind a character, and nothing a child moves may come to rest under the home or music
-// button. Prints its figures per screen.
+// the states that matter (blocks closed and open, day and night, the clouds anywhere on their
+// drift, the rides at rest), each thing that takes touches or drops must show a touchable area
+// of at least a 64 x 64 px target where the stage's own hit test gives it the touch, no block
+// may lie behind a character, a rider on each ride must stay in sight, and nothing a child
+// moves may come to rest under the home or music button. Prints its figures per screen.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -457,10 +458,13 @@ void dropOnButton(Toy& toy, plat::Clip* screen, const std::string& where, plat::
         }
         tried.insert(d);
         ++moved;
+        auto keep = d->weak_from_this().lock();
         // What follows the dragged thing (a plane's body, a balloon's basket) rests with it.
-        std::map<plat::DisplayObject*, plat::Point> was;
+        // Held weakly: an effect or a bird may be gone by the end of the drag.
+        std::vector<std::pair<std::weak_ptr<plat::DisplayObject>, plat::Point>> was;
         each(screen, [&](plat::DisplayObject* o) {
-            if (o != d && o->isShown() && (takesTouches(o) || takesDrops(o)) && !inside(d, o)) was[o] = {o->x(), o->y()};
+            if (o != d && o->isShown() && (takesTouches(o) || takesDrops(o)) && !inside(d, o))
+                was.emplace_back(o->weak_from_this(), plat::Point{o->x(), o->y()});
         });
         for (int i = 1; i <= 8; ++i) {
             toy.frames(1);
@@ -469,9 +473,11 @@ void dropOnButton(Toy& toy, plat::Clip* screen, const std::string& where, plat::
         toy.stage().touchEnd(7, at.x, at.y);
         toy.frames(20);
         std::vector<plat::DisplayObject*> resting{d};
-        for (auto& [o, pos] : was)
-            if (o->isShown() && (o->x() != pos.x || o->y() != pos.y) && dynamic_cast<romp::Perso*>(o) == nullptr)
-                resting.push_back(o);
+        for (auto& [weak, pos] : was) {
+            auto o = weak.lock();
+            if (o && o->isShown() && (o->x() != pos.x || o->y() != pos.y) && !dynamic_cast<romp::Perso*>(o.get()))
+                resting.push_back(o.get());
+        }
         for (auto* o : resting) {
             double under = 0;
             toy.sample(o, [&](plat::Point q, bool, bool) {
@@ -505,6 +511,41 @@ void expectOnlyKnown(const std::string& screen, const Report& r) {
             std::printf("[reach] no longer fails, remove its entry: %s\n", k.c_str());
 }
 
+// The clouds drift out of step, each from a random frame: every one of them must be within
+// reach wherever on its drift each of them is.
+void judgeClouds(Toy& toy, plat::Clip* screen, const std::string& where, Report& r) {
+    std::vector<plat::Clip*> drifts;
+    for (const char* c : {"Cloud1", "Cloud2", "Cloud3"})
+        if (auto* d = dynamic_cast<plat::Clip*>(screen->find(std::string(c) + "/Cloud"))) drifts.push_back(d);
+    if (drifts.empty()) return;
+    constexpr int kPhases = 6;
+    // A cloud half off the stage is judged when it has come in: among the places where
+    // it is seen whole (as much of it drawn as anywhere), the worst.
+    std::map<std::string, Figure> worst;
+    std::map<std::string, double> whole;
+    std::vector<int> at(drifts.size(), 0);
+    for (;;) {
+        for (size_t i = 0; i < drifts.size(); ++i)
+            drifts[i]->gotoAndStop(1 + at[i] * (drifts[i]->totalFrames() - 1) / kPhases);
+        for (auto* d : drifts) {
+            Figure f = figureOf(toy, screen, d->getChildByName("Anim"));
+            double& w = whole[f.path];
+            if (f.drawn > w * 1.02) worst.erase(f.path);  // seen more whole than before
+            w = std::max(w, f.drawn);
+            if (f.drawn < w * 0.98) continue;
+            auto it = worst.find(f.path);
+            if (it == worst.end() || f.reached < it->second.reached) worst[f.path] = f;
+        }
+        size_t k = 0;
+        while (k < at.size() && ++at[k] == kPhases) at[k++] = 0;
+        if (k == at.size()) break;
+    }
+    for (auto* d : drifts) d->play();
+    std::vector<Figure> figs;
+    for (auto& [path, f] : worst) figs.push_back(f);
+    judge(where, figs, false, r);
+}
+
 struct Screen {
     std::string label;   // the screen's clip on the main timeline
     std::string name;    // as the figures and expected failures name it
@@ -534,39 +575,7 @@ TEST_P(Reach, EverythingThatTakesATouchOrADropIsWithinAFingersReach) {
             judge(s.name + " blocks open", measure(toy, screen), false, r);
             judgeRiders(toy, screen, s.name + " blocks open", r);
         }
-        // The clouds drift out of step, each from a random frame: every one of them must be
-        // within reach wherever on its drift each of them is.
-        std::vector<plat::Clip*> drifts;
-        for (const char* c : {"Cloud1", "Cloud2", "Cloud3"})
-            if (auto* d = dynamic_cast<plat::Clip*>(screen->find(std::string(c) + "/Cloud"))) drifts.push_back(d);
-        if (!drifts.empty()) {
-            constexpr int kPhases = 6;
-            // A cloud half off the stage is judged when it has come in: among the places where
-            // it is seen whole (as much of it drawn as anywhere), the worst.
-            std::map<std::string, Figure> worst;
-            std::map<std::string, double> whole;
-            std::vector<int> at(drifts.size(), 0);
-            for (;;) {
-                for (size_t i = 0; i < drifts.size(); ++i)
-                    drifts[i]->gotoAndStop(1 + at[i] * (drifts[i]->totalFrames() - 1) / kPhases);
-                for (auto* d : drifts) {
-                    Figure f = figureOf(toy, screen, d->getChildByName("Anim"));
-                    double& w = whole[f.path];
-                    if (f.drawn > w * 1.02) worst.erase(f.path);  // seen more whole than before
-                    w = std::max(w, f.drawn);
-                    if (f.drawn < w * 0.98) continue;
-                    auto it = worst.find(f.path);
-                    if (it == worst.end() || f.reached < it->second.reached) worst[f.path] = f;
-                }
-                size_t k = 0;
-                while (k < at.size() && ++at[k] == kPhases) at[k++] = 0;
-                if (k == at.size()) break;
-            }
-            for (auto* d : drifts) d->play();
-            std::vector<Figure> figs;
-            for (auto& [path, f] : worst) figs.push_back(f);
-            judge(s.name + " clouds anywhere on their drift", figs, false, r);
-        }
+        judgeClouds(toy, screen, s.name + " clouds anywhere on their drift", r);
         if (s.label == "ACT3") {
             auto* moon = screen->find("Lune");
             ASSERT_TRUE(moon && toy.tap(moon));
