@@ -2,6 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
 
 #include "app/registry.h"
 #include "platform/library.h"
@@ -43,6 +47,69 @@ TEST(Contract, AClassThatMovesALabelNoLongerFindsItsSymbol) {
     const std::string expected = "\"Draging\" is on frame " + std::to_string(drawn) + ", expected on frame " +
                                  std::to_string(drawn + 1);
     EXPECT_NE(problems[0].find(expected), std::string::npos) << problems[0];
+}
+
+TEST(Contract, AClassWithActionsPastItsFirstFrameGivesEveryLabelItUsesItsFrame) {
+    // Its actions sit on fixed frames: a label of its artwork that moved would leave them in
+    // another run of the timeline, so the contract must hold where each label lies.
+    for (auto& [symbol, entry] : toyClasses().all()) {
+        const plat::Contract& c = *toyClasses().contract(symbol);
+        if (c.actions.empty() || c.actions.back() <= 1) continue;
+        std::string on;
+        for (int f : c.actions) on += " " + std::to_string(f);
+        for (auto& [label, frame] : c.labels)
+            EXPECT_NE(frame, 0) << symbol << ": label \"" << label << "\" may lie on any frame, but its frame actions on"
+                                << on << " rely on where it lies";
+    }
+}
+
+TEST(Contract, TheFrameActionsOfAClassAreThoseItsInstancesRegister) {
+    // The moon's rests and changes, the switch's listening windows, the fireworks' bursts.
+    const std::pair<const char*, std::vector<int>> cases[] = {
+        {"Lune_Anim", {1, 2, 11, 14, 22, 23, 31, 34, 42}},
+        {"Aiguillage", {1, 10, 16, 26, 31, 37}},
+        {"FireWorks_Anim", {1, 4, 5, 20, 21}},
+        {"Factory_FX_Chimney", {4, 5, 10}},
+    };
+    for (auto& [symbol, frames] : cases) EXPECT_EQ(toyClasses().contract(symbol)->actions, frames) << symbol;
+}
+
+// The main library's text with one label of one symbol moved to another frame.
+std::string withLabelMoved(const std::string& symbol, const std::string& label, int to) {
+    static const std::string text = [] {
+        std::ifstream in(std::string(ROMP_ASSETS_DIR) + "library.json");
+        std::stringstream all;
+        all << in.rdbuf();
+        return all.str();
+    }();
+    auto lib = nlohmann::json::parse(text);
+    lib["symbols"][symbol]["labels"][label] = to;
+    return lib.dump();
+}
+
+TEST(Contract, ALabelMovedInTheArtworkIsReportedWithItsClassTheLabelAndBothFrames) {
+    // Every label of the moon, the switch, the fireworks, the factory's chimneys and gears, and
+    // the chest's lid, moved one frame on (or back, onto a free frame).
+    for (const char* symbol : {"Lune_Anim", "ACT3_Aiguillage", "FireWorks_Anim", "FX_FireWorks", "Factory_FX_Chimney",
+                               "ACT4_Gear_1", "ACT2_Tresor_Top"}) {
+        const plat::SymbolDef* def = mainLibrary()->symbol(symbol);
+        ASSERT_NE(def, nullptr) << symbol;
+        for (auto& [label, frame] : def->labels) {
+            SCOPED_TRACE(std::string(symbol) + " " + label);
+            int to = frame + 1;
+            for (auto& [other, at] : def->labels)
+                if (at == to) to = frame - 1;
+            if (to < 1 || to > def->frames) to = frame + 2;
+            auto moved = plat::Library::parse(withLabelMoved(symbol, label, to), ROMP_ASSETS_DIR, "moved");
+            auto problems = moved->checkContracts(toyClasses());
+            ASSERT_EQ(problems.size(), 1u) << (problems.empty() ? "no problem reported" : problems[0]);
+            const std::string who = def->className == symbol ? "" : " (class " + def->className + ")";
+            const std::string expected = "symbol " + std::string(symbol) + who + ": label \"" +
+                                         label + "\" is on frame " + std::to_string(to) + ", expected on frame " +
+                                         std::to_string(frame);
+            EXPECT_EQ(problems[0], expected);
+        }
+    }
 }
 
 TEST(Contract, EveryClassReadsItsFieldsFromTheTableItIsRegisteredWith) {
