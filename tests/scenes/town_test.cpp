@@ -143,8 +143,11 @@ TEST(Town, TheMoonBringsTheNightAndTheDayBack) {
     EXPECT_EQ(t.w.sounds(), (Sounds{"Bongos_1"}));
     EXPECT_EQ(t.get("Sky")->currentLabel(), "toON");
     t.touchMoon();  // later: ignored
-    t.w.frames(3);  // frame 34
-    EXPECT_EQ(t.moon()->currentFrame(), 34);
+    t.w.frames(2);  // frame 33: the night falls on the next
+    EXPECT_EQ(t.moon()->currentFrame(), 33);
+    EXPECT_TRUE(t.w.sounds().empty());
+    EXPECT_TRUE(t.s->listeMecaNuit.front().lock()->filters().empty());
+    t.w.frames(1);  // frame 34
     // Everyone visible falls asleep, Lapin aboard his ride does not.
     EXPECT_EQ(t.w.sounds(), (Sounds{"Perso_Sleep_1", "Perso_Sleep_2", "Perso_Sleep_4", "Perso_Sleep_5", "Lune_Night"}));
     for (auto& o : t.s->listeMecaNuit) EXPECT_EQ(o.lock()->filters(), std::vector{romp::nightFilter()});
@@ -173,7 +176,9 @@ TEST(Town, TheMoonBringsTheNightAndTheDayBack) {
     t.w.frames(1);  // frame 12
     t.touchMoon();  // later: ignored
     EXPECT_EQ(t.moon()->currentFrame(), 12);
-    t.w.frames(2);  // frame 14
+    t.w.frames(1);  // frame 13: the day breaks on the next
+    EXPECT_TRUE(t.w.sounds().empty());
+    t.w.frames(1);  // frame 14
     EXPECT_EQ(t.w.sounds(), (Sounds{"Lune_Day"}));
     EXPECT_EQ(t.get("Lapin")->currentLabel(), "NoVisible");
     for (auto& o : t.s->listeMecaNuit) EXPECT_EQ(o.lock()->filters(), std::vector{romp::dayFilter()});

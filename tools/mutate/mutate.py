@@ -8,6 +8,11 @@ changed) and built there with the release preset; each mutation is then written 
 copy, rebuilt incrementally, and the suite run on it (ctest -j, stopping at the first
 failure). A mutation the suite passes is a survivor: a missing test, or an equivalent
 mutation to be marked as such in the table. Run on demand; CI does not run it.
+
+Each mutant is tested as it would be committed: with assets/contract.json written again from
+its classes, as the suite asks after any change of a contract. The committed contract's own
+check would otherwise fail every mutant that moves a frame action, whether or not any test
+of behaviour notices.
 """
 import argparse
 import os
@@ -109,6 +114,9 @@ def main():
         return 2
     print("unchanged copy built and passed in %.0f s" % (time.time() - start), flush=True)
 
+    contract = os.path.join(SCRATCH, "assets", "contract.json")
+    with open(contract, encoding="utf-8") as fh:
+        committed = fh.read()
     results = []
     for i, (file, pattern, replacement, what) in enumerate(table, 1):
         t0 = time.time()
@@ -125,11 +133,13 @@ def main():
                 if rc:
                     status, detail = "NOBUILD", next((line for line in out.splitlines() if "error" in line), "")[:160]
                 else:
+                    run([os.path.join("build", "release", "romp-contract"), contract], SCRATCH)
                     rc, failed, _ = suite(args.jobs)
                     status = "killed" if rc else "SURVIVED"
                     detail = ", ".join(failed[:3]) if rc else ""
             finally:
                 write(path, original)  # rebuilt with the next mutation's build
+                write(contract, committed)
         results.append((status, file, what, detail))
         print("[%2d/%d] %-8s %4.0f s  %s: %s%s" % (i, len(table), status, time.time() - t0, file, what,
                                                   "  <- " + detail if detail else ""), flush=True)

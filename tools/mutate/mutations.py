@@ -26,6 +26,8 @@ MUTATIONS = [
     ("scenes/DayNight.cpp", "addFrameScript(34, [this] { dusk(); });", "addFrameScript(33, [this] { dusk(); });",
      "nightfall one frame early"),
     ("scenes/DayNight.cpp", "    Playsound::PlayLune_Day();\n", "", "daybreak without its sound"),
+    ("scenes/DayNight.cpp", "addFrameScript(23, [this] { stop(); });", "addFrameScript(24, [this] { stop(); });",
+     "the moon's day rest a frame late, on the change to night"),
     # ---------------------------------------------------------------- the town's switch and circuits
     ("scenes/ACT3.cpp",
      "addFrameScript(31, [this] { removeEventListener(plat::EventType::TouchBegin, this, &Aiguillage::gotoNormal); });",
@@ -36,6 +38,8 @@ MUTATIONS = [
     ("scenes/ACT3.cpp", "addFrameScript(16, [this] { setFlag(true); });", "addFrameScript(17, [this] { setFlag(true); });",
      "the switch sets its flag a frame late"),
     ("scenes/ACT3.cpp", "    P::PlayAiguillage_1();\n", "", "the switch thrown without its sound"),
+    ("scenes/ACT3.cpp", "    addFrameScript(26, [this] {\n        addEventListener", "    addFrameScript(25, [this] {\n        addEventListener",
+     "the switch rests a frame early"),
     ("scenes/ACT3.cpp", "if (town && rule == RouteRule::Switch) mini = town->Aiguillage_On;",
      "if (town && rule == RouteRule::Switch) mini = !town->Aiguillage_On;", "the locomotive takes the other route"),
     # ---------------------------------------------------------------- the beach
@@ -63,6 +67,10 @@ MUTATIONS = [
     ("props/ComeBackProps.cpp", "    addFrameScript(20, [this] {\n        if (plat::Clip* burst",
      "    addFrameScript(19, [this] {\n        if (plat::Clip* burst", "the rocket bursts a frame early"),
     ("props/Tresor.cpp", 'top->gotoAndPlay("Opening");', 'top->gotoAndPlay("Open");', "the lid jumps open without its run"),
+    ("props/ComeBackProps.cpp", "    addFrameScript(21, [this] {\n        myTimer = pauseTimer",
+     "    addFrameScript(22, [this] {\n        myTimer = pauseTimer", "the spent rocket pauses a frame late"),
+    ("props/Effects.cpp", '{{"Factory_FX_Chimney", 4, 5, 5, 10, "ON", &spawnChimneyBubble, true}}',
+     '{{"Factory_FX_Chimney", 3, 5, 5, 10, "ON", &spawnChimneyBubble, true}}', "the idle chimney rests a frame early"),
     # ---------------------------------------------------------------- crossings and vehicles
     ("scenes/Crossings.cpp", "if (loco->currentFrame() != c->closesAt) continue;",
      "if (loco->currentFrame() != c->closesAt + 1) continue;", "every crossing closes a frame late"),
@@ -140,7 +148,10 @@ MUTATIONS = [
      "every language gets the other languages' catalogue"),
     ("app/ParentalGate.cpp", "constexpr double kGateOpacity = 0.5;", "constexpr double kGateOpacity = 0.6;",
      "the gate's overlay too dark"),
-    ("app/ParentalGate.cpp",
-     "    resetAll();\n    gate->removeEventListener(plat::EventType::Click, this, &MainTimeline::stageClick);",
-     "    resetAll();", "a click beside the gate's buttons keeps the gate's handler"),
+    # (Keeping the gate's click handler after a click beside its buttons is equivalent: the gate
+    # is off the screen until it opens again, and opening it adds the same handler once more.)
+    ("app/ParentalGate.cpp", "        if (opt && e.target && opt->contains(e.target)) return;\n", "",
+     "a click on an answer counts as a click beside the buttons too"),
+    ("app/ParentalGate.cpp", "rnd1 = plat::randomInt(1, 3);", "rnd1 = plat::randomInt(1, 2);",
+     "the right answer never on the third button"),
 ]
