@@ -3,7 +3,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
@@ -63,28 +62,60 @@ TEST(Contract, AClassWithActionsPastItsFirstFrameGivesEveryLabelItUsesItsFrame) 
     }
 }
 
-TEST(Contract, TheFrameActionsOfAClassAreThoseItsInstancesRegister) {
-    // The moon's rests and changes, the switch's listening windows, the fireworks' bursts.
-    const std::pair<const char*, std::vector<int>> cases[] = {
-        {"Lune_Anim", {1, 2, 11, 14, 22, 23, 31, 34, 42}},
-        {"Aiguillage", {1, 10, 16, 26, 31, 37}},
-        {"FireWorks_Anim", {1, 4, 5, 20, 21}},
-        {"Factory_FX_Chimney", {4, 5, 10}},
-    };
-    for (auto& [symbol, frames] : cases) EXPECT_EQ(toyClasses().contract(symbol)->actions, frames) << symbol;
+// A class with frame actions on frames 3 and 7 (and one taken back), declaring one of its own.
+class Scripted : public plat::Clip {
+public:
+    Scripted() {
+        addFrameScript(7, [this] { stop(); });
+        addFrameScript(3, [this] { play(); });
+        addFrameScript(5, [] {});
+        addFrameScript(5, nullptr);
+    }
+};
+
+TEST(Contract, AClassesFrameActionsEnterItsContractFromWhatItsInstancesRegister) {
+    plat::ClassRegistry reg;
+    reg.add<Scripted>("Scripted", plat::Contract{.labels = {{"Rest", 7}}, .actions = {12}});
+    const plat::Contract* c = reg.contract("Scripted");
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->actions, (std::vector<int>{3, 7, 12}));
+    EXPECT_EQ(c->framesNeeded(), 12);
+    EXPECT_NE(reg.contractsJson().find(R"("Scripted": {"labels":{"Rest":7},"children":[],"actions":[3,7,12],"minFrames":12)"),
+              std::string::npos)
+        << reg.contractsJson();
+    EXPECT_EQ(reg.contract("Missing"), nullptr);
 }
 
-// The main library's text with one label of one symbol moved to another frame.
+// The main library cut down to one symbol, all it places and their pictures, with one of the
+// symbol's labels moved to another frame.
 std::string withLabelMoved(const std::string& symbol, const std::string& label, int to) {
-    static const std::string text = [] {
+    static const nlohmann::json whole = [] {
         std::ifstream in(std::string(ROMP_ASSETS_DIR) + "library.json");
-        std::stringstream all;
-        all << in.rdbuf();
-        return all.str();
+        return nlohmann::json::parse(in);
     }();
-    auto lib = nlohmann::json::parse(text);
-    lib["symbols"][symbol]["labels"][label] = to;
-    return lib.dump();
+    nlohmann::json cut = nlohmann::json::object();
+    for (auto& [key, value] : whole.items())
+        if (key != "symbols" && key != "pictures") cut[key] = value;
+    cut["symbols"] = nlohmann::json::object();
+    cut["pictures"] = nlohmann::json::object();
+    cut["root"] = symbol;
+    std::vector<std::string> todo{symbol};
+    while (!todo.empty()) {
+        std::string name = todo.back();
+        todo.pop_back();
+        if (cut["symbols"].contains(name)) continue;
+        const auto& def = whole["symbols"][name];
+        cut["symbols"][name] = def;
+        for (const auto& layer : def.value("layers", nlohmann::json::array())) {
+            if (layer.contains("symbol")) todo.push_back(layer["symbol"]);
+            if (layer.contains("picture")) {
+                const std::string picture = layer["picture"];
+                cut["pictures"][picture] = whole["pictures"][picture];
+            }
+        }
+    }
+    cut["symbols"][symbol]["labels"][label] = to;
+    return cut.dump();
 }
 
 TEST(Contract, ALabelMovedInTheArtworkIsReportedWithItsClassTheLabelAndBothFrames) {
