@@ -240,7 +240,7 @@ void addCircuitActions(plat::Clip& c, RouteRule rule) {
 void registerTown(plat::ClassRegistry& r) {
     r.add<ACT3>("ACT3");
     r.add<Aiguillage>("Aiguillage");
-    // Each route starts on the frame after the one that chose it.
+    // The long route runs on from the branch frame to the rejoin frame; the short one lies after it.
     const plat::Contract circuit{
         {{"Aiguillage", 1}, {"Circuit_Mini", kRejoinFrame + 1}, {"Circuit_Maxi", kBranchFrame + 1}}, {}, kRejoinFrame};
     r.add<ACT3_Loco0>("ACT3_Loco0", circuit);
