@@ -64,7 +64,7 @@ public:
 class ACT0_Bush_A_Anim : public plat::Clip {
 public:
     ACT0_Bush_A_Anim();
-    static plat::Contract contract() { return {.labels = {{"Touch", 0}}, .minFrames = 6}; }
+    static plat::Contract contract() { return {.labels = {{"Touch", 6}}, .minFrames = 6}; }
 };
 
 // A title block: the first touch on its `Block` hides it with its drum, once per visit.

@@ -171,8 +171,10 @@ public:
     using Factory = std::function<std::shared_ptr<Clip>()>;
     struct Entry {
         Factory make;
-        Contract contract;
+        mutable Contract contract;  // completed by contract() with the frames of its actions
         const PropertyTable* properties = nullptr;  // the class's table; null if not known
+        // Set once the frames of the actions an instance registers are in `contract`.
+        mutable bool scriptsRead = false;
     };
     // A class made with its default constructor, with T::contract() if it declares one.
     template <class T>
@@ -206,6 +208,8 @@ public:
         }
     }
     const Factory* find(std::string_view symbol) const;
+    // The class's contract, with the frames of the actions a fresh instance registers added
+    // to those it declares (an instance is made once, on the first call for the class).
     const Contract* contract(std::string_view symbol) const;
     const std::map<std::string, Entry, std::less<>>& all() const { return entries_; }
     // Every class's contract as one JSON document (format "romp-contract/1"):
@@ -222,6 +226,7 @@ private:
         else
             return {};
     }
+    const Contract& readScripts(const Entry& e) const;
     std::map<std::string, Entry, std::less<>> entries_;
 };
 
