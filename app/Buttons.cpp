@@ -1,14 +1,25 @@
 #include "app/Buttons.h"
 
 #include "app/MainTimeline.h"
+#include "platform/stage.h"
 #include "sound/Playsound.h"
 
 namespace romp {
 
+namespace {
+// Whatever a child drags is kept clear of a corner button: a thing left under it is lost.
+void keepDropsAway(plat::Clip& button) {
+    if (plat::Stage* s = button.stage() ? button.stage() : plat::Stage::current()) s->keepDragsOff(button);
+}
+}  // namespace
+
 BT_Home::BT_Home() {
     // The way home is never covered by something a child drags to the front.
     staysOnTop = true;
-    addFrameScript(1, [this] { addEventListener(plat::EventType::TouchBegin, this, &BT_Home::Touch); });
+    addFrameScript(1, [this] {
+        addEventListener(plat::EventType::TouchBegin, this, &BT_Home::Touch);
+        keepDropsAway(*this);
+    });
 }
 
 void BT_Home::Touch(plat::TouchEvent&) {
@@ -21,7 +32,10 @@ void BT_Home::Touch(plat::TouchEvent&) {
 
 BT_Musique::BT_Musique() {
     staysOnTop = true;
-    addFrameScript(1, [this] { addEventListener(plat::EventType::TouchBegin, this, &BT_Musique::Touch); });
+    addFrameScript(1, [this] {
+        addEventListener(plat::EventType::TouchBegin, this, &BT_Musique::Touch);
+        keepDropsAway(*this);
+    });
 }
 
 void BT_Musique::Touch(plat::TouchEvent&) {

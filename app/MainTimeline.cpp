@@ -17,7 +17,7 @@ MainTimeline* mainTimeline(const plat::DisplayObject& o) { return dynamic_cast<M
 
 plat::Contract MainTimeline::contract() {
     plat::Contract c;
-    c.labels = {{"Opening", 0}, {"Title", 20}, {"ACT1", 0}, {"ACT2", 0}, {"ACT3", 0}, {"ACT4", 0}};
+    c.labels = {{"Opening", 11}, {"Title", 20}, {"ACT1", 30}, {"ACT2", 40}, {"ACT3", 50}, {"ACT4", 60}};
     c.children = {"logoClip", "ACT0", "ACT1", "ACT2", "ACT3", "ACT4", "Transition", "Musique", "moreApps"};
     c.minFrames = 60;
     return c;

@@ -68,6 +68,21 @@ public:
 private:
     void startUp();
     void answer(int button);
+    // The gate's answers are presses held on a button (see ParentalGate.cpp).
+    void answerPress(plat::TouchEvent& e);
+    void gateTouch(plat::TouchEvent& e);
+    void gateTick();
+    void showPress(int button, double fraction);
+    void showResting();
+    struct Press {
+        int button = 0;  // 1 to 3; 0: no press
+        int touch = -1;  // its touch point
+        int frames = 0;  // frames held so far
+    };
+    Press press_;
+    // The stage's frame from which the gate opens again after a wrong answer.
+    long gateRestsUntil_ = 0;
+    int wrongInARow_ = 0;
     // Bumped at every arrival at "Title": a late network answer of an earlier visit is dropped.
     int titleVisit_ = 0;
     bool questionDrawn_ = false;

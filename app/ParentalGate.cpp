@@ -10,6 +10,9 @@
 #include "platform/stage.h"
 #include "platform/system.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace romp {
 
 const std::array<GateQuestion, 3> kGateQuestions = {{
@@ -20,7 +23,17 @@ const std::array<GateQuestion, 3> kGateQuestions = {{
 
 namespace {
 
-constexpr double kBannerX = 6, kBannerY = 570;
+// The banner's box and the more-apps button's middle: the top of the title, between the music
+// button and the title word, clear of the toys (the art check holds the title's touchable
+// things out of it) and far from the scenes' home button. A banner is scaled down to fit the box.
+constexpr plat::Rect kBannerBox{128, 14, 196, 74};
+// An answer is a press held this long on one answer button, with no other finger on the screen.
+constexpr double kHoldSeconds = 1.5;
+// After a wrong answer the gate does not open for this long, twice as long after each further
+// wrong answer in a row, up to kLongestRest.
+constexpr double kFirstRest = 10, kLongestRest = 160;
+// The more-apps button and the banner are dimmed to this while the gate rests.
+constexpr double kRestingAlpha = 0.35;
 // The overlay's artwork ("GateOverlay") is filled with 0x00CC99; the gate shows it at this opacity.
 constexpr double kGateOpacity = 0.5;
 // The fill pictures of the overlay and the backdrop are this many pixels square.
@@ -114,8 +127,13 @@ GateText* parentalControl::optionText(int k) const {
     return dynamic_cast<GateText*>(find("opt" + n + "/opt" + n + "Txt"));
 }
 
+GateRing::GateRing() {
+    addFrameScript(1, [this] { stop(); });
+}
+
 void registerParentalGate(plat::ClassRegistry& r) {
     r.add<parentalControl>("parentalControl");
+    r.add<GateRing>("GateProgress", plat::Contract{.minFrames = 2});
     r.add<GateText>("QuestionText", GateText::questionContract());
     r.add<GateText>("AnswerText", GateText::answerContract());
 }
@@ -157,13 +175,19 @@ void MainTimeline::setUpMoreApps() {
         answers.push_back({std::string(q.answers[0]), std::string(q.answers[1]), std::string(q.answers[2])});
     }
     questionDrawn_ = false;
-    // 6. The answer buttons.
+    // 6. The answer buttons: a press held on one of them answers (gateTick), so that random
+    // taps, however many, never do.
+    press_ = {};
     if (auto* gate = dynamic_cast<parentalControl*>(Pcontrol.get())) {
-        void (MainTimeline::*actions[3])(plat::TouchEvent&) = {&MainTimeline::ButtonAction1, &MainTimeline::ButtonAction2,
-                                                               &MainTimeline::ButtonAction3};
-        for (int k = 1; k <= 3; ++k)
-            if (plat::DisplayObject* o = gate->option(k)) o->addEventListener(plat::EventType::Click, this, actions[k - 1]);
+        for (int k = 1; k <= 3; ++k) {
+            if (plat::DisplayObject* o = gate->option(k)) o->addEventListener(plat::EventType::TouchBegin, this, &MainTimeline::answerPress);
+            showPress(k, 0);
+        }
+        gate->addEventListener(plat::EventType::TouchBegin, this, &MainTimeline::gateTouch);
+        gate->addEventListener(plat::EventType::TouchMove, this, &MainTimeline::gateTouch);
+        gate->addEventListener(plat::EventType::TouchEnd, this, &MainTimeline::gateTouch);
     }
+    showResting();
     // 7. The web view (not shown yet), its close button and its black backdrop.
     if (!webView) webView = plat::sys().createWebView();
     mCloseButton = library()->create("CloseButton");
@@ -203,19 +227,31 @@ void MainTimeline::AffichageBanniere() {
     // Empty and invisible until its picture has come.
     imageLoader->setVisible(false);
     addChild(imageLoader);
-    imageLoader->setX(kBannerX);
-    imageLoader->setY(kBannerY);
+    imageLoader->setX(kBannerBox.x);
+    imageLoader->setY(kBannerBox.y);
     std::weak_ptr<const void> life = lifeToken();
     std::weak_ptr<plat::DisplayObject> loader = imageLoader;
     int visit = titleVisit_;
-    plat::net().loadPicture(siteHost() + path, [this, life, loader, visit](std::shared_ptr<const plat::PictureAsset> p) {
+    std::string host = siteHost();
+    if (host.empty()) return;
+    plat::PictureFit fit{kBannerBox.w, kBannerBox.h};
+    plat::net().loadPicture(host + path, fit, [this, life, loader, visit](std::shared_ptr<const plat::PictureAsset> p) {
         if (life.expired() || visit != titleVisit_ || currentLabel() != "Title") return;
         auto l = std::dynamic_pointer_cast<plat::Clip>(loader.lock());
         if (!l || l != imageLoader) return;
         while (l->numChildren() > 0) l->removeChildAt(0);
-        if (!p) return;
-        l->addChild(std::make_shared<plat::Picture>(p));
+        if (!p || !(p->width > 0) || !(p->height > 0)) return;
+        // Fitted in the box (a loader that did not fit it is scaled here) and centred in it.
+        auto pic = std::make_shared<plat::Picture>(p);
+        double w = 0, h = 0;
+        plat::fitSize(p->width, p->height, {kBannerBox.w, kBannerBox.h}, w, h);
+        pic->setScaleX(w / p->width);
+        pic->setScaleY(h / p->height);
+        pic->setX(p->originX * w / p->width + (kBannerBox.w - w) / 2);
+        pic->setY(p->originY * h / p->height + (kBannerBox.h - h) / 2);
+        l->addChild(pic);
         l->setVisible(true);
+        showResting();
     });
 }
 
@@ -225,6 +261,8 @@ void MainTimeline::onClickmoreApps(plat::TouchEvent&) { addParentalControl(); }
 void MainTimeline::addParentalControl() {
     plat::Stage* s = stage();
     if (!s || !Pcontrol || !library()) return;
+    // Resting after a wrong answer, or open already: nothing.
+    if (s->frameCount() < gateRestsUntil_ || Pcontrol->parent() == this) return;
     if (!questionDrawn_) charge_question();
     double w = s->stageWidth(), h = s->stageHeight();
     // 1-2. A new overlay at the bottom of the gate, covering the screen once the gate is centred.
@@ -244,6 +282,8 @@ void MainTimeline::addParentalControl() {
     Pcontrol->setX(w / 2);
     Pcontrol->setY(h / 2);
     Pcontrol->addEventListener(plat::EventType::Click, this, &MainTimeline::stageClick);
+    press_ = {};
+    s->addTick(this, &MainTimeline::gateTick);
 }
 
 void MainTimeline::charge_question() {
@@ -260,10 +300,97 @@ void MainTimeline::charge_question() {
 }
 
 void MainTimeline::answer(int button) {
-    if (button == rnd1)
+    press_ = {};
+    showPress(button, 0);
+    if (button == rnd1) {
+        wrongInARow_ = 0;
         openCatalogue();
-    else
-        resetAll();
+        return;
+    }
+    // A wrong answer rests the gate, longer each time in a row; the next opening asks anew.
+    if (plat::Stage* s = stage()) {
+        double rest = std::min(kLongestRest, kFirstRest * double(1L << std::min(wrongInARow_, 8)));
+        gateRestsUntil_ = s->frameCount() + long(std::lround(rest * s->frameRate()));
+    }
+    ++wrongInARow_;
+    resetAll();
+    showResting();
+}
+
+// A touch begun on answer button k counts as its press when it is the only finger down.
+void MainTimeline::answerPress(plat::TouchEvent& e) {
+    auto* gate = dynamic_cast<parentalControl*>(Pcontrol.get());
+    plat::Stage* s = stage();
+    if (!gate || !s || Pcontrol->parent() != this) return;
+    for (int k = 1; k <= 3; ++k) {
+        auto* opt = dynamic_cast<plat::Clip*>(gate->option(k));
+        if (!opt || !e.target || !opt->contains(e.target)) continue;
+        if (press_.button) showPress(press_.button, 0);
+        press_ = {};
+        if (s->touchesDown() == 1) press_ = {k, e.touchPointID, 0};
+        return;
+    }
+}
+
+// Any other finger on the gate ends the press; so do its own finger's leaving its button and
+// lifting.
+void MainTimeline::gateTouch(plat::TouchEvent& e) {
+    if (!press_.button) return;
+    auto* gate = dynamic_cast<parentalControl*>(Pcontrol.get());
+    auto* opt = gate ? dynamic_cast<plat::Clip*>(gate->option(press_.button)) : nullptr;
+    bool own = e.touchPointID == press_.touch;
+    bool onButton = opt && e.target && opt->contains(e.target);
+    if (own && e.type != plat::EventType::TouchEnd && onButton) return;
+    showPress(press_.button, 0);
+    press_ = {};
+}
+
+void MainTimeline::gateTick() {
+    plat::Stage* s = stage();
+    bool open = Pcontrol && Pcontrol->parent() == this;
+    if (!s || (!open && s->frameCount() >= gateRestsUntil_)) {
+        showResting();
+        if (s) s->removeTick(this, &MainTimeline::gateTick);
+        return;
+    }
+    if (!open || !press_.button) return;
+    if (s->touchesDown() != 1 || !s->touchIsDown(press_.touch)) {
+        showPress(press_.button, 0);
+        press_ = {};
+        return;
+    }
+    int hold = std::max(1, int(std::lround(kHoldSeconds * s->frameRate())));
+    ++press_.frames;
+    showPress(press_.button, double(press_.frames) / hold);
+    if (press_.frames < hold) return;
+    const int button = press_.button;
+    plat::TouchEvent e;
+    e.type = plat::EventType::TouchBegin;
+    e.touchPointID = press_.touch;
+    if (auto* gate = dynamic_cast<parentalControl*>(Pcontrol.get())) e.target = e.currentTarget = gate->option(button);
+    if (button == 1) ButtonAction1(e);
+    if (button == 2) ButtonAction2(e);
+    if (button == 3) ButtonAction3(e);
+}
+
+// The ring round answer button k filled to `fraction` (0: empty).
+void MainTimeline::showPress(int k, double fraction) {
+    auto* gate = dynamic_cast<parentalControl*>(Pcontrol.get());
+    auto* opt = gate ? dynamic_cast<plat::Clip*>(gate->option(k)) : nullptr;
+    auto* ring = opt ? opt->child<plat::Clip>("Progress") : nullptr;
+    if (!ring || ring->totalFrames() < 1) return;
+    int n = ring->totalFrames();
+    ring->gotoAndStop(1 + std::clamp(int(fraction * (n - 1)), 0, n - 1));
+}
+
+// The more-apps button and the banner dimmed while the gate rests, full again after.
+void MainTimeline::showResting() {
+    plat::Stage* s = stage();
+    bool resting = s && s->frameCount() < gateRestsUntil_;
+    double alpha = resting ? kRestingAlpha : 1;
+    if (plat::DisplayObject* b = getChildByName("moreApps")) b->setAlpha(alpha);
+    if (imageLoader) imageLoader->setAlpha(alpha);
+    if (resting && s) s->addTick(this, &MainTimeline::gateTick);
 }
 
 void MainTimeline::ButtonAction1(plat::TouchEvent&) { answer(1); }
@@ -287,11 +414,11 @@ void MainTimeline::resetAll() {
         takeOff(rectangle.get());
     }
     if (Pcontrol && Pcontrol->parent() == this) removeChild(Pcontrol.get());
+    if (press_.button) showPress(press_.button, 0);
+    press_ = {};
     charge_question();
-    if (imageLoader && imageLoader->parent() == this) {
-        removeChild(imageLoader.get());
-        AffichageBanniere();
-    }
+    // The banner back on top as it was: it was fetched once for this visit of the title.
+    if (imageLoader && imageLoader->parent() == this) addChild(imageLoader);
 }
 
 void MainTimeline::openCatalogue() {
@@ -299,7 +426,9 @@ void MainTimeline::openCatalogue() {
     for (const StoreRow& row : kStores) {
         if (!(flags.*row.flag)) continue;
         if (*row.page) {
-            url = siteHost() + row.page;
+            std::string host = siteHost();
+            if (host.empty()) continue;
+            url = host + row.page;
             plat::sys().openURL(url);
         } else {
             openCatalogueView();

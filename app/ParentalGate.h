@@ -31,6 +31,13 @@ public:
     static plat::Contract answerContract();
 };
 
+// The ring round an answer button that fills while it is held: empty on frame 1, full on the
+// last; the gate sends it to its frames.
+class GateRing : public plat::Clip {
+public:
+    GateRing();
+};
+
 class parentalControl : public plat::Clip {
 public:
     static plat::Contract contract();

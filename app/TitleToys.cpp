@@ -45,6 +45,7 @@ bool toggleRide(plat::Clip* ride, bool moving) {
 void registerTitleToys(plat::ClassRegistry& r) {
     r.addRows<TitleLoop>(kLoops);
     r.add<ACT0_Montgolfiere>("ACT0_Montgolfiere");
+    r.add<ACT0_Sun>("ACT0_Sun");
     r.add<ACT0_Bush_A>("ACT0_Bush_A");
     r.add<ACT0_Bush_A_Anim>("ACT0_Bush_A_Anim");
     r.addRows<Block_ACT0>(kBlocks);
@@ -73,6 +74,20 @@ ACT0_Montgolfiere::ACT0_Montgolfiere() {
 }
 
 void ACT0_Montgolfiere::Touch(plat::TouchEvent&) { P::PlayBall_Catch_01(); }
+
+ACT0_Sun::ACT0_Sun() {
+    addFrameScript(1, [this] {
+        stop();
+        addEventListener(plat::EventType::TouchBegin, this, &ACT0_Sun::Touch);
+    });
+}
+
+// A wink already running plays on: only a sun at rest answers again.
+void ACT0_Sun::Touch(plat::TouchEvent&) {
+    if (currentFrame() != 1) return;
+    gotoAndPlay("Touch");
+    P::PlayStar_02();
+}
 
 ACT0_Bush_A::ACT0_Bush_A() {
     addFrameScript(1, [this] {

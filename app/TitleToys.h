@@ -44,6 +44,14 @@ public:
     void Touch(plat::TouchEvent& e);
 };
 
+// The sun: a touch makes it wink (its "Touch" run) with a twinkle; it rests on frame 1.
+class ACT0_Sun : public plat::Clip {
+public:
+    ACT0_Sun();
+    void Touch(plat::TouchEvent& e);
+    static plat::Contract contract() { return {.labels = {{"Touch", 2}}, .minFrames = 8}; }
+};
+
 // The bush: a touch on its `Bush` rustles it and shakes it.
 class ACT0_Bush_A : public plat::Clip {
 public:
@@ -56,7 +64,7 @@ public:
 class ACT0_Bush_A_Anim : public plat::Clip {
 public:
     ACT0_Bush_A_Anim();
-    static plat::Contract contract() { return {.labels = {{"Touch", 0}}, .minFrames = 6}; }
+    static plat::Contract contract() { return {.labels = {{"Touch", 6}}, .minFrames = 6}; }
 };
 
 // A title block: the first touch on its `Block` hides it with its drum, once per visit.

@@ -4,7 +4,9 @@
 // --shot FILE.png saves the window's last frame, --library FILE plays another library,
 // --size WxH opens the window at that many points, --tour N[:F] goes N times from the title
 // into every scene and back (staying F frames, 90 unless given), printing the process's
-// resident memory (for tools/memory_bench).
+// resident memory (for tools/memory_bench), --gate-cycles N opens and closes the title's
+// parental gate N times once the banner or the more-apps button is shown, printing the
+// resident memory after the first and the last cycle and the longest frame meanwhile.
 // ROMP_STARTUP_PROBE=1 prints to stderr the time from process start to the first presented
 // frame, and to every picture being ready, then leaves; =2 also prints each start-up step
 // (platform/startup_probe.h). ROMP_LAUNCH_NS (wall clock in ns) marks the start when a
@@ -48,6 +50,7 @@ struct Args {
     long frames = 0;
     int width = 0, height = 0;
     int tour = 0, stay = 90;
+    int gateCycles = 0;
     std::string shot, library;
 };
 
@@ -64,6 +67,9 @@ bool parse(int argc, char** argv, Args& a) {
         else if (k == "--size") {
             if (std::sscanf(argv[++i], "%dx%d", &a.width, &a.height) != 2 || a.width <= 0 || a.height <= 0)
                 return false;
+        } else if (k == "--gate-cycles") {
+            a.gateCycles = std::atoi(argv[++i]);
+            if (a.gateCycles <= 0) return false;
         } else if (k == "--tour") {
             // N, or N:F to stay F frames in each scene.
             if (std::sscanf(argv[++i], "%d:%d", &a.tour, &a.stay) < 1 || a.tour < 0 || a.stay < 1) return false;
@@ -102,7 +108,7 @@ int main(int argc, char** argv) {
     plat::handleTermination();
     Args args;
     if (!parse(argc, argv, args)) {
-        std::fprintf(stderr, "usage: romp [--frames N] [--shot FILE.png] [--library FILE] [--size WxH] [--tour N[:F]]\n");
+        std::fprintf(stderr, "usage: romp [--frames N] [--shot FILE.png] [--library FILE] [--size WxH] [--tour N[:F]] [--gate-cycles N]\n");
         return 2;
     }
     const bool probe = plat::startup::probeLevel() > 0;
@@ -216,12 +222,50 @@ int main(int argc, char** argv) {
     romp::SceneTour tour(args.tour, args.stay);
     double frameMs = 0;
     bool titleReady = false;
+    // The gate's cycles: a touch on the way in opens it, one on its question closes it, a frame each.
+    int cycles = 0;
+    long shownAt = 0;
+    double cycleRss = 0, longestMs = 0;
+    auto gateCycle = [&](long n) {
+        auto touch = [&](const char* path) {
+            plat::DisplayObject* o = rt->stage().find(path);
+            if (!o || !o->isShown()) return false;
+            plat::Rect b = o->getBounds();
+            rt->stage().touchBegin(0, b.x + b.w / 2, b.y + b.h / 2);
+            rt->stage().touchEnd(0, b.x + b.w / 2, b.y + b.h / 2);
+            return true;
+        };
+        if (shownAt) longestMs = std::max(longestMs, frameMs);
+        if (!shownAt) {
+            plat::DisplayObject* banner = rt->stage().find("root/imageLoader");
+            plat::DisplayObject* button = rt->stage().find("root/moreApps");
+            if ((banner && banner->isShown()) || (button && button->isShown())) {
+                shownAt = n;
+                std::fprintf(stderr, "gate: %s shown at frame %ld, rss %.1f MB\n", banner && banner->isShown() ? "banner" : "button",
+                             n, romp::residentMB());
+            }
+            return n < 30 * 60;
+        }
+        if (n < shownAt + 30) return true;  // the picture's frames first
+        if (rt->stage().find("root/Pcontrol/questionTxt")) {
+            touch("root/Pcontrol/questionTxt");
+            if (++cycles == 1) cycleRss = romp::residentMB();
+            if (cycles == args.gateCycles) {
+                std::fprintf(stderr, "gate: %d cycles, rss after the first %.1f MB, after the last %.1f MB, peak %.1f MB, longest frame %.1f ms\n",
+                             cycles, cycleRss, romp::residentMB(), romp::peakResidentMB(), longestMs);
+                return false;
+            }
+            return true;
+        }
+        return touch("root/imageLoader") || touch("root/moreApps");
+    };
     opt.frameMs = &frameMs;
     opt.onPresent = [&, driver = window->driver()](long n) {
         // The rest of start-up's pictures wait until the first frame is out, then fill the idle
         // time of the logo, which shows only what the first frame has.
         if (n == 1) pictures->startRest(drawer.rasterScale());
         manage();
+        if (args.gateCycles > 0) return gateCycle(n);
         if (args.tour > 0) {
             if (tour.step(*rt, drawer.stats().skipped, frameMs)) return true;
             std::fprintf(stderr, "tour: peak rss %.1f MB\n", romp::peakResidentMB());

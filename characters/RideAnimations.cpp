@@ -45,7 +45,7 @@ const std::vector<RideClass> kRideClasses = {
      {{9, A::Stop}, {24, A::StopOrRest, nullptr, "OFF"}, {25, A::SoundThenPlay, &P::PlayHouse_B, "OFF"},
       {77, A::GotoPlay, nullptr, "ON"}},
      false, 77, {{"OFF", 1}, {"ON", 10}, {"Touch", 25}, {"LocoInside", 26}}},
-    {"Towel0", {{1, A::RandomLook, nullptr, {}, {}, 2, 7}, {8, A::GotoStop, nullptr, "ON"}}, false, 8, {{"ON", 0}}},
+    {"Towel0", {{1, A::RandomLook, nullptr, {}, {}, 2, 7}, {8, A::GotoStop, nullptr, "ON"}}, false, 8, {{"ON", 2}}},
     {"TapeCul_A00", {{12, A::Sound, &P::PlayCreaking_1}, {42, A::Sound, &P::PlayCreaking_2}}, false, 60, {}},
     {"TapeCul_B00", {}, true, 60, {}},
     // the night town's houses show one look at a time, stepped by touches

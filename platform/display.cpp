@@ -403,6 +403,12 @@ void Clip::addFrameScript(int frame, std::function<void()> action) {
 }
 
 
+std::vector<int> Clip::scriptedFrames() const {
+    std::vector<int> out;
+    for (auto& [f, a] : actions_) out.push_back(f);
+    return out;
+}
+
 void Clip::enterFrame(int f, bool byJump) {
     // Actions may remove this clip from its parent: it stays alive until the move is done.
     auto keep = weak_from_this().lock();

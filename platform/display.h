@@ -239,6 +239,8 @@ public:
 
     // One action per frame; a later call for the same frame replaces it; null removes it.
     void addFrameScript(int frame, std::function<void()> action);
+    // The frames that carry an action, in order.
+    std::vector<int> scriptedFrames() const;
 
     // Children, bottom to top.
     int numChildren() const { return int(children_.size()); }

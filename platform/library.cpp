@@ -46,14 +46,26 @@ const ClassRegistry::Factory* ClassRegistry::find(std::string_view symbol) const
 
 const Contract* ClassRegistry::contract(std::string_view symbol) const {
     auto it = entries_.find(symbol);
-    return it == entries_.end() ? nullptr : &it->second.contract;
+    return it == entries_.end() ? nullptr : &readScripts(it->second);
+}
+
+const Contract& ClassRegistry::readScripts(const Entry& e) const {
+    if (!e.scriptsRead) {
+        e.scriptsRead = true;
+        Contract& c = e.contract;
+        if (auto made = e.make ? e.make() : nullptr)
+            for (int f : made->scriptedFrames()) c.actions.push_back(f);
+        std::sort(c.actions.begin(), c.actions.end());
+        c.actions.erase(std::unique(c.actions.begin(), c.actions.end()), c.actions.end());
+    }
+    return e.contract;
 }
 
 std::string ClassRegistry::contractsJson() const {
     // One class a line, labels in the order the class lists them: a change reads as one line.
     std::string out = "{\"format\": \"romp-contract/1\", \"classes\": {\n";
     for (auto& [symbol, e] : entries_) {
-        const Contract& c = e.contract;
+        const Contract& c = readScripts(e);
         nlohmann::ordered_json labels = nlohmann::ordered_json::object();
         for (auto& [l, f] : c.labels) labels[l] = f;
         std::vector<int> actions = c.actions;
@@ -247,16 +259,18 @@ std::vector<std::string> Library::checkContracts(const ClassRegistry& reg) const
         const Contract* cp = reg.contract(s->className);
         if (!cp) continue;
         const Contract& c = *cp;
+        // A symbol made as another class names both: the artwork's name and the code's.
+        const std::string who = "symbol " + name + (s->className != name ? " (class " + s->className + ")" : "");
         if (s->frames < c.framesNeeded())
-            problems.push_back("symbol " + name + ": has " + std::to_string(s->frames) + " frames, needs at least " +
+            problems.push_back(who + ": has " + std::to_string(s->frames) + " frames, needs at least " +
                                std::to_string(c.framesNeeded()));
         for (auto& [label, frame] : c.labels) {
             auto it = s->labels.find(label);
             if (it == s->labels.end())
-                problems.push_back("symbol " + name + ": missing label \"" + label + "\"" +
+                problems.push_back(who + ": missing label \"" + label + "\"" +
                                    (frame ? " (expected on frame " + std::to_string(frame) + ")" : ""));
             else if (frame && it->second != frame)
-                problems.push_back("symbol " + name + ": label \"" + label + "\" is on frame " +
+                problems.push_back(who + ": label \"" + label + "\" is on frame " +
                                    std::to_string(it->second) + ", expected on frame " + std::to_string(frame));
         }
         for (auto& child : c.children) {
@@ -282,7 +296,7 @@ std::vector<std::string> Library::checkContracts(const ClassRegistry& reg) const
                 if (level.empty() && missing.empty()) missing = child.substr(start);
             }
             if (!missing.empty())
-                problems.push_back("symbol " + name + ": missing child \"" + child + "\"" +
+                problems.push_back(who + ": missing child \"" + child + "\"" +
                                    (missing != child ? " (no instance \"" + missing + "\" on that path)" : "") +
                                    ", expected a layer placing it");
         }

@@ -83,6 +83,10 @@ struct PictureAsset {
 
     std::string id;
     std::string file;       // absolute path of the SVG (or PNG)
+    // Decoded pixels held in memory instead of a file (a picture from the web): straight-alpha
+    // RGBA, 0xAABBGGRR, pixelsW x pixelsH, scaled to each raster's size when it is made.
+    std::shared_ptr<const std::vector<uint32_t>> pixels;
+    int pixelsW = 0, pixelsH = 0;
     double width = 0, height = 0;
     double originX = 0, originY = 0;  // registration point inside the picture, 1x pixels
     // Side of the tiles a large raster is cut into, raster pixels; 0 keeps every raster whole.
@@ -170,8 +174,10 @@ public:
     using Factory = std::function<std::shared_ptr<Clip>()>;
     struct Entry {
         Factory make;
-        Contract contract;
+        mutable Contract contract;  // completed by contract() with the frames of its actions
         const PropertyTable* properties = nullptr;  // the class's table; null if not known
+        // Set once the frames of the actions an instance registers are in `contract`.
+        mutable bool scriptsRead = false;
     };
     // A class made with its default constructor, with T::contract() if it declares one.
     template <class T>
@@ -205,6 +211,8 @@ public:
         }
     }
     const Factory* find(std::string_view symbol) const;
+    // The class's contract, with the frames of the actions a fresh instance registers added
+    // to those it declares (an instance is made once, on the first call for the class).
     const Contract* contract(std::string_view symbol) const;
     const std::map<std::string, Entry, std::less<>>& all() const { return entries_; }
     // Every class's contract as one JSON document (format "romp-contract/1"):
@@ -221,6 +229,7 @@ private:
         else
             return {};
     }
+    const Contract& readScripts(const Entry& e) const;
     std::map<std::string, Entry, std::less<>> entries_;
 };
 

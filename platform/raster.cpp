@@ -15,6 +15,7 @@
 #include "dynlib.h"
 #include "files.h"
 #include "library.h"
+#include "pixels.h"
 #include "raster_tiles.h"
 
 namespace plat {
@@ -234,6 +235,21 @@ void rasterise(const PictureAsset& a, PictureAsset::Raster& r) {
     if (r.ok()) bleedEdges(r.rgba, r.w, r.h);
 }
 #endif
+// A picture held as pixels: scaled to the raster's size, on whichever thread makes the raster.
+void rasteriseMemory(const PictureAsset& a, PictureAsset::Raster& r) {
+    r.w = r.h = r.fullW = r.fullH = 0;
+    constexpr double kMaxSide = 16384;
+    double w = std::ceil(a.width * r.scale), h = std::ceil(a.height * r.scale);
+    if (!(w >= 1 && h >= 1 && w <= kMaxSide && h <= kMaxSide)) return;
+    if (a.pixelsW <= 0 || a.pixelsH <= 0 || a.pixels->size() != size_t(a.pixelsW) * size_t(a.pixelsH)) return;
+    r.fullW = int(w), r.fullH = int(h);
+    std::vector<uint32_t> whole = resamplePixels(a.pixels->data(), a.pixelsW, a.pixelsH, r.fullW, r.fullH);
+    auto row = [&](int y) { return whole.data() + size_t(y) * size_t(r.fullW); };
+    if (keepDrawnBox(r, row))
+        for (int y = 0; y < r.h; ++y) std::copy_n(row(r.y0 + y) + r.x0, r.w, r.rgba.begin() + std::ptrdiff_t(y) * r.w);
+    if (r.ok()) bleedEdges(r.rgba, r.w, r.h);
+}
+
 PictureAsset::Source& source() {
     static PictureAsset::Source s;
     return s;
@@ -242,7 +258,10 @@ PictureAsset::Source& source() {
 // Whether the raster came from the source (whose own renderer draws from its pages).
 bool rasteriseFrom(const PictureAsset& a, PictureAsset::Raster& r) {
     if (source() && source()(a, r)) return true;
-    rasterise(a, r);
+    if (a.pixels)
+        rasteriseMemory(a, r);
+    else
+        rasterise(a, r);
     return false;
 }
 }  // namespace

@@ -42,11 +42,18 @@ void deliver(std::function<void()> fn) {
 }
 }  // namespace
 
-void Network::loadPicture(const std::string&, PictureDone done) {
+void fitSize(double w, double h, PictureFit fit, double& outW, double& outH) {
+    double k = 1;
+    if (fit.w > 0 && w > fit.w) k = fit.w / w;
+    if (fit.h > 0 && h * k > fit.h) k = fit.h / h;
+    outW = w * k, outH = h * k;
+}
+
+void Network::loadPicture(const std::string&, PictureFit, PictureDone done) {
     deliver([done = std::move(done)] { done(nullptr); });
 }
 
-void ScriptedNetwork::loadPicture(const std::string& url, PictureDone done) {
+void ScriptedNetwork::loadPicture(const std::string& url, PictureFit, PictureDone done) {
     pictureRequests.push_back(url);
     std::shared_ptr<const PictureAsset> p = mode == Fail ? nullptr : picture;
     deliver([done = std::move(done), p] { done(p); });

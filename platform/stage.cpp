@@ -1,6 +1,7 @@
 #include "stage.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "audio.h"
 
@@ -196,7 +197,62 @@ void Stage::moveDragged(int id, Point p) {
             p = moved;
         }
     }
+    // Then out from under the corner buttons: of the four ways out, the shortest that keeps
+    // the middle on the stage (the buttons sit in corners, so one always does).
+    keepOff_.erase(std::remove_if(keepOff_.begin(), keepOff_.end(), [](auto& w) { return w.expired(); }),
+                   keepOff_.end());
+    for (auto& w : keepOff_) {
+        auto k = w.lock();
+        if (!k || k.get() == o.get() || k->stage() != this || !k->isShown()) continue;
+        Rect kb = k->getBounds();
+        b = boundsWithFollowers(*o);
+        if (!(b.w > 0 && b.h > 0 && b.x < kb.right() && kb.x < b.right() && b.y < kb.bottom() && kb.y < b.bottom()))
+            continue;
+        constexpr double kGap = 2;  // px left between the thing and the button
+        Point ways[4] = {{kb.x - b.right() - kGap, 0}, {kb.right() - b.x + kGap, 0},
+                         {0, kb.y - b.bottom() - kGap}, {0, kb.bottom() - b.y + kGap}};
+        const Point* best = nullptr;
+        for (const Point& d : ways) {
+            double mx = b.x + b.w / 2 + d.x, my = b.y + b.h / 2 + d.y;
+            if (mx < 0 || mx > width_ || my < 0 || my > height_) continue;
+            if (!best || std::abs(d.x) + std::abs(d.y) < std::abs(best->x) + std::abs(best->y)) best = &d;
+        }
+        if (!best) continue;
+        p = {p.x + best->x, p.y + best->y};
+        place(p);
+    }
     setDragPoint(o.get(), p);
+}
+
+Rect Stage::boundsWithFollowers(DisplayObject& o) {
+    Rect b = o.getBounds();
+    alongs_.erase(std::remove_if(alongs_.begin(), alongs_.end(),
+                                 [](auto& a) { return a.first.expired() || a.second.expired(); }),
+                  alongs_.end());
+    for (auto& [leader, follower] : alongs_) {
+        auto f = follower.lock();
+        if (leader.lock().get() != &o || !f->isShown() || f->parent() != o.parent()) continue;
+        Rect fb = f->getBounds();
+        if (fb.w <= 0 || fb.h <= 0) continue;
+        // Where it will be: moved by what still parts it from the leader's place.
+        Point to = o.parent() ? o.parent()->localToGlobal({o.x(), o.y()}) : Point{o.x(), o.y()};
+        Point from = f->parent() ? f->parent()->localToGlobal({f->x(), f->y()}) : Point{f->x(), f->y()};
+        fb.x += to.x - from.x, fb.y += to.y - from.y;
+        b = b.united(fb);
+    }
+    return b;
+}
+
+void Stage::dragAlong(DisplayObject& leader, DisplayObject& follower) {
+    for (auto& [l, f] : alongs_)
+        if (l.lock().get() == &leader && f.lock().get() == &follower) return;
+    alongs_.emplace_back(leader.weak_from_this(), follower.weak_from_this());
+}
+
+void Stage::keepDragsOff(DisplayObject& o) {
+    for (auto& w : keepOff_)
+        if (w.lock().get() == &o) return;
+    keepOff_.push_back(o.weak_from_this());
 }
 
 DisplayObject* Stage::followTarget(int id, Point p) const {

@@ -99,6 +99,14 @@ public:
     DisplayObject* touchTargetAt(Point p, const DisplayObject* exclude = nullptr) const;
     double mouseX() const { return pointer_.x; }
     double mouseY() const { return pointer_.y; }
+    // How many touch points are down now.
+    int touchesDown() const { return int(touches_.size()); }
+    // Whether touch point `id` is down, and where it last was.
+    bool touchIsDown(int id, Point* at = nullptr) const {
+        auto it = touches_.find(id);
+        if (it != touches_.end() && at) *at = it->second.last;
+        return it != touches_.end();
+    }
     // The object dragged by a touch point, if any.
     DisplayObject* draggedBy(int id) const;
     bool isDragged(const DisplayObject* o) const;
@@ -107,6 +115,15 @@ public:
     // that point's moves and end go to the object wherever the finger is, and the middle of
     // the object's bounds is kept on the stage, so that it can always be seen and grabbed again.
     void beginDrag(DisplayObject* o, int id, bool lockCenter);
+    // Nothing dragged comes to rest under `o` while it is shown on this stage (a corner
+    // button a child must always be able to press, and under which a thing would be lost):
+    // the dragged object is pushed clear of o's bounds, the shorter way that keeps it on the
+    // stage. Held weakly.
+    void keepDragsOff(DisplayObject& o);
+    // `follower` is drawn where `leader` is (it takes the leader's x and y, in the same parent):
+    // while the leader is dragged, the follower is kept from under those buttons with it.
+    // Both held weakly; telling it again changes nothing.
+    void dragAlong(DisplayObject& leader, DisplayObject& follower);
     void endDrag(DisplayObject* o, int id);
     // The topmost touchable object under the point where `o` was last dragged to (the
     // finger's point, shifted as far as keeping `o` on the stage moved it), leaving out `o`
@@ -181,6 +198,10 @@ private:
     // Touches ended for a lost lift, whose own moves and lift may still come.
     std::set<int> lostLifts_;
     std::map<const DisplayObject*, DragPoint> dragPoints_;
+    std::vector<std::weak_ptr<DisplayObject>> keepOff_;
+    std::vector<std::pair<std::weak_ptr<DisplayObject>, std::weak_ptr<DisplayObject>>> alongs_;
+    // The stage box of o with what follows it, where they will stand once the followers move.
+    Rect boundsWithFollowers(DisplayObject& o);
     Point pointer_;
     TimerService timers_;
     std::function<int64_t()> clock_;

@@ -12,6 +12,7 @@ using P = Playsound;
 
 const std::vector<EffectRow> kEffects = {
     {"FX_Nuage", 30, {}},
+    {"FX_Nuage_Rim", 30, {}},
     {"FX_Flame", 21, {}},
     {"FX_Fish_A", 50, {{29, &P::PlayWater_Splash_2}}},
     {"FX_Plouf", 30, {}},
@@ -94,7 +95,12 @@ void spawnBurst(plat::Clip& e) {
 void spawnSplash(plat::Clip& e) {
     auto fx = createEffect(e, "FX_Plouf");
     if (!fx) return;
-    if (plat::Stage* s = e.stage()) {
+    fx->name = "FX_Plouf";
+    auto* emitter = dynamic_cast<Emitter*>(&e);
+    if (emitter && emitter->aim()) {
+        fx->setX(emitter->aim()->x);
+        fx->setY(emitter->aim()->y);
+    } else if (plat::Stage* s = e.stage()) {
         fx->setX(s->mouseX());
         fx->setY(s->mouseY());
     }

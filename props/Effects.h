@@ -2,6 +2,7 @@
 // timed and touchable ones (bubble, coconut, birds), the emitters that stream effects,
 // and the self-hiding marker.
 #pragma once
+#include <optional>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -118,6 +119,13 @@ class Emitter : public plat::Clip {
 public:
     explicit Emitter(const EmitterRow& row);
     static plat::Contract contract(const EmitterRow& row);
+    // The stage point of the touch that starts the next spawn (the sea's splash): the touch's
+    // own point, which with two fingers down is not the pointer's. Unset: the pointer's.
+    void aimAt(plat::Point stagePoint) { aim_ = stagePoint; }
+    std::optional<plat::Point> aim() const { return aim_; }
+
+private:
+    std::optional<plat::Point> aim_;
 };
 
 // The factory's chimney: an emitter of soap bubbles that keeps the latest and its scale.

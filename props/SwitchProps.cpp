@@ -15,7 +15,7 @@ const std::vector<RestingRow> kResting = {
     // parasol and fence: "toON" plays into "ON", "toOFF" into "OFF"
     {"SwitchAnim", RestingRow::OnLabels, {"OFF", "ON"}},
     // the chest's lid: "Opening" plays into "Open", "Closing" into "Closed"
-    {"Tresor_Top", RestingRow::OnLabels, {"Closed", "Open"}},
+    {"Tresor_Top", RestingRow::OnLabels, {"Closed", "Open"}, 0, {{"Closed", 1}, {"Opening", 2}, {"Open", 10}, {"Closing", 11}}},
     // looks that are only ever stepped: the chest's fill, the lighthouse's lantern room
     {"SteppedLook", RestingRow::EveryFrame, {}},
     // dance floor tiles and their glows, bumpers: each run ends in its resting look

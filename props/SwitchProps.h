@@ -3,6 +3,7 @@
 // One behaviour per kind, each configured by a table that keeps every row's values.
 #pragma once
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/display.h"
@@ -17,6 +18,8 @@ struct RestingRow {
     enum Rule { OnLabels, AtRunEnds, EveryFrame } rule;
     std::vector<std::string_view> labels;  // the resting labels (OnLabels) or the runs (AtRunEnds)
     int minFrames = 0;
+    // Labels on fixed frames: those other classes jump to, and rests whose order they rely on.
+    std::vector<std::pair<std::string_view, int>> pinned = {};
 };
 
 class RestingClip : public plat::Clip {
@@ -24,7 +27,14 @@ public:
     explicit RestingClip(const RestingRow& row);
     static plat::Contract contract(const RestingRow& row) {
         plat::Contract c{.minFrames = row.minFrames};
-        for (auto l : row.labels) c.labels.push_back({std::string(l), 0});
+        auto frameOf = [&row](std::string_view l) {
+            for (auto [name, f] : row.pinned)
+                if (name == l) return f;
+            return 0;
+        };
+        for (auto l : row.labels) c.labels.push_back({std::string(l), frameOf(l)});
+        for (auto [l, f] : row.pinned)
+            if (!c.frameOf(l)) c.labels.push_back({std::string(l), f});
         return c;
     }
 };
@@ -67,7 +77,7 @@ public:
 class Moulin_Anim : public plat::Clip {
 public:
     Moulin_Anim();
-    static plat::Contract contract() { return {{{"OFF", 1}, {"Start", 5}, {"Loop", 0}, {"Stop", 30}}, {}, 30}; }
+    static plat::Contract contract() { return {{{"OFF", 1}, {"Start", 5}, {"Loop", 12}, {"Stop", 30}}, {}, 30}; }
 };
 
 // Three bumpers, exactly one of them down.
@@ -84,7 +94,7 @@ public:
     WaterBall_Manager();
     void Touch(plat::TouchEvent& e);
     static plat::Contract contract() {
-        return {{{"Choice", 1}, {"Wait", 0}}, {"Ball1", "Ball2", "Ball3", "Ball4", "Ball5"}, 6};
+        return {{{"Choice", 1}, {"Wait", 2}}, {"Ball1", "Ball2", "Ball3", "Ball4", "Ball5"}, 6};
     }
 
 private:
@@ -94,7 +104,7 @@ private:
 class WaterBall_Anim : public plat::Clip {
 public:
     WaterBall_Anim();
-    static plat::Contract contract() { return {{{"OFF", 1}, {"toON", 6}, {"ON", 0}, {"toOFF", 48}}, {}, 79}; }
+    static plat::Contract contract() { return {{{"OFF", 1}, {"toON", 6}, {"ON", 20}, {"toOFF", 48}}, {}, 79}; }
 };
 
 // A brick: stands after its first four frames, falls into its "OFF" look on its first touch.

@@ -115,10 +115,15 @@ void ACT2::ACT2_Plane_Drop(plat::TouchEvent& e) {
     P::PlayPlane_Drop();
 }
 
-void ACT2::OnTouchSea(plat::TouchEvent&) {
+void ACT2::OnTouchSea(plat::TouchEvent& e) {
     auto keep = shared_from_this();
     plat::Clip* sea = clip("Sea");
-    if (plat::Clip* splash = sea ? sea->clip("Plouf") : nullptr) splash->gotoAndPlay("ON");
+    // Splash and fish come where this finger touched, whichever finger is the pointer.
+    const plat::Point at{e.stageX, e.stageY};
+    if (plat::Clip* splash = sea ? sea->clip("Plouf") : nullptr) {
+        if (auto* emitter = dynamic_cast<Emitter*>(splash)) emitter->aimAt(at);
+        splash->gotoAndPlay("ON");
+    }
     ++TouchSeaNumber;
     P::PlayOneOf({&P::PlayWater_Big_Splash_1, &P::PlayWater_Big_Splash_2, &P::PlayWater_Big_Splash_3});
     if (TouchSeaNumber != 3) return;
@@ -127,8 +132,8 @@ void ACT2::OnTouchSea(plat::TouchEvent&) {
     plat::Stage* s = stage();
     if (!fish || !s) return;
     fish->name = "FX_Fish_A";
-    fish->setX(s->mouseX());
-    fish->setY(s->mouseY());
+    fish->setX(at.x);
+    fish->setY(at.y);
     addChild(fish);
 }
 

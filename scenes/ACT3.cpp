@@ -248,7 +248,9 @@ void addCircuitActions(plat::Clip& c, RouteRule rule) {
 void registerTown(plat::ClassRegistry& r) {
     r.add<ACT3>("ACT3");
     r.add<Aiguillage>("Aiguillage");
-    const plat::Contract circuit{{{"Aiguillage", 0}, {"Circuit_Mini", 0}, {"Circuit_Maxi", 0}}, {}, kRejoinFrame};
+    // The long route runs on from the branch frame to the rejoin frame; the short one lies after it.
+    const plat::Contract circuit{
+        {{"Aiguillage", 1}, {"Circuit_Mini", kRejoinFrame + 1}, {"Circuit_Maxi", kBranchFrame + 1}}, {}, kRejoinFrame};
     r.add<ACT3_Loco0>("ACT3_Loco0", circuit);
     r.add<ACT3_Loco_Light>("ACT3_Loco_Light", circuit);
     r.add<ACT3_Wagon0>("ACT3_Wagon0", circuit);

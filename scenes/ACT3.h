@@ -45,7 +45,7 @@ public:
     Aiguillage();
     void gotoON(plat::TouchEvent& e);
     void gotoNormal(plat::TouchEvent& e);
-    static plat::Contract contract() { return {{{"to_ON", 0}, {"to_Normal", 0}}, {}, 38}; }
+    static plat::Contract contract() { return {{{"to_ON", 2}, {"to_Normal", 27}}, {}, 38}; }
 
 private:
     void setFlag(bool on);

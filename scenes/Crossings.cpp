@@ -167,6 +167,16 @@ void Crossings::smoke(SceneClip& s) const {
     puff->setRotation(puff->rotation() + plat::randomInt(1, 45));
     // A copy: later colour changes do not reach this puff.
     puff->setColorTransform(s.FX_NuageColorTransform);
+    // A tinted puff is one solid colour, lost against a sky or a sea of that colour: a light
+    // rim of its own, untinted, just under it and moving with it, keeps its outline seen.
+    if (!s.FX_NuageColorTransform.isIdentity())
+        if (auto rim = createEffect(s, "FX_Nuage_Rim")) {
+            rim->name = "FX_Nuage_Rim";
+            rim->setX(puff->x());
+            rim->setY(puff->y());
+            rim->setRotation(puff->rotation());
+            s.addChild(rim);
+        }
     s.addChild(puff);
 }
 

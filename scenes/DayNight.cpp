@@ -29,7 +29,7 @@ plat::ColorMatrixFilter nightFilter() {
 plat::ColorMatrixFilter dayFilter() { return plat::ColorMatrixFilter{}; }
 
 plat::Contract Lune_Anim::contract() {
-    return {{{"Night", 1}, {"toDay", 0}, {"Day", 0}, {"toNight", 0}}, {"Light"}, 42};
+    return {{{"Night", 1}, {"toDay", 3}, {"Day", 15}, {"toNight", 24}}, {"Light"}, 42};
 }
 
 Lune_Anim::Lune_Anim() {

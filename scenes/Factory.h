@@ -28,7 +28,7 @@ public:
     void GearDrop(plat::TouchEvent& e);
     // Starts the factory when all three gears are mounted.
     void RollingGear();
-    static plat::Contract contract() { return {{{"Draging", 0}, {"Dropped", 0}}, {}, 0}; }
+    static plat::Contract contract() { return {{{"Draging", 1}, {"Dropped", 21}}, {}, 0}; }
 
 private:
     Factory* factory() const;

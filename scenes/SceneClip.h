@@ -63,6 +63,8 @@ public:
         if (!lead) return;
         for (const char* n : followers)
             if (plat::Clip* f = clip(n)) {
+                // Dragged, the leader keeps its followers out from under the corner buttons too.
+                if (plat::Stage* st = stage()) st->dragAlong(*lead, *f);
                 f->gotoAndStop(lead->currentFrame());
                 f->setX(lead->x());
                 f->setY(lead->y());

@@ -3,9 +3,10 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <condition_variable>
-#include <filesystem>
-#include <fstream>
+#include <cstring>
 #include <mutex>
 #include <thread>
 
@@ -13,6 +14,7 @@
 
 #include "platform/dynlib.h"
 #include "platform/library.h"
+#include "platform/pixels.h"
 #include "platform/sdl/sdl_libs.h"
 #include "platform/stage.h"
 
@@ -23,13 +25,6 @@ struct CurlNetwork::Shared {
     std::mutex m;
     std::condition_variable idle;
     int inFlight = 0;
-    // The folder of the pictures loaded so far, made by the first one.
-    std::string pictureDir;
-    int pictures = 0;
-    ~Shared() {
-        std::error_code ec;
-        if (!pictureDir.empty()) std::filesystem::remove_all(pictureDir, ec);
-    }
 };
 
 namespace {
@@ -107,22 +102,49 @@ HttpStatus fetch(const std::string& url, long timeoutMs, Body* body) {
     return st;
 }
 
-// The size of a PNG picture in `bytes`, checked by decoding it whole; false for anything else.
-bool pngSize(const std::string& bytes, int& w, int& h) {
+// A PNG picture in `bytes` decoded and scaled down to fit `fit` (at kPictureFitDetail pixels per
+// stage pixel), kept in memory: null for anything else or one larger than `maxSide` a side.
+std::shared_ptr<PictureAsset> decodePng(const std::string& bytes, PictureFit fit, int maxSide) {
     const ImageApi& img = imageApi();
-    if (!img.ok || bytes.empty()) return false;
+    if (!img.ok || bytes.empty()) return nullptr;
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
-    if (!rw) return false;
-    bool ok = false;
+    if (!rw) return nullptr;
+    std::shared_ptr<PictureAsset> pic;
     if (img.IMG_isPNG(rw)) {
-        if (SDL_Surface* s = img.IMG_LoadPNG_RW(rw)) {
-            w = s->w, h = s->h;
-            ok = w > 0 && h > 0;
-            SDL_FreeSurface(s);
+        if (SDL_Surface* loaded = img.IMG_LoadPNG_RW(rw)) {
+            int w = loaded->w, h = loaded->h;
+            SDL_Surface* s = w > 0 && h > 0 && w <= maxSide && h <= maxSide
+                                 ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ABGR8888, 0)
+                                 : nullptr;
+            SDL_FreeSurface(loaded);
+            if (s) {
+                pic = std::make_shared<PictureAsset>();
+                fitSize(w, h, fit, pic->width, pic->height);
+                // Kept at the finest raster scale of its fitted size, never finer than it came.
+                int kw = std::clamp(int(std::ceil(pic->width * kPictureFitDetail)), 1, w);
+                int kh = std::clamp(int(std::ceil(pic->height * kPictureFitDetail)), 1, h);
+                // Scaled straight from the surface's rows when they are packed; copied otherwise.
+                std::vector<uint32_t> px;
+                const uint32_t* rows = static_cast<const uint32_t*>(s->pixels);
+                if (s->pitch != w * 4) {
+                    px.resize(size_t(w) * size_t(h));
+                    for (int y = 0; y < h; ++y)
+                        std::memcpy(px.data() + size_t(y) * size_t(w), static_cast<const uint8_t*>(s->pixels) + size_t(y) * size_t(s->pitch),
+                                    size_t(w) * 4);
+                    rows = px.data();
+                }
+                if (kw != w || kh != h)
+                    px = resamplePixels(rows, w, h, kw, kh);
+                else if (px.empty())
+                    px.assign(rows, rows + size_t(w) * size_t(h));
+                SDL_FreeSurface(s);
+                pic->pixels = std::make_shared<const std::vector<uint32_t>>(std::move(px));
+                pic->pixelsW = kw, pic->pixelsH = kh;
+            }
         }
     }
     SDL_RWclose(rw);
-    return ok;
+    return pic;
 }
 
 }  // namespace
@@ -164,40 +186,18 @@ void CurlNetwork::request(const std::string& url, std::function<void(HttpStatus)
     });
 }
 
-void CurlNetwork::loadPicture(const std::string& url, PictureDone done) {
+void CurlNetwork::loadPicture(const std::string& url, PictureFit fit, PictureDone done) {
     long timeoutMs = long(timeout_.count());
-    std::weak_ptr<Shared> weak = shared_;
-    runOffFrame([url, done = std::move(done), timeoutMs, weak]() mutable -> std::function<void()> {
+    runOffFrame([url, fit, done = std::move(done), timeoutMs]() mutable -> std::function<void()> {
         Body body;
         body.keep = true;
         body.limit = kMaxPictureBytes;
         HttpStatus st = fetch(url, timeoutMs, &body);
+        // Decoded and scaled here, off the frame thread, and held in memory: no file is left
+        // behind and the frame thread only uploads a texture of the fitted size.
         std::shared_ptr<PictureAsset> pic;
-        int w = 0, h = 0;
-        auto shared = weak.lock();
-        if (shared && st.answered && st.status == 200 && pngSize(body.text, w, h) && w <= kMaxPictureSide &&
-            h <= kMaxPictureSide) {
-            std::string file;
-            {
-                std::lock_guard lock(shared->m);
-                std::error_code ec;
-                std::filesystem::path tmp = std::filesystem::temp_directory_path(ec);
-                if (shared->pictureDir.empty() && !ec) {
-                    std::string tmpl = (tmp / "romp-web-XXXXXX").string();
-                    if (mkdtemp(tmpl.data())) shared->pictureDir = tmpl;
-                }
-                if (!shared->pictureDir.empty())
-                    file = shared->pictureDir + "/picture-" + std::to_string(++shared->pictures) + ".png";
-            }
-            std::ofstream out(file, std::ios::binary);
-            if (!file.empty() && out.write(body.text.data(), std::streamsize(body.text.size())) && out.flush()) {
-                pic = std::make_shared<PictureAsset>();
-                pic->id = "web:" + url;
-                pic->file = file;
-                pic->width = w;
-                pic->height = h;
-            }
-        }
+        if (st.answered && st.status == 200) pic = decodePng(body.text, fit, kMaxPictureSide);
+        if (pic) pic->id = "web:" + url;
         // SDL_image keeps its error text in this thread's storage, which SDL would not free
         // when a thread it did not make ends.
         SDL_TLSCleanup();

@@ -21,8 +21,8 @@ public:
     void request(const std::string& url, std::function<void(HttpStatus)> done) override;
     // A 200 answer whose body is a PNG picture of at most kMaxPictureBytes and kMaxPictureSide
     // pixels a side; anything else (or no answer within the timeout) gives null. The picture
-    // is kept in a private temporary folder that goes with the last user of this network.
-    void loadPicture(const std::string& url, PictureDone done) override;
+    // is decoded and fitted on the request's thread and kept in memory, never in a file.
+    void loadPicture(const std::string& url, PictureFit fit, PictureDone done) override;
     static constexpr size_t kMaxPictureBytes = 4 << 20;
     static constexpr int kMaxPictureSide = 4096;
 

@@ -149,9 +149,9 @@ void FetchNetwork::request(const std::string& url, std::function<void(HttpStatus
     });
 }
 
-void FetchNetwork::loadPicture(const std::string& url, PictureDone done) {
+void FetchNetwork::loadPicture(const std::string& url, PictureFit fit, PictureDone done) {
     std::string file = "/tmp/romp-web-picture-" + std::to_string(++g_pictures) + ".png";
-    start(shared_, url, file, timeout_, [url, file, done = std::move(done)](const Answer& a) mutable -> std::function<void()> {
+    start(shared_, url, file, timeout_, [url, file, fit, done = std::move(done)](const Answer& a) mutable -> std::function<void()> {
         std::shared_ptr<PictureAsset> pic;
         if (a.answered && a.status == 200 && a.width > 0 && a.height > 0) {
             // The file goes with the picture: the page's memory would otherwise keep every
@@ -162,8 +162,7 @@ void FetchNetwork::loadPicture(const std::string& url, PictureDone done) {
             });
             pic->id = "web:" + url;
             pic->file = file;
-            pic->width = a.width;
-            pic->height = a.height;
+            fitSize(a.width, a.height, fit, pic->width, pic->height);
         } else {
             ::unlink(file.c_str());
         }

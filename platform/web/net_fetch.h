@@ -24,7 +24,7 @@ public:
     // pixels a side that the browser can decode; anything else (or no answer within the
     // timeout) gives null. The picture is kept in the page's memory file system until the
     // last user of the picture lets it go.
-    void loadPicture(const std::string& url, PictureDone done) override;
+    void loadPicture(const std::string& url, PictureFit fit, PictureDone done) override;
     static constexpr size_t kMaxPictureBytes = 4 << 20;
     static constexpr int kMaxPictureSide = 4096;
 

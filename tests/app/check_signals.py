@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Runs the toy headless against a loopback web site until its banner has arrived (kept in a
-temporary folder of its own), then sends it a signal: HUP, QUIT, USR1 and TERM end it as a
+"""Runs the toy headless against a loopback web site until its banner has been fetched, then
+sends it a signal: HUP, QUIT, USR1 and TERM end it as a
 request to leave (status 0, the temporary folder removed, no sanitizer report); PIPE changes
 nothing (it plays on, and leaves on the TERM that follows).
 
@@ -37,7 +37,9 @@ BANNER = png(240, 80, (250, 180, 40, 255))
 
 
 class Site(http.server.BaseHTTPRequestHandler):
-    """The probe answers with a redirect (the network is up); every other page is the banner."""
+    """The probe answers with a redirect (the network is up); every other page is the banner.
+    Each run has a site of its own, whose `served` is set once the banner has gone out."""
+    served = None
 
     def do_GET(self):
         if self.path == "/probe":
@@ -51,18 +53,19 @@ class Site(http.server.BaseHTTPRequestHandler):
         self.send_header("Content-Length", str(len(BANNER)))
         self.end_headers()
         self.wfile.write(BANNER)
+        self.served.set()
 
     def log_message(self, *args):
         pass
 
 
-def banner_arrived(tmp):
-    return any(n.startswith("romp-web-") and os.listdir(os.path.join(tmp, n)) for n in os.listdir(tmp))
-
-
-def case(romp, port, sig, results):
+def case(romp, sig, results):
     tmp = tempfile.mkdtemp(prefix="romp-signals-")
     name = signal.Signals(sig).name
+    served = threading.Event()
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), type("RunSite", (Site,), {"served": served}))
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    port = server.server_address[1]
     try:
         env = dict(os.environ, SDL_VIDEODRIVER="offscreen", SDL_AUDIODRIVER="dummy", TMPDIR=tmp,
                    ROMP_SITE_HOST="http://127.0.0.1:%d" % port, ROMP_PROBE_URL="http://127.0.0.1:%d/probe" % port,
@@ -73,11 +76,12 @@ def case(romp, port, sig, results):
                              stdin=subprocess.DEVNULL)
         try:
             deadline = time.monotonic() + ARRIVAL_LIMIT
-            while not banner_arrived(tmp) and p.poll() is None and time.monotonic() < deadline:
+            while not served.is_set() and p.poll() is None and time.monotonic() < deadline:
                 time.sleep(0.1)
+            time.sleep(1)  # for the banner to reach the toy and be shown
             if p.poll() is not None:
                 raise AssertionError("left before the banner came (status %d)" % p.returncode)
-            if not banner_arrived(tmp):
+            if not served.is_set():
                 raise AssertionError("no banner in %d s" % ARRIVAL_LIMIT)
             p.send_signal(sig)
             if sig == signal.SIGPIPE:
@@ -91,11 +95,11 @@ def case(romp, port, sig, results):
                 raise AssertionError("still running %d s after the request" % EXIT_LIMIT)
             out.seek(0)
             text = out.read().decode(errors="replace")
-            left = [n for n in os.listdir(tmp) if n.startswith("romp-web-")]
+            left = os.listdir(tmp)  # the toy's own run folder: nothing of it may stay
             if status != 0:
                 raise AssertionError("status %d:\n%s" % (status, text))
             if left:
-                raise AssertionError("left its temporary folder %s behind" % left[0])
+                raise AssertionError("left %s behind in its temporary folder" % left[0])
             if SANITIZER.search(text):
                 raise AssertionError("sanitizer report:\n" + text)
             results[name] = None
@@ -106,6 +110,7 @@ def case(romp, port, sig, results):
     except (AssertionError, OSError) as e:
         results[name] = str(e)
     finally:
+        server.shutdown()
         shutil.rmtree(tmp, ignore_errors=True)
 
 
@@ -113,17 +118,14 @@ def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
     romp = os.path.abspath(sys.argv[1])
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Site)
-    threading.Thread(target=server.serve_forever, daemon=True).start()
     results = {}
     signals = [signal.SIGHUP, signal.SIGQUIT, signal.SIGUSR1, signal.SIGPIPE, signal.SIGTERM]
     # Side by side: each run waits mostly for its start-up and the banner.
-    runs = [threading.Thread(target=case, args=(romp, server.server_address[1], s, results)) for s in signals]
+    runs = [threading.Thread(target=case, args=(romp, s, results)) for s in signals]
     for t in runs:
         t.start()
     for t in runs:
         t.join()
-    server.shutdown()
     failed = {k: v for k, v in results.items() if v}
     for k in sorted(results):
         print("signals: %s: %s" % (k, results[k] or "ok"))

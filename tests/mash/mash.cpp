@@ -6,11 +6,18 @@
 // finger is up (a finger whose lift was lost may keep what it drags) and after each
 // deactivation, nothing may still be dragged and no character may be left "Draging".
 //
-//     romp-mash [--seed N] [--minutes M | --hours H]
+//     romp-mash [--seed N] [--minutes M | --hours H] [--gate STORE:NET]
+//
+// --gate android|amazon|vtech:online|offline mashes the title's way to the catalogue too: the
+// fingers aim at the more-apps button or the banner and at the parental gate's buttons, and the
+// browser or web view opening for them is a fault; every two simulated minutes a parent (every
+// finger up) opens the gate, works out the question and holds the right answer, and must get
+// the catalogue on that first try.
 //
 // The environment variable ROMP_MASH_HOURS, when set, gives the simulated duration instead
 // (for a long run on demand). Exit status 0 when every check held, 1 at the first fault.
 #include <cstdio>
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -18,6 +25,9 @@
 #include <string>
 #include <vector>
 
+#include "app/MainTimeline.h"
+#include "app/ParentalGate.h"
+#include "app/RefsANDROID.h"
 #include "app/registry.h"
 #include "characters/Perso.h"
 #include "platform/audio.h"
@@ -37,16 +47,80 @@ void each(plat::DisplayObject* o, const std::function<void(plat::DisplayObject*)
         for (int i = 0; i < c->numChildren(); ++i) each(c->getChildAt(i), fn);
 }
 
+// The value of a gate question such as "3 × (4 + 2) ?", worked out as a parent would.
+struct Sum {
+    std::string s;
+    size_t i = 0;
+    void blanks() {
+        while (i < s.size() && (s[i] == ' ' || s[i] == '?')) ++i;
+    }
+    bool eat(const std::string& op) {
+        blanks();
+        if (s.compare(i, op.size(), op) != 0) return false;
+        i += op.size();
+        return true;
+    }
+    double atom() {
+        if (eat("(")) {
+            double v = sum();
+            eat(")");
+            return v;
+        }
+        blanks();
+        size_t used = 0;
+        double v = std::stod(s.substr(i), &used);
+        i += used;
+        return v;
+    }
+    double product() {
+        double v = atom();
+        for (;;) {
+            if (eat("×"))
+                v *= atom();
+            else if (eat("÷"))
+                v /= atom();
+            else
+                return v;
+        }
+    }
+    double sum() {
+        double v = product();
+        for (;;) {
+            if (eat("+"))
+                v += product();
+            else if (eat("-"))
+                v -= product();
+            else
+                return v;
+        }
+    }
+};
+
+struct GateMode {
+    bool on = false;
+    std::string store = "android";
+    bool online = false;
+};
+
 class Mash {
 public:
-    Mash(uint64_t seed, long frames) : rnd_(seed), frames_(frames) {
+    Mash(uint64_t seed, long frames, GateMode gate = {}) : rnd_(seed), frames_(frames), gate_(gate) {
         audio_ = std::make_shared<plat::RecordingAudio>();
         audio_->setRoot(ROMP_ASSETS_DIR, true);
         plat::setAudio(audio_);
         system_ = std::make_shared<plat::ScriptedSystem>();
         system_->onExit = [this] { left_ = true; };
         plat::setSystem(system_);
-        plat::setNetwork(std::make_shared<plat::ScriptedNetwork>());
+        network_ = std::make_shared<plat::ScriptedNetwork>();
+        network_->mode = gate_.online ? plat::ScriptedNetwork::Online : plat::ScriptedNetwork::Offline;
+        plat::setNetwork(network_);
+        if (gate_.on) {
+            romp::RefsANDROID flags;
+            flags.isANDROID = gate_.store == "android";
+            flags.isAMAZON = gate_.store == "amazon";
+            flags.isVTECH = gate_.store == "vtech";
+            romp::setStoreFlags(flags);
+        }
         plat::rng().seed(seed);
         plat::setAppFilesDir(ROMP_ASSETS_DIR);
     }
@@ -70,6 +144,7 @@ public:
                 start();
             }
             if (f % 3000 == 0) audio_->clear();
+            if (gate_.on) gateChecks(f);
             if (!fault_.empty()) break;
         }
         if (fault_.empty()) liftAll();
@@ -83,6 +158,11 @@ public:
         std::printf("romp-mash: frames per screen:");
         for (auto& [label, n] : screens_) std::printf(" %s %ld", label.empty() ? "(logo)" : label.c_str(), n);
         std::printf("\n");
+        if (gate_.on)
+            std::printf("romp-mash: gate (%s, %s): %ld openings by the fingers, %ld wrong answers held by them, %ld "
+                        "catalogue openings by them, parents through on the first try %ld of %ld\n",
+                        gate_.store.c_str(), gate_.online ? "online" : "offline", gateOpenings_, heldWrong_,
+                        childCatalogues_, parentsThrough_, parents_);
         if (!fault_.empty()) {
             std::printf("romp-mash: FAULT at frame %ld: %s\n", frame_, fault_.c_str());
             return 1;
@@ -99,6 +179,8 @@ private:
         lost_.clear();
         runtime_.reset();
         runtime_ = std::make_unique<plat::Runtime>(ROMP_ASSETS_DIR, "library.json");
+        // The banner the site would send: the library's sample.
+        if (runtime_->library()) network_->picture = runtime_->library()->picture("banner_sample");
         runtime_->start();
     }
 
@@ -108,12 +190,25 @@ private:
 
     // A point worth touching: mostly on a named thing a child would aim at, else anywhere.
     plat::Point target() {
+        if (gate_.on && chance(0.4)) {
+            std::vector<plat::Point> aims;
+            for (const char* path : {"root/moreApps", "root/imageLoader", "root/Pcontrol/opt1", "root/Pcontrol/opt2",
+                                     "root/Pcontrol/opt3", "root/Pcontrol/questionTxt"}) {
+                plat::DisplayObject* o = stage().find(path);
+                if (!o || !o->isShown()) continue;
+                plat::Rect b = o->getBounds();
+                if (b.w > 0) aims.push_back({b.x + b.w * uniform(), b.y + b.h * uniform()});
+            }
+            if (!aims.empty()) return aims[size_t(pick(int(aims.size())))];
+        }
         if (chance(0.6)) {
             std::vector<plat::Point> aims;
             each(&stage(), [&](plat::DisplayObject* o) {
                 bool person = dynamic_cast<romp::Perso*>(o) != nullptr || o->name == "Balle" ||
                               o->name == "Montgolfiere_Balloon";
                 bool button = o->name.rfind("BT_", 0) == 0 || o->name == "Musique" || o->name.rfind("AC", 0) == 0;
+                // Mashing the gate, the fingers stay on the title more: the signs are not aimed at.
+                if (gate_.on && o->name.rfind("BT_ACT", 0) == 0) button = false;
                 if ((person || button || o->name.rfind("Block", 0) == 0) && o->isShown()) {
                     plat::Rect b = o->getBounds();
                     if (b.w > 0) aims.push_back({b.x + b.w * uniform(), b.y + b.h * uniform()});
@@ -238,6 +333,110 @@ private:
         });
     }
 
+    romp::MainTimeline* root() { return runtime_ ? dynamic_cast<romp::MainTimeline*>(runtime_->root()) : nullptr; }
+    bool catalogueOpened() const {
+        if (!system_->opened.empty()) return true;
+        for (auto& v : system_->webViews)
+            if (v->isAttached) return true;
+        return false;
+    }
+
+    // After each frame: the fingers opened no catalogue; now and then a parent comes.
+    void gateChecks(long f) {
+        romp::MainTimeline* r = root();
+        bool open = r && r->Pcontrol && r->Pcontrol->parent() == r;
+        if (open && !gateWasOpen_) ++gateOpenings_;
+        gateWasOpen_ = open;
+        // A held answer, wrong, rests the gate: its way in dims.
+        plat::DisplayObject* way = stage().find(gate_.online ? "root/imageLoader" : "root/moreApps");
+        bool resting = way && way->alpha() < 1;
+        if (resting && !wasResting_) ++heldWrong_;
+        wasResting_ = resting;
+        if (catalogueOpened()) {
+            ++childCatalogues_;
+            fault_ = "the fingers opened the catalogue: " +
+                     (system_->opened.empty() ? std::string("the web view") : system_->opened.front());
+            return;
+        }
+        if (f > 0 && f % 3600 == 0) parentDue_ = true;
+        // A grown-up comes to a calm title: no quit dialog, no transition under way.
+        auto* transition = r ? dynamic_cast<plat::Clip*>(r->getChildByName("Transition")) : nullptr;
+        bool calm = r && r->currentLabel() == "Title" && !r->quitClick && !(transition && transition->isPlaying());
+        if (parentDue_ && calm && !left_) parent();
+    }
+
+    // A grown-up: every finger up, waits for the way in (the button or banner, full again after
+    // a rest), opens the gate unless it is open, works the question out and holds the right
+    // answer until it takes. The catalogue must open then, once.
+    void parent() {
+        parentDue_ = false;
+        liftAll();
+        if (left_) return;
+        romp::MainTimeline* r = root();
+        auto frames = [&](int n) {
+            for (int i = 0; i < n && !left_; ++i) stage().frame();
+        };
+        auto middle = [](plat::DisplayObject* o) {
+            plat::Rect b = o->getBounds();
+            return plat::Point{b.x + b.w / 2, b.y + b.h / 2};
+        };
+        ++parents_;
+        if (!(r->Pcontrol && r->Pcontrol->parent() == r)) {
+            plat::DisplayObject* way = nullptr;
+            for (int i = 0; i < 30 * 200 && !way; ++i) {
+                plat::DisplayObject* o = stage().find(gate_.online ? "root/imageLoader" : "root/moreApps");
+                if (o && o->isShown() && o->alpha() == 1)
+                    way = o;
+                else
+                    frames(1);
+            }
+            if (!way) {
+                fault_ = "a parent found no way into the gate";
+                return;
+            }
+            plat::Point p = middle(way);
+            stage().touchBegin(0, p.x, p.y);
+            stage().touchEnd(0, p.x, p.y);
+        }
+        auto* q = dynamic_cast<romp::GateText*>(stage().find("root/Pcontrol/questionTxt"));
+        if (!q) {
+            plat::DisplayObject* way = stage().find(gate_.online ? "root/imageLoader" : "root/moreApps");
+            plat::Point p = way ? middle(way) : plat::Point{};
+            plat::DisplayObject* hit = stage().touchTargetAt(p);
+            fault_ = "the gate did not open for a parent (the touch went to " + (hit ? hit->name : std::string("nothing")) + ")";
+            return;
+        }
+        Sum sum{q->text};
+        double want = sum.sum();
+        int right = 0;
+        for (int k = 1; k <= 3; ++k) {
+            std::string n = std::to_string(k);
+            auto* t = dynamic_cast<romp::GateText*>(stage().find("root/Pcontrol/opt" + n + "/opt" + n + "Txt"));
+            if (t && std::stod(t->text) == want) right = k;
+        }
+        plat::DisplayObject* button = right ? stage().find("root/Pcontrol/opt" + std::to_string(right)) : nullptr;
+        if (!button) {
+            fault_ = "a parent found no button with the answer to " + q->text;
+            return;
+        }
+        plat::Point p = middle(button);
+        stage().touchBegin(0, p.x, p.y);
+        frames(int(std::lround(1.6 * stage().frameRate())));
+        stage().touchEnd(0, p.x, p.y);
+        if (!catalogueOpened()) {
+            fault_ = "a parent answering " + q->text + " with button " + std::to_string(right) + " did not get through";
+            return;
+        }
+        ++parentsThrough_;
+        system_->opened.clear();
+        if (plat::DisplayObject* close = stage().find("stage/mCloseButton")) {
+            plat::Point c = middle(close);
+            stage().touchBegin(0, c.x, c.y);
+            stage().touchEnd(0, c.x, c.y);
+        }
+        if (catalogueOpened()) fault_ = "the catalogue stayed open after the parent closed it";
+    }
+
     struct Finger {
         plat::Point at;
         int life;                 // frames until it lifts
@@ -248,7 +447,11 @@ private:
     long frame_ = 0;
     std::shared_ptr<plat::RecordingAudio> audio_;
     std::shared_ptr<plat::ScriptedSystem> system_;
+    std::shared_ptr<plat::ScriptedNetwork> network_;
     std::unique_ptr<plat::Runtime> runtime_;
+    GateMode gate_;
+    bool gateWasOpen_ = false, parentDue_ = false, wasResting_ = false;
+    long gateOpenings_ = 0, heldWrong_ = 0, childCatalogues_ = 0, parents_ = 0, parentsThrough_ = 0;
     std::map<int, Finger> down_;
     // Fingers whose lift was lost, with what each dragged then.
     std::map<int, std::weak_ptr<plat::DisplayObject>> lost_;
@@ -265,6 +468,7 @@ private:
 int main(int argc, char** argv) {
     uint64_t seed = 1;
     double minutes = 2;
+    GateMode gate;
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string a = argv[i];
         if (a == "--seed")
@@ -273,13 +477,24 @@ int main(int argc, char** argv) {
             minutes = std::atof(argv[i + 1]);
         else if (a == "--hours")
             minutes = 60 * std::atof(argv[i + 1]);
+        else if (a == "--gate") {
+            std::string v = argv[i + 1];
+            size_t colon = v.find(':');
+            gate.on = true;
+            gate.store = v.substr(0, colon);
+            gate.online = colon != std::string::npos && v.substr(colon + 1) == "online";
+            if (gate.store != "android" && gate.store != "amazon" && gate.store != "vtech") {
+                std::fprintf(stderr, "romp-mash: --gate android|amazon|vtech:online|offline\n");
+                return 2;
+            }
+        }
         else {
-            std::fprintf(stderr, "usage: romp-mash [--seed N] [--minutes M | --hours H]\n");
+            std::fprintf(stderr, "usage: romp-mash [--seed N] [--minutes M | --hours H] [--gate STORE:NET]\n");
             return 2;
         }
     }
     if (const char* h = std::getenv("ROMP_MASH_HOURS")) minutes = 60 * std::atof(h);
     romp::registerClasses(plat::classes());
-    Mash mash(seed, long(minutes * 60 * 30));
+    Mash mash(seed, long(minutes * 60 * 30), gate);
     return mash.run();
 }

@@ -611,4 +611,43 @@ TEST_F(InputTest, ATouchEndedAtDeactivationMayChangeTheTreeAndBeginTouches) {
     EXPECT_EQ(stage->draggedBy(5), nullptr);
 }
 
+TEST_F(InputTest, NothingDraggedComesToRestUnderAButtonThatKeepsDragsOff) {
+    // Back (box 50..150) stands for a corner button; Far (80 px) dragged onto it is pushed out the
+    // shorter way that keeps its middle on the stage, 2 px clear, and drops there.
+    DisplayObject* dropped = nullptr;
+    Clip* far = dragFarByItsMiddle(dropped);
+    ball->setVisible(false);
+    DisplayObject* button = scene->getChildByName("Back");
+    stage->keepDragsOff(*button);
+    struct Case {
+        double fingerX, fingerY, x, y;
+    };
+    // The nearest way out: down (y 192), right (x 192), left (x 8, its right edge 2 px left of the box).
+    for (Case k : {Case{100, 130, 100, 192}, Case{130, 100, 192, 100}, Case{60, 100, 8, 100}}) {
+        SCOPED_TRACE(std::to_string(k.fingerX) + "," + std::to_string(k.fingerY));
+        stage->touchBegin(1, 700, 500);
+        stage->touchMove(1, k.fingerX, k.fingerY);
+        stage->touchEnd(1, k.fingerX, k.fingerY);
+        EXPECT_DOUBLE_EQ(far->x(), k.x);
+        EXPECT_DOUBLE_EQ(far->y(), k.y);
+        EXPECT_EQ(dropped, nullptr) << "dropped onto " << dropped->name;
+        far->setX(700), far->setY(500);
+    }
+    // What follows the dragged thing to its place is kept off with it: a 100 px hoop drawn where
+    // Far is pushes Far 10 px further.
+    DisplayObject* hoop = scene->getChildByName("Hoop");
+    stage->dragAlong(*far, *hoop);
+    stage->touchBegin(1, 700, 500);
+    stage->touchMove(1, 100, 130);
+    stage->touchEnd(1, 100, 130);
+    EXPECT_DOUBLE_EQ(far->y(), 202);
+    far->setX(700), far->setY(500);
+    // A hidden button keeps nothing off.
+    button->setVisible(false);
+    stage->touchBegin(1, 700, 500);
+    stage->touchMove(1, 100, 100);
+    stage->touchEnd(1, 100, 100);
+    EXPECT_DOUBLE_EQ(far->x(), 100);
+}
+
 }  // namespace

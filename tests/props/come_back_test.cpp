@@ -134,7 +134,9 @@ TEST(Fireworks, ARocketLaunchesOnlyWhenReadyBurstsInItsColourAndANewOneDrawsACol
     EXPECT_TRUE(startsWith(s[0], "FireWorks_Start_")) << s[0];
     tap(w, 200, 400);  // flying: nothing
     EXPECT_EQ(fire->currentFrame(), 5);
-    w.frames(15);
+    w.frames(14);
+    EXPECT_EQ(burst->numChildren(), 0);  // it bursts on frame 20
+    w.frames(1);
     EXPECT_EQ(fire->currentFrame(), 20);
     ASSERT_EQ(burst->numChildren(), 20);
     EXPECT_EQ(burst->getChildAt(0)->colorTransform().greenOffset, 0xCC);

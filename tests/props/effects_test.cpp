@@ -1,6 +1,8 @@
 // Effects remove themselves at their end frame; birds, bubbles, coconuts and emitters.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "platform/stage.h"
 #include "props/Effects.h"
 #include "world.h"
@@ -51,11 +53,21 @@ TEST(Effects, EachRemovesItselfAtExactlyItsEndFrameWithItsSounds) {
     }
 }
 
-TEST(Effects, DecorativeEffectsTakeNoTouchesButFeathersAndBerriesDo) {
+TEST(Effects, DecorativeEffectsLetTouchesThroughButFeathersAndBerriesTakeThem) {
+    const std::set<std::string> takeTouches = {"Feather_A", "Feather_B", "Feather_C", "Feather_D", "Tree_A_Groseille"};
+    World w("{" + effectSymbols() + R"("Target":{"frames":1,"layers":[)" + square() + R"(]},
+        "Scene":{"frames":1,"layers":[{"instance":"Target","symbol":"Target","keys":[{"x":300,"y":300}]}]}})");
+    plat::DisplayObject* target = w.get("Target");
     for (auto& row : romp::effectRows()) {
-        std::string s(row.symbol);
-        bool shouldTouch = s.rfind("Feather_", 0) == 0 || s == "Tree_A_Groseille";
-        EXPECT_EQ(row.touchable, shouldTouch) << s;
+        SCOPED_TRACE(std::string(row.symbol));
+        auto fx = w.lib->create(row.symbol);
+        fx->setX(300);
+        fx->setY(300);
+        w.scene->addChild(fx);  // over the target
+        plat::DisplayObject* got = w.stage->touchTargetAt({300, 300});
+        EXPECT_EQ(got == target, !takeTouches.count(std::string(row.symbol)));
+        EXPECT_EQ(got != nullptr && fx->contains(got), takeTouches.count(std::string(row.symbol)) == 1);
+        w.scene->removeChild(fx.get());
     }
 }
 

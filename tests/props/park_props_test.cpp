@@ -12,8 +12,12 @@ namespace {
 
 std::string sequences() {
     std::string s;
-    for (auto& row : romp::sequenceRows())
-        s += R"(")" + std::string(row.symbol) + R"(":{"frames":)" + std::to_string(row.steps.size() + 1) + "},";
+    // Drawn, so that a touch on a sequence child (the lighthouse's tower) finds it.
+    for (auto& row : romp::sequenceRows()) {
+        const int frames = int(row.steps.size()) + 1;
+        s += R"(")" + std::string(row.symbol) + R"(":{"frames":)" + std::to_string(frames) + R"(,"layers":[)" +
+             square("art", frames) + "]},";
+    }
     return s;
 }
 
@@ -35,6 +39,14 @@ TEST(SteppedSequences, EachTouchTakesOneStepAndTheLastStepReturnsToTheFirstDrawi
         {"Castle_A", "Pyramide", "Pyramide_Anim",
          {"Castle_A_01", "Castle_A_02", "Castle_A_03", "Castle_A_04", "Castle_A_05", "House_Max+Castle_A_06",
           "Castle_A_05", "Castle_A_04", "Castle_A_03", "Castle_A_02", "Castle_A_01", "Castle_A_00"}},
+        {"LightHouse", "Tower", "LightHouse_Tower",
+         {"Castle_A_01", "Castle_A_02", "Castle_A_03", "Castle_A_04", "House_Max+Castle_A_05", "Castle_A_04",
+          "Castle_A_03", "Castle_A_02", "Castle_A_01", "House_Min+Castle_A_00"}},
+        {"Arche", "Arche", "Arche_Anim",
+         {"Tree_Touch_2", "Tree_Touch_3", "Tree_Touch_4", "Tree_Touch_5", "Tree_Shake_1+Tree_Touch_6", "Tree_Touch_5",
+          "Tree_Touch_4", "Tree_Touch_3", "Tree_Touch_2", "Tree_Touch_1"}},
+        // The lower half of the arch steps silently.
+        {"Arche_Bottom", "Arche", "Arche_Bottom_Anim", Sounds(10, "")},
         {"Rainbow", "Rainbow", "Rainbow_Anim",
          {"Rainbow_1", "Rainbow_2", "Rainbow_3", "Rainbow_Open+Rainbow_4", "Rainbow_3", "Rainbow_2", "Rainbow_1",
           "Rainbow_Close+Rainbow_0"}},
@@ -48,11 +60,12 @@ TEST(SteppedSequences, EachTouchTakesOneStepAndTheLastStepReturnsToTheFirstDrawi
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.wrapper) + " with " + c.sequence);
-        std::string light = std::string(c.wrapper) == "Sapin" || std::string(c.wrapper) == "Rainbow"
-                                ? R"(,{"instance":"Light","symbol":"Lights"})"
-                                : "";
-        World w("{" + sequences() + R"("Lights":{"frames":20},")" + c.wrapper + R"(":{"frames":1,"layers":[{"instance":")" +
-                c.child + R"(","symbol":")" + c.sequence + R"("})" + light + R"(,{"picture":"sq"}]},
+        // The companion stepped with the sequence: the tree's and rainbow's lights, the lantern room.
+        const std::string wrapper(c.wrapper);
+        const char* companion = wrapper == "Sapin" || wrapper == "Rainbow" ? "Light" : wrapper == "LightHouse" ? "Top" : "";
+        std::string light = *companion ? R"(,{"instance":")" + std::string(companion) + R"(","symbol":"Lights"})" : "";
+        World w("{" + sequences() + R"("Lights":{"frames":20},")" + c.wrapper + R"(":{"frames":1,"layers":[{"picture":"sq"},{"instance":")" +
+                c.child + R"(","symbol":")" + c.sequence + R"("})" + light + R"(]},
             "Scene":{"frames":1,"layers":[{"instance":"Prop","symbol":")" + c.wrapper +
                 R"(","keys":[{"x":300,"y":300}]}]}})");
         plat::Clip* seq = w.get("Prop")->clip(c.child);
@@ -67,8 +80,8 @@ TEST(SteppedSequences, EachTouchTakesOneStepAndTheLastStepReturnsToTheFirstDrawi
                 EXPECT_EQ(got, c.notes[i]) << "touch " << i + 1;
                 EXPECT_EQ(seq->currentFrame(), i + 1 == c.notes.size() ? 1 : int(i) + 2);
             }
-            if (!light.empty()) {
-                EXPECT_EQ(w.get("Prop")->clip("Light")->currentFrame(), 1);
+            if (*companion) {
+                EXPECT_EQ(w.get("Prop")->clip(companion)->currentFrame(), 1);
             }
         }
     }

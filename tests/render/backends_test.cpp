@@ -231,11 +231,12 @@ std::string answerWith(const std::string& status, const std::string& type, const
 class CurlPictureTest : public CurlTest {
 protected:
     // Loads `url` and returns what the frame thread is handed, with the time it took.
-    std::shared_ptr<const PictureAsset> load(CurlNetwork& n, const std::string& url, double* seconds = nullptr) {
+    std::shared_ptr<const PictureAsset> load(CurlNetwork& n, const std::string& url, double* seconds = nullptr,
+                                             plat::PictureFit fit = {}) {
         bool called = false;
         std::shared_ptr<const PictureAsset> got;
         auto t0 = std::chrono::steady_clock::now();
-        n.loadPicture(url, [&](std::shared_ptr<const PictureAsset> p) { called = true, got = p; });
+        n.loadPicture(url, fit, [&](std::shared_ptr<const PictureAsset> p) { called = true, got = p; });
         EXPECT_TRUE(n.waitIdle(std::chrono::seconds(20)));
         if (seconds) *seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         EXPECT_FALSE(called);  // delivered between frames only
@@ -252,12 +253,35 @@ TEST_F(CurlPictureTest, APngAnswerBecomesAPictureOfItsSize) {
     ASSERT_NE(pic, nullptr);
     EXPECT_EQ(pic->width, 48);
     EXPECT_EQ(pic->height, 20);
-    // The picture is drawn from its own copy of the bytes.
-    std::ifstream in(pic->file, std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), png);
+    // Held in memory, decoded: no file is written for it.
+    EXPECT_TRUE(pic->file.empty());
+    ASSERT_TRUE(pic->pixels);
+    EXPECT_EQ(pic->pixels->size(), size_t(48 * 20));
     auto raster = pic->raster(1);
     ASSERT_TRUE(raster && raster->ok());
     EXPECT_EQ(raster->fullW, 48);
+    EXPECT_EQ(raster->rgba[0] & 0xFFFFFFu, 0x46B4FAu);
+}
+
+TEST_F(CurlPictureTest, ALargePictureIsFittedAsItLoadsAndKeptAtTheFinestRasterScaleOnly) {
+    // 2000 x 500 into a 200 x 100 box: 200 x 50, its pixels kept at 4 per stage pixel.
+    LoopbackServer server(answerWith("200 OK", "image/png", pngBytes(2000, 500)));
+    auto pic = load(net, server.url("/banner.png"), nullptr, {200, 100});
+    ASSERT_NE(pic, nullptr);
+    EXPECT_EQ(pic->width, 200);
+    EXPECT_EQ(pic->height, 50);
+    EXPECT_EQ(pic->pixelsW, 800);
+    EXPECT_EQ(pic->pixelsH, 200);
+    auto raster = pic->raster(2);
+    ASSERT_TRUE(raster && raster->ok());
+    EXPECT_EQ(raster->fullW, 400);
+    EXPECT_EQ(raster->fullH, 100);
+    // A small one is not enlarged.
+    LoopbackServer small(answerWith("200 OK", "image/png", pngBytes(48, 20)));
+    pic = load(net, small.url("/banner.png"), nullptr, {200, 100});
+    ASSERT_NE(pic, nullptr);
+    EXPECT_EQ(pic->width, 48);
+    EXPECT_EQ(pic->pixelsW, 48);
 }
 
 TEST_F(CurlPictureTest, AnythingButAWholePngAnswerGivesNoPicture) {

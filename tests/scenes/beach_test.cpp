@@ -53,4 +53,15 @@ TEST(Beach, TheTickHoldsTheCopiesOfTheVineTheBushesTheCarAndTheWagonsOnly) {
     EXPECT_EQ(w.get("Wagon1")->clip("Lapin")->currentFrame(), 17);
 }
 
+TEST(Beach, DraggedByItsPropellerThePlaneComesToTheFrontUnderItsPropeller) {
+    World w(beach(), "ACT2");
+    plat::TouchEvent e;
+    e.touchPointID = 2;
+    w.get("Plane_Helice")->dispatch(e);
+    const int n = w.scene->numChildren();
+    EXPECT_EQ(w.scene->getChildAt(n - 1)->name, "Plane_Helice");
+    EXPECT_EQ(w.scene->getChildAt(n - 2)->name, "Plane");
+    EXPECT_EQ(w.sounds(), (std::vector<std::string>{"Plane_Drag"}));
+}
+
 }  // namespace

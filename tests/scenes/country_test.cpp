@@ -178,6 +178,12 @@ TEST(Factory, AWorkingChimneyReleasesABubbleOnADrawOfOneOnItsSpawnFrame) {
     EXPECT_EQ(chimney->LeScale, 1.0);
     EXPECT_EQ(bubble->x(), 0);
     EXPECT_TRUE(ch->touchable);
+    // Working, it smokes on frames 5 to 9 again and again.
+    ch->gotoAndPlay("ON");
+    c.w.frames(4);
+    EXPECT_EQ(ch->currentFrame(), 9);
+    c.w.frames(1);
+    EXPECT_EQ(ch->currentFrame(), 5);
     // Sent off, it plays on to its rest.
     ch->gotoAndPlay("OFF");
     c.w.frames(6);

@@ -1,6 +1,9 @@
 // Level crossings, vehicles and smoke, for every scene's rows.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <ostream>
+
 #include "characters/MecaDropable.h"
 #include "characters/MecaLoco.h"
 #include "scenes/Crossings.h"
@@ -82,36 +85,86 @@ struct Rig {
     MecaLoco* loco = nullptr;
 };
 
+// A crossing's flag changing as the train passes: closed by the locomotive on its frame,
+// opened by the last wagon on its own (the rig's wagons run on the locomotive's frames).
+struct GateEvent {
+    int frame;
+    std::string flag;
+    bool open;
+    bool operator==(const GateEvent&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& o, const GateEvent& e) {
+    return o << e.flag << (e.open ? " opens" : " closes") << " at " << e.frame;
+}
+
+const char* const kFlags[] = {"CrossingTopOpen", "CrossingMidOpen", "CrossingBottomOpen"};
+
+std::vector<std::string> gatesOf(const std::string& flag) {
+    if (flag == "CrossingMidOpen") return {"CrossingMid1", "CrossingMid2"};
+    return {flag == "CrossingTopOpen" ? "CrossingTop" : "CrossingBottom"};
+}
+
+// The town lights its posts while a crossing is closed.
+std::vector<std::string> postLightsOf(const std::string& scene, const std::string& flag) {
+    if (scene != "ACT3") return {};
+    if (flag == "CrossingMidOpen") return {"Crossing_Poto_Mid1_Light", "Crossing_Poto_Mid2_Light"};
+    return {flag == "CrossingTopOpen" ? "Crossing_Poto_Top_Light" : "Crossing_Poto_Bottom_Light"};
+}
+
 TEST(Crossings, EachCrossingClosesAtItsLocomotiveFrameAndOpensAtItsLastWagonFrame) {
-    for (const auto& row : romp::crossingRows()) {
-        SCOPED_TRACE(std::string(row.scene) + " " + std::string(row.openFlag));
-        Rig r{std::string(row.scene)};
-        bool* flag = r.s->crossingFlag(row.openFlag);
-        EXPECT_EQ(*flag, row.openAtStart);
-        for (auto g : row.gates) EXPECT_EQ(r.w.get(std::string(g))->currentLabel(), row.openAtStart ? "Open" : "Closed");
-        for (auto l : row.postLights) EXPECT_FALSE(r.w.scene->getChildByName(l)->visible());
-        // The running locomotive arrives on the closing frame.
-        r.loco->gotoAndStop(row.closesAt - 1);
-        r.runTrain();
-        r.tick();
-        EXPECT_FALSE(*flag);
-        for (auto g : row.gates) EXPECT_EQ(r.w.get(std::string(g))->currentLabel(), "Closing");
-        for (auto l : row.postLights) EXPECT_TRUE(r.w.scene->getChildByName(l)->visible());
-        EXPECT_EQ(r.w.sounds(), (Sounds{"Crossing_closed"}));
-        // The last wagon arrives on the opening frame.
-        r.w.get(std::string(row.lastWagon))->gotoAndPlay(row.opensAt - 1);
-        r.tick();
-        EXPECT_TRUE(*flag);
-        for (auto g : row.gates) EXPECT_EQ(r.w.get(std::string(g))->currentLabel(), "Opening");
-        for (auto l : row.postLights) EXPECT_FALSE(r.w.scene->getChildByName(l)->visible());
-        Sounds s = r.w.sounds();
-        EXPECT_NE(std::find(s.begin(), s.end(), "Crossing_opened"), s.end());
-        // The gate rests open at the end of its run.
-        r.w.frames(20);
-        for (auto g : row.gates) {
-            EXPECT_EQ(r.w.get(std::string(g))->currentFrame(), 30);
-            EXPECT_FALSE(r.w.get(std::string(g))->isPlaying());
+    struct Case {
+        const char* scene;
+        std::vector<std::string> startClosed;
+        std::vector<GateEvent> loop;  // one whole circuit from frame 1
+    };
+    const Case cases[] = {
+        {"ACT1", {}, {{60, "CrossingBottomOpen", false}, {120, "CrossingBottomOpen", true},
+                      {230, "CrossingTopOpen", false}, {300, "CrossingTopOpen", true}}},
+        {"ACT2", {}, {{340, "CrossingTopOpen", false}, {410, "CrossingTopOpen", true}}},
+        {"ACT3", {}, {{75, "CrossingBottomOpen", false}, {145, "CrossingBottomOpen", true},
+                      {155, "CrossingMidOpen", false}, {250, "CrossingMidOpen", true},
+                      {285, "CrossingTopOpen", false}, {350, "CrossingTopOpen", true}}},
+        {"ACT4", {"CrossingBottomOpen"}, {{35, "CrossingBottomOpen", true}, {300, "CrossingTopOpen", false},
+                                          {395, "CrossingTopOpen", true}, {405, "CrossingBottomOpen", false}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scene);
+        Rig r{c.scene};
+        std::map<std::string, bool> was;
+        for (const char* f : kFlags)
+            if (bool* flag = r.s->crossingFlag(f)) was[f] = *flag;
+        for (auto& [flag, open] : was) {
+            bool closed = std::find(c.startClosed.begin(), c.startClosed.end(), flag) != c.startClosed.end();
+            if (!closed && !open) continue;  // a flag the scene has no crossing for
+            EXPECT_EQ(open, !closed) << flag;
+            for (auto& g : gatesOf(flag)) EXPECT_EQ(r.w.get(g)->currentLabel(), open ? "Open" : "Closed") << g;
+            for (auto& l : postLightsOf(c.scene, flag)) EXPECT_FALSE(r.w.scene->getChildByName(l)->visible()) << l;
         }
+        r.runTrain();
+        std::vector<GateEvent> seen;
+        for (int tick = 0; tick < 450; ++tick) {
+            r.tick();
+            Sounds sounds = r.w.sounds();
+            for (auto& [flag, before] : was) {
+                bool now = *r.s->crossingFlag(flag);
+                if (now == before) continue;
+                before = now;
+                seen.push_back({r.loco->currentFrame(), flag, now});
+                const char* sound = now ? "Crossing_opened" : "Crossing_closed";
+                EXPECT_NE(std::find(sounds.begin(), sounds.end(), sound), sounds.end()) << seen.back();
+                for (auto& g : gatesOf(flag)) EXPECT_EQ(r.w.get(g)->currentLabel(), now ? "Opening" : "Closing") << g;
+                for (auto& l : postLightsOf(c.scene, flag))
+                    EXPECT_EQ(r.w.scene->getChildByName(l)->visible(), !now) << l;
+            }
+        }
+        EXPECT_EQ(seen, c.loop);
+        // Each gate rests at the end of its last run.
+        for (auto& e : c.loop)
+            for (auto& g : gatesOf(e.flag)) {
+                EXPECT_FALSE(r.w.get(g)->isPlaying()) << g;
+                if (*r.s->crossingFlag(e.flag)) EXPECT_EQ(r.w.get(g)->currentFrame(), 30) << g;
+            }
     }
 }
 

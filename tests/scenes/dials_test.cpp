@@ -51,6 +51,11 @@ TEST(MatchingDials, ThreeEqualFacesRecolourTheSmoke) {
     };
     for (auto c : {Case{"ACT2", "Letters", "Letter_", "Letter", 26, 1, 0x35A1C5},
                    Case{"ACT2", "Letters", "Letter_", "Letter", 26, 2, 0xAC2D37},
+                   Case{"ACT4", "Numbers", "Numero_", "Numero", 10, 1, 0x35A1C5},
+                   Case{"ACT4", "Numbers", "Numero_", "Numero", 10, 2, 0xAC2D37},
+                   Case{"ACT4", "Numbers", "Numero_", "Numero", 10, 3, 0x769422},
+                   Case{"ACT4", "Numbers", "Numero_", "Numero", 10, 4, 0xF8D82F},
+                   Case{"ACT4", "Numbers", "Numero_", "Numero", 10, 5, 0xA22467},
                    Case{"ACT4", "Numbers", "Numero_", "Numero", 10, 6, 0xF78D25}}) {
         Dials d(c.scene, c.wrapper, c.prefix, c.faces, c.child);
         // The random start stores the face's colour name.
@@ -127,6 +132,25 @@ TEST(MatchingDials, LampsClimbToTheirLastColourAndAMatchLightsTheHalo) {
     EXPECT_EQ(town->FX_LightColorTransform, plat::ColorTransform::tint(0xCC3399));
     EXPECT_EQ(w.get("Light_Mini_Halo")->currentLabel(), "ON");
     EXPECT_EQ(w.get("Light_Mini_Halo")->colorTransform(), plat::ColorTransform::tint(0xCC3399));
+}
+
+TEST(MatchingDials, ThreeLampsMatchingOnAColourLightTheHaloInIt) {
+    // Frame 1 never matches by a touch: the touched lamp always steps past it.
+    const std::pair<int, uint32_t> cases[] = {{2, 0x33CCFF}, {3, 0x00FF00}, {4, 0xF8D82F}, {5, 0xFF9900}, {6, 0xCC3399}};
+    for (auto [frame, colour] : cases) {
+        SCOPED_TRACE(frame);
+        World w(lamps(), "ACT3");
+        auto* town = dynamic_cast<romp::ACT3*>(w.scene);
+        for (int i = 1; i <= 3; ++i)
+            for (const char* part : {"Lamp", "Halo"})
+                w.get("Lamp" + std::to_string(i))->clip(part)->gotoAndStop(i == 2 ? frame - 1 : frame);
+        w.sounds();
+        plat::TouchEvent e;
+        w.get("Lamp2")->getChildByName("Lamp")->dispatch(e);
+        EXPECT_EQ(w.sounds(), (Sounds{"Lamp_A", "Lamp_ON"}));
+        EXPECT_EQ(town->FX_LightColorTransform, plat::ColorTransform::tint(colour));
+        EXPECT_EQ(w.get("Light_Mini_Halo")->colorTransform(), plat::ColorTransform::tint(colour));
+    }
 }
 
 }  // namespace

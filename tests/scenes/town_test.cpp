@@ -130,7 +130,8 @@ TEST(Town, ArrivesByDayWithTheTrafficStandingAndEveryRideEmpty) {
 TEST(Town, TheMoonBringsTheNightAndTheDayBack) {
     Town t;
     t.w.frames(10);
-    // Lapin is aboard a ride: invisible, he does not sleep.
+    // Lapin is aboard a ride: invisible, he neither sleeps nor wakes.
+    t.get("Lapin")->gotoAndStop("NoVisible");
     t.get("Lapin")->setVisible(false);
     t.w.sounds();
     t.touchMoon();
@@ -142,8 +143,11 @@ TEST(Town, TheMoonBringsTheNightAndTheDayBack) {
     EXPECT_EQ(t.w.sounds(), (Sounds{"Bongos_1"}));
     EXPECT_EQ(t.get("Sky")->currentLabel(), "toON");
     t.touchMoon();  // later: ignored
-    t.w.frames(3);  // frame 34
-    EXPECT_EQ(t.moon()->currentFrame(), 34);
+    t.w.frames(2);  // frame 33: the night falls on the next
+    EXPECT_EQ(t.moon()->currentFrame(), 33);
+    EXPECT_TRUE(t.w.sounds().empty());
+    EXPECT_TRUE(t.s->listeMecaNuit.front().lock()->filters().empty());
+    t.w.frames(1);  // frame 34
     // Everyone visible falls asleep, Lapin aboard his ride does not.
     EXPECT_EQ(t.w.sounds(), (Sounds{"Perso_Sleep_1", "Perso_Sleep_2", "Perso_Sleep_4", "Perso_Sleep_5", "Lune_Night"}));
     for (auto& o : t.s->listeMecaNuit) EXPECT_EQ(o.lock()->filters(), std::vector{romp::nightFilter()});
@@ -163,11 +167,20 @@ TEST(Town, TheMoonBringsTheNightAndTheDayBack) {
     t.get("Cochon")->gotoAndPlay("Normal");
     t.w.sounds();
     t.touchMoon();
+    t.w.frames(4);  // frame 7
+    t.touchMoon();  // early in the change: restarts it
+    EXPECT_EQ(t.moon()->currentFrame(), 3);
     t.w.frames(8);  // frame 11
     EXPECT_TRUE(t.s->isNight);
     EXPECT_EQ(t.w.sounds(), (Sounds{"Bongos_1"}));
-    t.w.frames(3);  // frame 14
+    t.w.frames(1);  // frame 12
+    t.touchMoon();  // later: ignored
+    EXPECT_EQ(t.moon()->currentFrame(), 12);
+    t.w.frames(1);  // frame 13: the day breaks on the next
+    EXPECT_TRUE(t.w.sounds().empty());
+    t.w.frames(1);  // frame 14
     EXPECT_EQ(t.w.sounds(), (Sounds{"Lune_Day"}));
+    EXPECT_EQ(t.get("Lapin")->currentLabel(), "NoVisible");
     for (auto& o : t.s->listeMecaNuit) EXPECT_EQ(o.lock()->filters(), std::vector{romp::dayFilter()});
     for (auto& o : t.s->listeMecaLight) EXPECT_FALSE(o.lock()->visible());
     EXPECT_EQ(t.get("Mirou")->currentLabel(), "Normal");
@@ -202,7 +215,15 @@ TEST(Town, TheSwitchListensOnlyAtItsRestsAndEarlyInEachChange) {
     t.w.sounds();
     t.touchSwitch();
     EXPECT_EQ(t.w.sounds(), (Sounds{"Aiguillage_2"}));
-    t.w.frames(9);  // 36
+    t.w.frames(2);  // 29: still listening, the change back restarts
+    t.touchSwitch();
+    EXPECT_EQ(sw->currentFrame(), 27);
+    EXPECT_EQ(t.w.sounds(), (Sounds{"Aiguillage_2"}));
+    t.w.frames(6);  // 33: no longer listening
+    t.touchSwitch();
+    EXPECT_EQ(sw->currentFrame(), 33);
+    EXPECT_TRUE(t.w.sounds().empty());
+    t.w.frames(3);  // 36
     EXPECT_TRUE(t.s->Aiguillage_On);
     t.w.frames(1);
     EXPECT_FALSE(t.s->Aiguillage_On);

@@ -56,28 +56,29 @@ const PlayOp kOps[] = {
 #undef ROMP_SOUND
 };
 
-TEST(PlaysoundTable, FoldersCountsAndPaths) {
-    const auto table = Playsound::table();
-    ASSERT_EQ(table.size(), 200u);
-    // Folders come in one block each, in this order.
-    const std::vector<std::pair<std::string, int>> expected = {
-        {"bld", 22},      {"object", 52}, {"persos", 7}, {"vegetal", 27},
-        {"vehicule", 24}, {"water", 13},  {"wood", 55}};
-    std::vector<std::pair<std::string, int>> blocks;
+TEST(PlaysoundTable, EverySoundFileIsOneSoundOfTheBankFoundByItsName) {
+    // The files on disk, not a list of them: a sound added, dropped or moved shows here.
+    const fs::path son = fs::path(ROMP_ASSETS_DIR) / "son";
     std::set<std::string> names;
-    for (const auto& e : table) {
-        if (blocks.empty() || blocks.back().first != e.folder) blocks.push_back({e.folder, 0});
-        ++blocks.back().second;
-        EXPECT_TRUE(names.insert(e.name).second) << "duplicate " << e.name;
+    std::size_t files = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(son)) {
+        if (!entry.is_regular_file() || entry.path().extension() != ".mp3") continue;
+        ++files;
+        const std::string name = entry.path().stem().string();
+        const std::string rel = "son/" + fs::relative(entry.path(), son).generic_string();
+        SCOPED_TRACE(rel);
+        EXPECT_TRUE(names.insert(name).second) << "two files named " << name;
+        const int id = Playsound::find(name);
+        ASSERT_GE(id, 0) << "no sound of the bank is named " << name;
+        EXPECT_EQ(Playsound::path(id), rel);
     }
-    EXPECT_EQ(blocks, expected);
-
+    EXPECT_EQ(files, Playsound::table().size());
+    // One family of sounds may lie in several folders.
     EXPECT_EQ(Playsound::path(Playsound::find("Perso_Drag")), "son/persos/Perso_Drag.mp3");
     EXPECT_EQ(Playsound::path(Playsound::find("Sapin_0")), "son/object/Sapin_0.mp3");
     EXPECT_EQ(Playsound::path(Playsound::find("Sapin_1")), "son/wood/Sapin_1.mp3");
-    EXPECT_EQ(Playsound::find("Main_Title"), 22);  // first of "object"
     EXPECT_EQ(Playsound::find("NoSuchSound"), -1);
-    EXPECT_EQ(Playsound::path(200), "");
+    EXPECT_EQ(Playsound::path(Playsound::table().size()), "");
 }
 
 TEST_F(PlaysoundTest, EveryOperationPlaysItsOwnFileOnceOpened) {

@@ -7,8 +7,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace romp::testing {
 
@@ -56,6 +58,11 @@ public:
         return "http://127.0.0.1:" + std::to_string(port_) + path;
     }
     int requests() const { return requests_; }
+    // The head (request line and headers) of every request so far, in order.
+    std::vector<std::string> heads() const {
+        std::lock_guard lock(m_);
+        return heads_;
+    }
 
 private:
     void serve(int c) {
@@ -66,6 +73,10 @@ private:
             ssize_t n = read(c, buf, sizeof buf);
             if (n <= 0) break;
             req.append(buf, size_t(n));
+        }
+        {
+            std::lock_guard lock(m_);
+            heads_.push_back(req.substr(0, req.find("\r\n\r\n")));
         }
         ++requests_;
         if (behaviour_ == Silent) {
@@ -90,6 +101,8 @@ private:
     std::atomic<int> client_{-1};
     std::atomic<int> requests_{0};
     std::atomic<bool> stopping_{false};
+    mutable std::mutex m_;
+    std::vector<std::string> heads_;
     std::thread thread_;
 };
 

@@ -60,7 +60,8 @@ _W340 = _FRONT_START + (CROSS_X - ROAD_W / 2 - WARNING - LOCO_NOSE * depth(FRONT
 TRAIN_W0 = _W340 - (LOCO_AT_CROSSING - 1) * TRAIN_STEP
 
 
-train_at, loco_at = track.train(TRACK, TRAIN_W0, TRAIN_STEP, depth, park_rides.LOCO_UP)
+# a little larger than the park's: the wagons at the back of the beach are still a finger's target
+train_at, loco_at = track.train(TRACK, TRAIN_W0, TRAIN_STEP, depth, park_rides.LOCO_UP, scale=1.08)
 
 
 # the road: in from the right between the rails, down over the front rails, out at the bottom
@@ -132,38 +133,39 @@ def at(x, y, scale=None):
     return dict(x=x, y=y, scaleX=sc, scaleY=sc)
 
 
-PHARE = (866, 414)
+PHARE = (800, 414)
 BOAT_CENTRE = (560, 352)
-BUOYS = [(206, 428), (786, 414)]
+BUOYS = [(206, 428), (660, 386)]
 BALLS = (92, 366)
 PLANE = (470, 196)
 # things on the sand, far ones first: instance, symbol, foot on the ground, scale
 SAND_THINGS = [
     ("Tree_1", "ACT2_PalmTree", (26, 574), 0.9),
-    ("Sand_1", "Sand_A", (420, 600), 0.75),
+    ("Castle", "ACT2_Castle", (486, 606), 0.85),
     ("Liane_1", "Liane0", (178, 652), 0.8),
     ("Parasol1", "ACT2_Parasol_1", (610, 656), 0.85),
     ("Parasol2", "ACT2_Parasol_2", (772, 660), 0.85),
     ("Parasol3", "ACT2_Parasol_3", (934, 664), 0.85),
-    ("Tree_2", "ACT2_PalmTree", (1010, 640), -0.9),
+    ("Tree_2", "ACT2_PalmTree", (1040, 650), -0.85),
     ("Towel1", "Towel0", (596, 684), 0.95),
     ("Towel2", "Towel0", (758, 688), 0.95),
     ("Towel3", "Towel0", (920, 692), 0.95),
     ("Bush_2", "Bush_B0", (52, 758), 0.8),
     ("Bench", "ACT2_Bench", (452, 748), 0.92),
-    ("Tresor", "Tresor", (650, 754), 1.02),
-    ("Sand_2", "Sand_A", (992, 754), 0.72),
-    ("Bush_1", "Bush_B0", (250, 764), 0.72),
+    ("Sand_2", "Sand_A", (446, 768), 0.9),
+    ("Sand_1", "Sand_A", (560, 766), 0.9),
+    ("Tresor", "Tresor", (680, 760), 0.85),
+    ("Bush_1", "Bush_B0", (246, 764), 0.78),
 ]
-LETTERS = [(762, 754), (836, 754), (910, 754)]
-COINS = [(540, 624), (384, 690), (282, 640), (694, 622), (856, 624)]
-CHARACTER_SPOTS = [(84, 676), (186, 700), (420, 660), (540, 700), (992, 676)]
+LETTERS = [(790, 768), (866, 768), (942, 768)]
+COINS = [(542, 632), (478, 655), (296, 574), (694, 600), (856, 624)]
+CHARACTER_SPOTS = [(84, 676), (186, 700), (405, 662), (300, 706), (992, 676)]
 # each block stands in front of what it covers: block, x, y, scale
 BLOCKS = [
-    ("Block_Phare", 872, 420, 0.75),
-    ("Block_Parasol1", 610, 664, 0.8), ("Block_Parasol2", 772, 668, 0.8), ("Block_Parasol3", 934, 672, 0.8),
+    ("Block_Phare", 806, 420, 0.8),
+    ("Block_Parasol1", 617, 656, 0.8), ("Block_Parasol2", 782, 652, 0.8), ("Block_Parasol3", 934, 654, 0.8),
     ("Block_Bush_1", 246, 766, 0.7), ("Block_Bush_2", 52, 764, 0.7),
-    ("Block_Tresor", 650, 756, 0.85),
+    ("Block_Tresor", 680, 760, 0.75),
 ]
 
 
@@ -209,8 +211,8 @@ def build(lib):
     s.character_spots = CHARACTER_SPOTS
     # the sea and what floats on it
     s.layer(instance="Sea", symbol="ACT2_Sea")
-    s.layer(instance="Phare", symbol="ACT2_LightHouse", **at(*PHARE, scale=0.95))
-    s.layer(instance="Balls", symbol="ACT2_WaterBalls", x=BALLS[0], y=BALLS[1])
+    s.layer(instance="Phare", symbol="ACT2_LightHouse", **at(*PHARE, scale=1.05))
+    s.layer(instance="Balls", symbol="ACT2_WaterBalls", x=BALLS[0], y=BALLS[1], scaleX=1.1, scaleY=1.1)
     s.layer(instance="Boat", symbol="ACT2_Boat", x=BOAT_CENTRE[0], y=BOAT_CENTRE[1])
     for i, (x, y) in enumerate(BUOYS):
         s.layer(instance="Bouee%d" % (i + 1), symbol="ACT2_Bouee", **at(x, y, 0.8))
@@ -226,7 +228,7 @@ def build(lib):
     for name, sym, (x, y), sc in SAND_THINGS:
         if name == "Tresor":
             for i, (lx, ly) in enumerate(LETTERS):
-                s.layer(instance="Letter_%d" % (i + 1), symbol="Letters", **at(lx, ly, 1.0))
+                s.layer(instance="Letter_%d" % (i + 1), symbol="Letters", **at(lx, ly, 0.88))
         s.layer(instance=name, symbol=sym, x=x, y=y, scaleX=sc, scaleY=abs(sc))
     for i, (x, y) in enumerate(COINS):
         s.layer(instance="Money%d" % (i + 1), symbol="Tresor_Money", x=x, y=y)

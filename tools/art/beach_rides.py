@@ -549,6 +549,64 @@ def build_sand_heaps(lib):
     s.layer(instance="Sand", symbol="ACT2_Sand_Heap")
 
 
+# ---------------------------------------------------------------- the sand castle of notes
+
+CASTLE_BASE = 40  # the mound it stands on: even the first step is a finger's target
+CASTLE_STEPS = 7  # drawings, from the bare mound to the castle flying its flag
+
+
+def castle_tower(d, x, bottom, w, h, merlons=3):
+    """A tower of wet sand, lit from the left, with its battlement of merlons on top."""
+    top = bottom - h
+    d.shaded(svg.rounded_rect_d(x - w / 2, top, w, h, 3), svg.SAND, svg.SAND_SHADE, off=(-3, 0), sw=3)
+    mw = w / (2 * merlons - 1)
+    for i in range(merlons):
+        mx = x - w / 2 + i * 2 * mw
+        d.path(svg.rounded_rect_d(mx, top - mw * 0.9, mw, mw * 0.9 + 3, 2), svg.SAND, OUTLINE, 3)
+    return top - mw * 0.9
+
+
+def draw_castle(d, step):
+    """Step 1 is the bare mound with its bucket's print; each further step adds a piece."""
+    d.shadow(0, 0, 82, 9, 0.15)
+    d.path("M-80,0 Q-78,-%s -50,-%s L50,-%s Q78,-%s 80,0Z" % ((CASTLE_BASE,) * 4), svg.SAND, OUTLINE, 4)
+    d.path("M-66,-8 Q-62,-%s -44,-%s L-10,-%s Q-30,-24 -40,-8Z" % (CASTLE_BASE - 8, CASTLE_BASE - 8, CASTLE_BASE - 8),
+           "#FBE6B0")
+    d.ellipse(44, -14, 14, 5, svg.SAND_SHADE)  # a shell-shaped hollow where the bucket stood
+    floor = -CASTLE_BASE + 2
+    if step >= 2:   # the keep
+        castle_tower(d, 0, floor, 64, 34, merlons=4)
+        d.path("M-10,%s v-14 a10,10 0 0,1 20,0 v14Z" % f(floor), svg.SAND_SHADE, OUTLINE, 3)
+    if step >= 3:   # the towers at either side
+        for x in (-50, 50):
+            castle_tower(d, x, floor, 26, 44, merlons=2)
+    if step >= 4:   # the keep's upper storey
+        castle_tower(d, 0, floor - 34, 44, 26, merlons=3)
+    if step >= 5:   # windows and a stair of shells up the keep
+        for x in (-50, 50):
+            d.rect(x - 4, floor - 30, 8, 10, svg.SAND_SHADE, r=3)
+        for k, (x, y) in enumerate(((-24, floor - 6), (-18, floor - 16), (-12, floor - 26))):
+            d.ellipse(x, y, 6, 4, "#F6B6C4" if k % 2 else "#FFFFFF", OUTLINE, 2)
+    if step >= 6:   # the central tower
+        castle_tower(d, 0, floor - 60, 24, 30, merlons=2)
+    if step >= 7:   # the flag: the top of the tune
+        pole = floor - 60 - 30 - 8
+        d.stroke("M0,%s v-34" % f(pole), OUTLINE, 3)
+        d.path("M1,%s l26,8 l-26,8Z" % f(pole - 34), svg.RED, OUTLINE, 3)
+
+
+def build_castle(lib):
+    for step in range(1, CASTLE_STEPS + 1):
+        picture(lib, "act2_castle_%d" % step, (-86, -190, 86, 12), lambda d, step=step: draw_castle(d, step))
+    a = lib.add_symbol("Castle_A_Anim", frames=13)
+    # up a piece per touch to the flag on the 7th frame, then down again to the bare mound
+    for fr in range(1, 14):
+        step = fr if fr <= CASTLE_STEPS else 2 * CASTLE_STEPS - fr
+        a.layer(picture="act2_castle_%d" % step, frm=fr, to=fr)
+    w = lib.add_symbol("ACT2_Castle", frames=1, cls="Castle_A")
+    w.layer(instance="Pyramide", symbol="Castle_A_Anim")
+
+
 # ---------------------------------------------------------------- the treasure chest and coins
 
 CHEST_W, BODY_H = 66, 62
@@ -624,7 +682,8 @@ def lid_look(fr):
 def build_chest(lib):
     picture(lib, "act2_coin", (-38, -38, 38, 38), draw_coin)
     coin = lib.add_symbol("Tresor_Money", frames=1)
-    coin.layer(picture="act2_coin")
+    # drawn a little larger than its picture: at rest (scale 1) a coin is still a finger's target
+    coin.layer(picture="act2_coin", scaleX=1.1, scaleY=1.1)
     base = lib.add_symbol("ACT2_Tresor_Base", frames=6, cls="SteppedLook")
     for n in range(6):
         pid = "act2_chest_body_%d" % n
@@ -805,6 +864,7 @@ def build_all(lib):
     build_bench(lib)
     build_bushes(lib)
     build_sand_heaps(lib)
+    build_castle(lib)
     build_chest(lib)
     build_letters(lib)
     build_plane(lib)

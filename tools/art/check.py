@@ -3,6 +3,7 @@ on their frames, instance names), the screens' layout, and the rules every pictu
 build.py refuses to write a library that breaks them, and `python3 tools/art/check.py`
 checks the files on disk."""
 import json
+import math
 import os
 import re
 import sys
@@ -30,6 +31,105 @@ def _symbols(lib):
     return lib["symbols"]
 
 
+# The gate's banner box (x, y, w, h) on the title; the C++ side holds the same box
+# (app/ParentalGate.cpp).
+BANNER_BOX = (128, 14, 196, 74)
+# What a child plays with on the title: every child of the title screen but its backdrop and
+# its word, and the music button above it.
+TITLE_UNTOUCHED = {"Background", "Titre"}
+
+
+def _union(a, b):
+    if a is None:
+        return b
+    if b is None:
+        return a
+    return (min(a[0], b[0]), min(a[1], b[1]), max(a[2], b[2]), max(a[3], b[3]))
+
+
+def _placed(box, key, paths):
+    """The box (x0, y0, x1, y1) of a child placed by one key, conservatively: a rotated child
+    is taken as the circle round its box; along a path, wherever on the path it may be."""
+    if box is None:
+        return None
+    sx, sy = abs(key.get("scaleX", 1)), abs(key.get("scaleY", 1))
+    x0, y0, x1, y1 = box[0] * sx, box[1] * sy, box[2] * sx, box[3] * sy
+    if key.get("scaleX", 1) < 0:
+        x0, x1 = -x1, -x0
+    if key.get("scaleY", 1) < 0:
+        y0, y1 = -y1, -y0
+    if key.get("rotation"):
+        a = math.radians(key["rotation"])
+        c, n = math.cos(a), math.sin(a)
+        xs = [x * c - y * n for x in (x0, x1) for y in (y0, y1)]
+        ys = [x * n + y * c for x in (x0, x1) for y in (y0, y1)]
+        x0, y0, x1, y1 = min(xs), min(ys), max(xs), max(ys)
+    if "path" in key:
+        pts = paths.get(key["path"], {}).get("points", [])
+        out = None
+        for px, py in pts:
+            out = _union(out, (x0 + px, y0 + py, x1 + px, y1 + py))
+        return out
+    dx, dy = key.get("x", 0), key.get("y", 0)
+    return (x0 + dx, y0 + dy, x1 + dx, y1 + dy)
+
+
+def extent(syms, pictures, paths, name, memo=None):
+    """The box a symbol covers on any of its frames, in its own space, conservatively."""
+    memo = {} if memo is None else memo
+    if name in memo:
+        return memo[name]
+    memo[name] = None
+    out = None
+    for L in syms.get(name, {}).get("layers", []):
+        out = _union(out, layer_extent(syms, pictures, paths, L, memo))
+    memo[name] = out
+    return out
+
+
+def layer_extent(syms, pictures, paths, L, memo=None):
+    if "picture" in L:
+        p = pictures.get(L["picture"])
+        box = p and (-p.get("originX", 0), -p.get("originY", 0), p["width"] - p.get("originX", 0),
+                     p["height"] - p.get("originY", 0))
+    else:
+        box = extent(syms, pictures, paths, L.get("symbol"), memo)
+    keys = L.get("keys", [{}])
+    # between two keys a child turns through the angles between theirs
+    turns = [dict(k, rotation=(k.get("rotation", 0) + n.get("rotation", 0)) / 2) for k, n in zip(keys, keys[1:])
+             if k.get("rotation", 0) != n.get("rotation", 0) and "path" not in k]
+    out = None
+    for k in keys + turns:
+        out = _union(out, _placed(box, k, paths))
+    return out
+
+
+def gate_problems(syms, pictures, paths):
+    """The more-apps button and the banner's box overlap nothing a child plays with on the title."""
+    out = []
+    main = syms.get("MainTimeline", {}).get("layers", [])
+    bx, by, bw, bh = BANNER_BOX
+    gate = [("the banner's box", (bx, by, bx + bw, by + bh))]
+    toys = []
+    for L in main:
+        if not (L["from"] <= MAIN_LABELS["Title"] <= L["to"]):
+            continue
+        if L.get("instance") == "moreApps":
+            gate.append(("moreApps", layer_extent(syms, pictures, paths, L)))
+        elif L.get("instance") == "Musique":
+            toys.append(("Musique", layer_extent(syms, pictures, paths, L)))
+        elif L.get("instance") == "ACT0":
+            place = L.get("keys", [{}])[0]
+            for T in syms.get(L.get("symbol"), {}).get("layers", []):
+                if T.get("instance") and T["instance"] not in TITLE_UNTOUCHED:
+                    toys.append((T["instance"], _placed(layer_extent(syms, pictures, paths, T), dict(x=place.get("x", 0), y=place.get("y", 0)), paths)))
+    for gname, g in gate:
+        for tname, t in toys:
+            if g and t and g[0] < t[2] and t[0] < g[2] and g[1] < t[3] and t[1] < g[3]:
+                out.append("title: %s overlaps %s (%s against %s)" % (gname, tname, [round(v) for v in g], [round(v) for v in t]))
+    return out
+
+
 def problems(lib, svg_texts=None, pictures=None):
     syms = _symbols(lib)
     if pictures is None:
@@ -49,6 +149,8 @@ def problems(lib, svg_texts=None, pictures=None):
         if L.get("symbol") != sym or (L["from"], L["to"]) != (a, b):
             out.append("MainTimeline: child %s places %s on %d..%d, not %s on %d..%d"
                        % (inst, L.get("symbol"), L["from"], L["to"], sym, a, b))
+    paths = lib["paths"] if isinstance(lib, dict) else getattr(lib, "paths", {})
+    out += gate_problems(syms, pictures, {k: (v if isinstance(v, dict) else {"points": v}) for k, v in paths.items()})
     # the main timeline's transition is its top layer
     main = syms.get("MainTimeline", {}).get("layers", [])
     if main and main[-1].get("instance") != "Transition":

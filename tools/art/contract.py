@@ -72,19 +72,22 @@ def problems(syms, declared=None):
     declared = classes() if declared is None else declared
     out = []
     for name, s in syms.items():
-        c = declared.get(s.get("class", name))
+        cls = s.get("class", name)
+        c = declared.get(cls)
         if c is None:
             continue
+        # a symbol made as another class names both: the artwork's name and the code's
+        who = name if cls == name else "%s (class %s)" % (name, cls)
         if s["frames"] < c["minFrames"]:
-            out.append("%s has %d frames, needs at least %d" % (name, s["frames"], c["minFrames"]))
+            out.append("%s has %d frames, needs at least %d" % (who, s["frames"], c["minFrames"]))
         for label, fr in c["labels"].items():
             at = s.get("labels", {}).get(label)
             if at is None:
-                out.append("%s: label %s is missing" % (name, label))
+                out.append("%s: label %s is missing" % (who, label))
             elif fr and at != fr:
-                out.append("%s: label %s is on frame %d, not %d" % (name, label, at, fr))
+                out.append("%s: label %s is on frame %d, not %d" % (who, label, at, fr))
         for child in c["children"]:
             missing = _children_problem(syms, s, child)
             if missing is not None:
-                out.append("%s: no child %s%s" % (name, child, "" if missing == child else " (no %s)" % missing))
+                out.append("%s: no child %s%s" % (who, child, "" if missing == child else " (no %s)" % missing))
     return out

@@ -115,6 +115,13 @@ def draw_puff(d):
     d.ellipse(-9, -11, 5, 3, WHITE, rot=-25)
 
 
+def draw_puff_rim(d):
+    # a tinted puff's light edge: the puff's outline, a little wider than the puff itself
+    parts = [(0, 5, 18), (-15, 8, 12), (15, 7, 13), (-6, -8, 13), (8, -9, 12)]
+    p = "".join(svg.ellipse_d(x, y, r, r) for x, y, r in parts)
+    d.add('<path d="%s" fill="none" stroke="%s" stroke-width="6" stroke-linejoin="round" opacity="0.9"/>' % (p, WHITE))
+
+
 def draw_flame(d):
     outer = [(-13, 4), (-7, -1), (0, -2), (7, -1), (13, 4), (11, 17), (6, 31), (2, 45), (0, 55), (-3, 43),
              (-8, 30), (-12, 17)]
@@ -321,6 +328,7 @@ def draw_bird(d, colours, wing):
 
 def build_pictures(lib):
     picture(lib, "fx_puff", 64, 52, (32, 28), draw_puff)
+    picture(lib, "fx_puff_rim", 64, 52, (32, 28), draw_puff_rim)
     picture(lib, "fx_flame", 34, 62, (17, 5), draw_flame)
     picture(lib, "fx_fish", 76, 50, (38, 25), draw_fish)
     picture(lib, "fx_splash", 84, 60, (42, 53), draw_splash)
@@ -354,10 +362,13 @@ def fx(lib, name, frames, labels=None):
 
 
 def build_smoke_and_flame(lib):
+    def puff(t):
+        return dict(y=-40 * ease_out(t, 1.6), scaleX=0.4 + 0.9 * ease_out(t), scaleY=0.4 + 0.9 * ease_out(t),
+                    rotation=18 * t, alpha=fade(t, 0.45))
     s = fx(lib, "FX_Nuage", 30)
-    s.layer(picture="fx_puff", touchable=False, keys=sampled(1, 30, 3, lambda t: dict(
-        y=-40 * ease_out(t, 1.6), scaleX=0.4 + 0.9 * ease_out(t), scaleY=0.4 + 0.9 * ease_out(t),
-        rotation=18 * t, alpha=fade(t, 0.45))))
+    s.layer(picture="fx_puff", touchable=False, keys=sampled(1, 30, 3, puff))
+    s = fx(lib, "FX_Nuage_Rim", 30)
+    s.layer(picture="fx_puff_rim", touchable=False, keys=sampled(1, 30, 3, puff))
 
     s = fx(lib, "FX_Flame", 21)
 

@@ -1,11 +1,13 @@
 """The way to the maker's other apps, for parents: the more-apps button of the title screen,
-the parental gate (a framed arithmetic question with three big answer buttons), the fills of
-its overlay and of the web view's backdrop, and the web view's close button.
+the parental gate (a framed arithmetic question with three answer discs, each with the ring
+that fills while it is held), the fills of its overlay and of the web view's backdrop, and the
+web view's close button.
 
 The question and answer texts are outlined into glyph paths at generation time (as the quit
 dialog's are), so the toy needs no font. Each text field is a clip with one frame per text it
 can show, labelled with that text.
 """
+import math
 import os
 import sys
 
@@ -28,9 +30,13 @@ FONT = "Noto Sans CJK JP"
 
 BOARD_W, BOARD_H = 660, 420
 QUESTION_AT = (0, -96)
-ANSWER_R = 78                      # 156 px round buttons: far above the 64 px a finger needs
+ANSWER_R = 70                      # 140 px discs: far above the 64 px a finger needs
 ANSWER_AT = [(-200, 92), (0, 92), (200, 92)]
-ANSWER_COLOURS = [svg.RED, svg.BLUE, "#5DB83A"]
+# Plain, calm discs, all alike: numbers for a grown-up, not toys that invite a child's tap.
+ANSWER_FILL, ANSWER_EDGE = "#F3F1EA", "#8C8A84"
+# The ring round a held disc: empty on frame 1, full on the last frame.
+RING_R, RING_W, RING_FRAMES = ANSWER_R + 13, 12, 16
+RING_COLOUR, RING_TRACK = "#3E9B57", "#D9D6CC"
 
 
 def text_picture(lib, pid, text, size, box, colour):
@@ -63,14 +69,27 @@ def board_picture(lib):
     lib.add_picture("gate_board", d, origin=(x + BOARD_W / 2, y + BOARD_H / 2))
 
 
-def answer_picture(lib, pid, colour):
-    n = 2 * ANSWER_R + 16
+def answer_picture(lib):
+    n = 2 * RING_R + RING_W + 8
     c = n / 2
-    d = svg.Doc(n, n + 6, pid)
-    d.shadow(c + 3, c + ANSWER_R * 0.94, ANSWER_R * 0.8, ANSWER_R * 0.16, 0.2)
-    d.shaded(svg.ellipse_d(c, c, ANSWER_R, ANSWER_R), colour, svg.shade_of(colour), off=(-4, -6))
-    d.circle(c - 1, c - 2, ANSWER_R - 14, svg.light_of(colour, 0.85), OUTLINE, 3)
-    d.ellipse(c - ANSWER_R * 0.42, c - ANSWER_R * 0.5, ANSWER_R * 0.22, ANSWER_R * 0.1, WHITE, opacity=0.5, rot=-35)
+    d = svg.Doc(n, n, "gate_answer")
+    d.circle(c, c, RING_R, "none", RING_TRACK, RING_W)
+    d.circle(c, c, ANSWER_R, ANSWER_FILL, ANSWER_EDGE, 4)
+    lib.add_picture("gate_answer", d, origin=(c, c))
+
+
+def ring_picture(lib, pid, fraction):
+    """The part of the ring filled so far, clockwise from the top."""
+    n = 2 * RING_R + RING_W + 8
+    c = n / 2
+    d = svg.Doc(n, n, pid)
+    if fraction >= 1:
+        d.circle(c, c, RING_R, "none", RING_COLOUR, RING_W)
+    else:
+        a = 2 * math.pi * fraction
+        x, y = c + RING_R * math.sin(a), c - RING_R * math.cos(a)
+        d.stroke("M%s %sA%s %s 0 %d 1 %s %s" % (f(c), f(c - RING_R), f(RING_R), f(RING_R), 1 if fraction > 0.5 else 0,
+                                                 f(x), f(y)), RING_COLOUR, RING_W)
     lib.add_picture(pid, d, origin=(c, c))
 
 
@@ -120,8 +139,9 @@ def fill_picture(lib, pid, colour):
 
 def build(lib):
     board_picture(lib)
-    for i, col in enumerate(ANSWER_COLOURS, start=1):
-        answer_picture(lib, "gate_answer%d" % i, col)
+    answer_picture(lib)
+    for i in range(1, RING_FRAMES):
+        ring_picture(lib, "gate_ring%d" % i, i / (RING_FRAMES - 1))
     more_apps_picture(lib)
     close_picture(lib)
     banner_picture(lib)
@@ -141,10 +161,14 @@ def build(lib):
         text_picture(lib, pid, a, 76, (110, 84), OUTLINE)
         at.layer(picture=pid, frm=i, to=i)
 
+    ring = lib.add_symbol("GateProgress", frames=RING_FRAMES)
+    for i in range(1, RING_FRAMES):
+        ring.layer(picture="gate_ring%d" % i, frm=i + 1, to=i + 1)
     for k in (1, 2, 3):
         b = lib.add_symbol("GateAnswer%d" % k, frames=1)
-        b.layer(picture="gate_answer%d" % k)
-        b.layer(instance="opt%dTxt" % k, symbol="AnswerText", x=-1, y=-2)
+        b.layer(picture="gate_answer")
+        b.layer(instance="Progress", symbol="GateProgress")
+        b.layer(instance="opt%dTxt" % k, symbol="AnswerText", x=-1, y=-8)
 
     g = lib.add_symbol("parentalControl", frames=1)
     g.layer(instance="Board", picture="gate_board")

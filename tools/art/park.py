@@ -66,6 +66,12 @@ TRAIN_W0 = _W60 - (LOCO_FRAME_BOTTOM - 1) * TRAIN_STEP
 CROSS_TOP_X = round(TRACK.at(TRAIN_W0 + (LOCO_FRAME_TOP - 1) * TRAIN_STEP)[0]
                     - ROAD_W * depth(BACK_Y) / 2 - LOCO_NOSE * depth(BACK_Y) - WARNING)
 train_at, loco_at = track.train(TRACK, TRAIN_W0, TRAIN_STEP, depth, rides.LOCO_UP)
+WAGON_SCALE = 1.15  # a wagon at the far bend is still a finger's target
+
+
+def wagon_at(fr):
+    x, y, sc, hd = train_at(fr)
+    return x, y, sc * WAGON_SCALE, hd
 
 
 def road_corners():
@@ -131,7 +137,7 @@ def car_world(fr):
 
 def car_at(fr):
     x, y, dx, dy = ROAD.at(car_world(fr))
-    return x, y, depth(y) * 0.9, track.facing(dx, dy)
+    return x, y, depth(y) * 1.03, track.facing(dx, dy)
 
 
 # ---------------------------------------------------------------- the ground
@@ -190,35 +196,35 @@ def at(x, y, scale=None):
 
 # things on the lawn, far ones first: instance, symbol, foot on the ground, scale
 LAWN = [
-    ("Tree_1", "Tree_A", (36, 522), 0.9),
     ("Tree_2", "Tree_A", (992, 520), 0.9),
     ("Panneau_2", "Panneau_A", (922, 578), 0.8),
     ("Balancoire", "Balancoire_A", (318, 618), 0.85),
     ("Cheval", "Cheval_A", (655, 620), 0.9),
     ("Toboggan", "Toboggan_A", (112, 626), 0.85),
     ("Tourniquet", "Tourniquet_A", (505, 632), 0.9),
-    ("TapeCul_A", "TapeCul_A00", (850, 652), 0.85),
-    ("TapeCul_B", "TapeCul_B00", (850, 652), 0.85),
+    ("TapeCul_A", "TapeCul_A00", (850, 652), 0.9),
+    ("TapeCul_B", "TapeCul_B00", (850, 652), 0.9),
     ("Marelle", "ACT1_Marelle", (600, 738), 0.95),
     ("Panneau_1", "Panneau_A", (246, 744), 0.8),
     ("Bush_1", "Bush_A0", (50, 748), 0.9),
-    ("Bush_2", "Bush_A0", (976, 750), 0.9),
+    ("Bush_2", "Bush_A0", (988, 750), 0.9),
 ]
 # the balloons are tied to posts behind the track, so they float over it
-BALLOONS = [(118, 398), (414, 400), (788, 404), (836, 400)]
+BALLOONS = [(118, 356), (414, 400), (752, 404), (836, 400)]
 # right of the inner road, so that the car is seen there (it starts on it, at its frame 130)
-BRIDGES = [(558, FRONT_Y + 6), (644, FRONT_Y + 6), (728, FRONT_Y + 2)]
+BRIDGES = [(590, FRONT_Y + 6), (664, FRONT_Y + 6), (738, FRONT_Y + 2)]
+BRIDGE_SCALE = 0.85  # each a little smaller than its depth makes it, so that the three stand clear of the car
 # each block stands in front of what it covers: block, x, y, scale
 BLOCKS = [
     ("Block_Train_Station", 292, BACK_Y - 4, 1.0),
-    ("Block_Baloon1", 118, 404, 0.6), ("Block_Baloon2", 414, 406, 0.6),
-    ("Block_Baloon3", 788, 410, 0.6), ("Block_Baloon4", 836, 406, 0.6),
-    ("Block_Tree_1", 40, 530, 0.8), ("Block_Tree_2", 984, 528, 0.8),
+    ("Block_Baloon1", 118, 362, 0.63), ("Block_Baloon2", 414, 406, 0.6),
+    ("Block_Baloon3", 752, 410, 0.6), ("Block_Baloon4", 836, 406, 0.6),
+    ("Block_Tree_1", 22, 500, 0.72), ("Block_Tree_2", 984, 528, 0.8),
     ("Block_Panneau_2", 922, 584, 0.7),
     ("Block_Balancoire", 318, 612, 0.9), ("Block_Cheval", 648, 610, 0.8),
-    ("Block_Toboggan", 112, 622, 0.9), ("Block_Tourniquet", 505, 616, 0.85),
+    ("Block_Toboggan", 112, 622, 0.9), ("Block_Tourniquet", 505, 598, 0.85),
     ("Block_TapeCul", 832, 632, 0.85), ("Block_Marelle", 600, 744, 0.75),
-    ("Block_Panneau_1", 246, 750, 0.7), ("Block_Bush_1", 50, 754, 0.75), ("Block_Bush_2", 976, 756, 0.75),
+    ("Block_Panneau_1", 246, 750, 0.7), ("Block_Bush_1", 50, 754, 0.75), ("Block_Bush_2", 988, 756, 0.75),
 ]
 # the ball rests in the front, clear of the slide's foot where riders land
 BALL_FLOOR = 690
@@ -227,7 +233,8 @@ CLOCK = (368, BACK_Y - 14)
 # a tall station clock: at its depth's scale the face would be smaller than a finger (64 px)
 CLOCK_SCALE = 1.1
 BALL_X = 420
-MONTGOLFIERE = (566, 250)
+MONTGOLFIERE = (566, 280)
+MONTGOLFIERE_SCALE = 1.15  # the basket a finger's target
 BIRDS = (-60, -80)
 
 
@@ -280,7 +287,7 @@ def problems(lib):
 
 def build(lib):
     rides.build_rides(lib)
-    rides.build_train(lib, loco_at, lambda fr: train_at(fr))
+    rides.build_train(lib, loco_at, wagon_at)
     rides.build_car(lib, car_at)
     ground = rides.picture(lib, "act1_ground", (0, 0, W, H), draw_ground)
     s = lib.symbols["ACT1"]
@@ -288,6 +295,8 @@ def build(lib):
     # behind the track: the car (it only ever waits behind a gate or drives in front of the
     # rails where no train is), the gates, the station and its clock, the balloons' posts
     s.layer(instance="Car_A", symbol="ACT1_Car")
+    # the first tree stands behind the track's left end: a train there is drawn over its leaves
+    s.layer(instance="Tree_1", symbol="Tree_A", **at(30, 436, 0.8))
     for inst, (gx, gy) in (("CrossingTop", GATE_TOP), ("CrossingBottom", GATE_BOTTOM)):
         s.layer(instance=inst, symbol="ACT1_Crossing", **at(gx - ROAD_W * depth(gy) / 2 - 6, gy))
     s.layer(instance="Train_Station", symbol="Train_Station0", **at(*STATION))
@@ -296,12 +305,12 @@ def build(lib):
         s.layer(instance="Baloon%d" % (i + 1), symbol="ACT1_Baloon_%d" % (i + 1), **at(x, y, 0.9))
     # the train runs between the two halves of each bridge
     for i, (x, y) in enumerate(BRIDGES):
-        s.layer(instance="Bridge_%d_Down" % (i + 1), symbol="ACT1_Bridge_Down", **at(x, y))
+        s.layer(instance="Bridge_%d_Down" % (i + 1), symbol="ACT1_Bridge_Down", **at(x, y, depth(y) * BRIDGE_SCALE))
     s.layer(instance="Wagon2", symbol="ACT1_Wagon")
     s.layer(instance="Wagon1", symbol="ACT1_Wagon")
     s.layer(instance="Locomotive", symbol="ACT1_Loco")
     for i, (x, y) in enumerate(BRIDGES):
-        s.layer(instance="Bridge_%d_Top" % (i + 1), symbol="ACT1_Bridge_Top", **at(x, y))
+        s.layer(instance="Bridge_%d_Top" % (i + 1), symbol="ACT1_Bridge_Top", **at(x, y, depth(y) * BRIDGE_SCALE))
     for name, sym, (x, y), sc in LAWN:
         s.layer(instance=name, symbol=sym, **at(x, y, sc))
     for name, x, y, sc in BLOCKS:
@@ -311,10 +320,12 @@ def build(lib):
     # drags; their heights (100..599 below the flock's origin) start in the sky
     s.layer(instance="Birds", symbol="Birds", x=BIRDS[0], y=BIRDS[1])
     s.layer(instance="Balle_Shadow", symbol="ACT1_Balle_Shadow", x=BALL_X, y=BALL_FLOOR + 30)
-    s.layer(instance="Balle", symbol="MecaBalle", x=BALL_X, y=BALL_FLOOR)
+    s.layer(instance="Balle", symbol="MecaBalle", x=BALL_X, y=BALL_FLOOR, scaleX=1.15, scaleY=1.15)
     # the hot-air balloon last, up in the sky: its basket under its envelope
-    s.layer(instance="Montgolfiere", symbol="ACT1_Montgolfiere", x=MONTGOLFIERE[0], y=MONTGOLFIERE[1])
-    s.layer(instance="Montgolfiere_Balloon", symbol="ACT1_Montgolfiere_Balloon", x=MONTGOLFIERE[0], y=MONTGOLFIERE[1])
+    s.layer(instance="Montgolfiere", symbol="ACT1_Montgolfiere", x=MONTGOLFIERE[0], y=MONTGOLFIERE[1],
+            scaleX=MONTGOLFIERE_SCALE, scaleY=MONTGOLFIERE_SCALE)
+    s.layer(instance="Montgolfiere_Balloon", symbol="ACT1_Montgolfiere_Balloon", x=MONTGOLFIERE[0], y=MONTGOLFIERE[1],
+            scaleX=MONTGOLFIERE_SCALE, scaleY=MONTGOLFIERE_SCALE)
     found = problems(lib)
     if found:
         raise ValueError("the park breaks its frame facts:\n  " + "\n  ".join(found))

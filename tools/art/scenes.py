@@ -146,7 +146,7 @@ def palm(d, x, base):
 
 CHARACTERS = [("Mirou", "PersoMirou"), ("Cochon", "PersoCochon"), ("Lapin", "PersoLapin"),
               ("Ecureuil", "PersoEcureuil"), ("Renard", "PersoRenard")]
-CHARACTER_SPOTS = [(150, 668), (332, 676), (512, 668), (692, 676), (874, 668)]
+CHARACTER_SPOTS = [(150, 668), (332, 676), (512, 700), (692, 676), (890, 705)]
 HOME_AT = (960, 64)
 
 

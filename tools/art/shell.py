@@ -434,6 +434,9 @@ def title_pictures(lib):
     d = svg.Doc(200, 200, "sun_big")
     svg.sun(d, 100, 100, 52, rays=12, ray_len=30)
     lib.add_picture("sun_big", d, origin=(100, 100))
+    d = svg.Doc(200, 200, "sun_big_wink")
+    svg.sun(d, 100, 100, 52, rays=12, ray_len=30, wink=True)
+    lib.add_picture("sun_big_wink", d, origin=(100, 100))
 
     d = svg.Doc(W, H, "title_bg")
     scenes.day_sky(d)
@@ -778,7 +781,17 @@ def build_bush(lib):
     b.layer(instance="Bush", symbol="ACT0_Bush_A_Anim")
 
 
+def build_sun(lib):
+    """The title's sun: at rest on frame 1; a touch plays "Touch", a wink with a little bounce."""
+    s = lib.add_symbol("ACT0_Sun", frames=SUN_WINK_END, labels={"Touch": 2})
+    s.layer(picture="sun_big", frm=1, to=1)
+    s.layer(picture="sun_big_wink", frm=2, to=SUN_WINK_END, keys=[
+        key(2, scaleX=1, scaleY=1, tween="easeOut"), key(6, scaleX=1.08, scaleY=1.08, rotation=6, tween="easeInOut"),
+        key(SUN_WINK_END, scaleX=1, scaleY=1, rotation=0)])
+
+
 def build_title_toys(lib):
+    build_sun(lib)
     build_train(lib)
     build_car(lib)
     build_balloon(lib)
@@ -789,6 +802,11 @@ def build_title_toys(lib):
 TITLE_BLOCKS = [(152, 374), (226, 364), (300, 371), (696, 362), (770, 358), (844, 370)]
 BALLOON_AT = (128, 214)
 BUSH_AT = (938, 436)
+MIROU_AT = (512, 326)
+SUN_WINK_END = 16
+# The more-apps button's middle: in the middle of the gate's banner box at the top of the title
+# (app/ParentalGate.cpp), far from the scenes' home button in the top-right corner.
+MORE_APPS_AT = (226, 51)
 
 
 def build_title_screen(lib):
@@ -796,7 +814,7 @@ def build_title_screen(lib):
     build_title_toys(lib)
     s = lib.add_symbol("ACT0_Title", frames=1)
     s.layer(instance="Background", picture="title_bg", touchable=True)
-    s.layer(instance="Sun", picture="sun_big", x=SUN_AT[0], y=SUN_AT[1])
+    s.layer(instance="Sun", symbol="ACT0_Sun", x=SUN_AT[0], y=SUN_AT[1])
     s.layer(instance="ACT0_Montgolfiere", symbol="ACT0_Montgolfiere", x=BALLOON_AT[0], y=BALLOON_AT[1])
     s.layer(instance="Titre", symbol="Titre", x=512, y=128)
     for n, (x, y) in enumerate(TITLE_BLOCKS, start=1):
@@ -805,7 +823,8 @@ def build_title_screen(lib):
     s.layer(instance="ACT0_Bush_A", symbol="ACT0_Bush_A", x=BUSH_AT[0], y=BUSH_AT[1])
     for n, (x, y) in enumerate([(150, 640), (372, 652), (652, 652), (874, 640)], start=1):
         s.layer(instance="BT_ACT%d" % n, symbol="Panneau_ACT%d" % n, x=x, y=y)
-    s.layer(instance="Mirou", symbol="PersoMirou", x=512, y=626)
+    # on the grass above the road, where neither the train nor the car passes in front of it
+    s.layer(instance="Mirou", symbol="PersoMirou", x=MIROU_AT[0], y=MIROU_AT[1])
     s.layer(instance="ACT0_Train", symbol="ACT0_Train")
     return s
 
@@ -833,8 +852,8 @@ def build_main(lib):
     m.layer(instance="ACT3", symbol="ACT3", frm=50, to=59)
     m.layer(instance="ACT4", symbol="ACT4", frm=60, to=60)
     m.layer(instance="Musique", symbol="BT_Musique", frm=20, to=60, x=64, y=64)
-    # the way to the maker's other apps, for parents, in the corner opposite the music button
-    m.layer(instance="moreApps", symbol="MoreApps", frm=20, to=29, x=960, y=64)
+    # the way to the maker's other apps, for parents
+    m.layer(instance="moreApps", symbol="MoreApps", frm=20, to=29, x=MORE_APPS_AT[0], y=MORE_APPS_AT[1])
     m.layer(instance="Transition", symbol="Transition", frm=20, to=60, x=512, y=384)
     return m
 

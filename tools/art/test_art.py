@@ -100,6 +100,27 @@ class CommittedLibrary(unittest.TestCase):
             w, h = size(pid, sc)
             self.assertGreaterEqual(min(w, h), 64, "%s is %.0f x %.0f px" % (pid, w, h))
 
+    def test_the_gate_stays_clear_of_the_title_toys(self):
+        data = json.loads(self.lib.json_text())
+        syms, pics, paths = data["symbols"], data["pictures"], data["paths"]
+        self.assertEqual(check.gate_problems(syms, pics, paths), [])
+        # the banner's old place, over the park's sign and the train's track, is refused
+        old = check.BANNER_BOX
+        try:
+            check.BANNER_BOX = (6, 570, 480, 120)
+            found = " ".join(check.gate_problems(syms, pics, paths))
+            self.assertIn("ACT0_Train", found)
+            self.assertIn("BT_ACT1", found)
+        finally:
+            check.BANNER_BOX = old
+        # so is the button in the home button's corner, beside the sun
+        main = copy.deepcopy(syms["MainTimeline"])
+        for L in main["layers"]:
+            if L.get("instance") == "moreApps":
+                L["keys"] = [dict(L["keys"][0], x=960, y=64)]
+        found = check.gate_problems(dict(syms, MainTimeline=main), pics, paths)
+        self.assertTrue(any("moreApps overlaps Sun" in p for p in found), found)
+
     def test_the_park_leaves_in_view_what_a_child_looks_for(self):
         lib = self.lib
         box = park.picture_box

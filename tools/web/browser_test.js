@@ -21,7 +21,7 @@ fs.mkdirSync(out, { recursive: true });
 
 runTest('browser test', async (page, browser) => {
   const cdp = await page.target().createCDPSession();
-  const { call, read, sounds, check, until, expectSounds, where, stagePoint, touch, tap, drag, shown, untilShown } = drive(page, cdp);
+  const { call, read, sounds, check, until, expectSounds, where, stagePoint, touch, tap, hold, drag, shown, untilShown } = drive(page, cdp);
   // How the fixtures answer from now on (probe: redirect, ok or drop; banner: good, wide,
   // heavy or text), and how often each was asked so far.
   const fixtures = (mode) => page.evaluate((q) => fetch('/fixture/mode?' + q).then((r) => r.json()),
@@ -69,15 +69,18 @@ runTest('browser test', async (page, browser) => {
   // Online: the probe answered with a redirect, so the banner from the site, not the button.
   await until('imageLoader.visible', 'true', 10000);
   await check('moreApps.visible', 'false');
-  await check('imageLoader.x', '6');
-  await check('imageLoader.y', '570');
+  await check('imageLoader.x', '128');
+  await check('imageLoader.y', '14');
   await sleep(1500);
   const title = await shot('web_title.png');
   // The banner is in no atlas (the page fetched it): it is drawn all the same, its stripes
-  // where the toy placed it (the fixture's orange and yellow, 20 pixels each).
-  for (const [x, want] of [[16, [240, 90, 60]], [36, [240, 210, 60]]]) {
-    const got = decoded(title).pixel(6 + x, 570 + 40);
-    if (got.some((v, i) => Math.abs(v - want[i]) > 12)) throw new Error(`the banner is not drawn: ${got} at ${6 + x}, 610`);
+  // where the toy placed it (the fixture's orange and yellow, 20 pixels each), the 300 x 80
+  // picture scaled into the 196 x 74 box and centred in it.
+  const k = 196 / 300, top = 14 + (74 - 80 * k) / 2;
+  for (const [x, want] of [[10, [240, 90, 60]], [30, [240, 210, 60]]]) {
+    const px = Math.round(128 + x * k), py = Math.round(top + 40 * k);
+    const got = decoded(title).pixel(px, py);
+    if (got.some((v, i) => Math.abs(v - want[i]) > 12)) throw new Error(`the banner is not drawn: ${got} at ${px}, ${py}`);
   }
 
   // The banner opens the gate; this first touch also makes the page full screen.
@@ -86,24 +89,38 @@ runTest('browser test', async (page, browser) => {
   await page.waitForFunction(() => document.fullscreenElement !== null, { timeout: 3000 })
     .catch(() => { throw new Error('the first touch did not make the page full screen'); });
   await shot('web_gate.png');
-  // A wrong answer closes the gate, opens nothing and loads the banner again.
-  let banners = (await fixtures()).hits.banner;
-  await tap(`Pcontrol/opt${Number(await read('root.rnd1')) % 3 + 1}`);
-  await untilShown('Pcontrol', false, 3000);
+  // A tap on an answer, even the right one, answers nothing.
+  await tap(`Pcontrol/opt${await read('root.rnd1')}`);
+  await sleep(300);
   await check('root.url', 'null');
-  await asked('banner', banners, 5000);
-  await until('imageLoader.visible', 'true', 5000);
-  // The right answer opens the site's catalogue page in the browser and closes the gate.
-  await tap('imageLoader');
-  await untilShown('Pcontrol', true, 3000);
+  await untilShown('Pcontrol', true, 1000);
+  // The right answer, held until its ring is full, opens the site's catalogue page in the
+  // browser and closes the gate.
   const catalogue = origin + '/fixture/site/mirouapps/index.html';
   const opened = browser.waitForTarget((t) => t.url() === catalogue, { timeout: 5000 });
-  await tap(`Pcontrol/opt${await read('root.rnd1')}`);
+  // The catalogue's tab takes the front while the finger is still down: the page acknowledges
+  // the touch, and takes its lifting, only once it is in front again.
+  const right = await where(`Pcontrol/opt${await read('root.rnd1')}`);
+  const down = touch('touchStart', [{ ...right, id: 1 }]).catch(() => {});
   const tab = await (await opened).page();
-  await check('root.url', catalogue);
-  await untilShown('Pcontrol', false, 3000);
   if (tab) await tab.close();
   await page.bringToFront();
+  await down;
+  await touch('touchEnd', []);
+  await check('root.url', catalogue);
+  await untilShown('Pcontrol', false, 3000);
+  // A wrong answer held closes the gate and opens nothing; the same banner comes back, not
+  // fetched again.
+  const banners = (await fixtures()).hits.banner;
+  const pages = (await browser.pages()).length;
+  await tap('imageLoader');
+  await untilShown('Pcontrol', true, 3000);
+  await hold(`Pcontrol/opt${Number(await read('root.rnd1')) % 3 + 1}`, 1800);
+  await untilShown('Pcontrol', false, 3000);
+  await sleep(500);
+  if ((await browser.pages()).length !== pages) throw new Error('a wrong answer opened a page');
+  await check('imageLoader.visible', 'true');
+  if ((await fixtures()).hits.banner !== banners) throw new Error('closing the gate fetched the banner again');
 
   // The park's sign: the first touch also starts the page's audio.
   await tap('ACT0/BT_ACT1');
@@ -220,7 +237,7 @@ runTest('browser test', async (page, browser) => {
   // Offline (the last case), the button opens the gate; closing it brings no banner.
   await tap('moreApps');
   await untilShown('Pcontrol', true, 3000);
-  await tap(`Pcontrol/opt${Number(await read('root.rnd1')) % 3 + 1}`);
+  await tap('Pcontrol/questionTxt');
   await untilShown('Pcontrol', false, 3000);
   await sleep(500);
   if ((await read('imageLoader.visible')) === 'true') throw new Error('closing the offline gate brought a banner');

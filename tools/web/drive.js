@@ -87,6 +87,14 @@ function drive(page, cdp) {
     await touch('touchEnd', []);
     await sleep(60);
   };
+  // A press held where it is for `ms`: how the gate takes an answer.
+  const hold = async (p, ms) => {
+    const at = await where(p);
+    await touch('touchStart', [{ ...at, id: 1 }]);
+    await sleep(ms);
+    await touch('touchEnd', []);
+    await sleep(60);
+  };
   // Fingers move in steps, each one frame or more apart, as a hand does.
   const drag = async (moves) => {
     const starts = [];
@@ -111,7 +119,7 @@ function drive(page, cdp) {
       await sleep(50);
     }
   };
-  return { call, read, sounds, check, until, expectSounds, where, stagePoint, touch, tap, drag, shown, untilShown };
+  return { call, read, sounds, check, until, expectSounds, where, stagePoint, touch, tap, hold, drag, shown, untilShown };
 }
 
 // Runs the test NAME: BODY(page, browser) on a new page of a fresh browser. It fails on the first
