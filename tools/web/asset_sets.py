@@ -5,10 +5,11 @@ at several scales, of which the page fetches the one that suits its screen.
 
 START gets the libraries and each scale's atlas index (the page's data file, loaded before the
 toy starts). LATER gets every other file: each scale's atlas pages under atlas-SCALE/ (the
-index's page names rewritten to match), and the sounds, which the page fetches into the same
-folder; LATER/../assets.json tells it which files make which set, per scale:
+index's page names rewritten to match), and the sounds packed into one file, which the page
+fetches and writes into the same folder; LATER/../assets.json tells it which files make which set, per scale:
   {"scales": {"1.5": "atlas-1.5/index.json", ...},
-   "sets": {"1.5": {"start": [...], "title": [...], ...}, ...}, "sounds": [...],
+   "sets": {"1.5": {"start": [...], "title": [...], ...}, ...}, "sounds": ["son.pack"],
+   "packs": {"son.pack": [[FILE, OFFSET, LENGTH], ...]},
    "order": ["start", "title", "sounds", ...], "screens": {"ACT1": ["scenes", "ACT1"], ...}}
 "start" (the logo's pages) is fetched before the toy starts; a screen's sets are fetched first
 once the toy announces that screen (a sign is touched).
@@ -21,7 +22,7 @@ import sys
 
 FIRST = {'start', 'Opening'}        # screens shown before the title
 SCENES = ['ACT1', 'ACT2', 'ACT3', 'ACT4']
-ORDER = ['start', 'title', 'sounds', 'quit', 'scenes'] + SCENES
+ORDER = ['start', 'title', 'sounds', 'scenes'] + SCENES + ['quit']  # Back is rare: its dialog last
 
 
 def page_set(group):
@@ -72,16 +73,27 @@ def main():
                 'screens': {'Title': ['title', 'sounds'], 'quit': ['quit'], **{s: ['scenes', s] for s in SCENES}}}
     # The libraries and the sounds are the same at every scale: the first scale's.
     first = scales[0][1]
+    sounds = []
     for folder, _, files in os.walk(first):
         for name in sorted(files):
             rel = os.path.relpath(os.path.join(folder, name), first)
             if rel.startswith('atlas/'):
                 continue
             if rel.startswith('son/'):
-                manifest['sounds'].append(rel)
-                copy(os.path.join(first, rel), os.path.join(later, rel))
+                sounds.append(rel)
             else:
                 copy(os.path.join(first, rel), os.path.join(start, rel))
+    # The sounds, 200 small files, travel as one (a request each would cost a round trip each
+    # on a phone's link): son.pack and, in assets.json, where each file lies in it.
+    pack, manifest['packs'] = bytearray(), {'son.pack': []}
+    for rel in sounds:
+        data = open(os.path.join(first, rel), 'rb').read()
+        manifest['packs']['son.pack'].append([rel, len(pack), len(data)])
+        pack += data
+    os.makedirs(later, exist_ok=True)
+    with open(os.path.join(later, 'son.pack'), 'wb') as f:
+        f.write(pack)
+    manifest['sounds'] = ['son.pack']
     for scale, assets in scales:
         folder = f'atlas-{scale}/'
         index = json.load(open(os.path.join(assets, 'atlas', 'index.json')))
@@ -101,7 +113,7 @@ def main():
     size = lambda files: sum(os.path.getsize(os.path.join(later, f)) for f in files) / 1e6
     for scale, sets in manifest['sets'].items():
         print(f'asset sets at {scale}x: ' + ', '.join(f'{k} {len(v)} files {size(v):.2f} MB' for k, v in sets.items()))
-    print(f"sounds: {len(manifest['sounds'])} files {size(manifest['sounds']):.2f} MB")
+    print(f"sounds: {len(sounds)} files in son.pack, {len(pack) / 1e6:.2f} MB")
     sync(start, start_dest)
     sync(later, later_dest)
     shutil.rmtree(work)

@@ -36,17 +36,22 @@ const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
       const watching = page.evaluate(() => new Promise((done) => {
         const read = (p) => Module.ccall('romp_read', 'string', ['string'], [p]);
         let worst = 0;
+        const frames = [];
         const watch = () => {
           const f = Number(read('Transition.currentFrame'));
-          if (read('root.currentLabel') === 'ACT1' && f > 15 && Module._romp_skipped) worst = Math.max(worst, Module._romp_skipped());
-          if (read('root.currentLabel') === 'ACT1' && read('Transition.isPlaying') === 'false') return done(worst);
+          if (read('root.currentLabel') === 'ACT1' && f > 15 && Module._romp_skipped) {
+            worst = Math.max(worst, Module._romp_skipped());
+            frames.push(f + ':' + Module._romp_skipped());
+          }
+          if (read('root.currentLabel') === 'ACT1' && read('Transition.isPlaying') === 'false') return done(worst + ' ' + frames.join(','));
           requestAnimationFrame(watch);
         };
         watch();
       }));
+      const had = await page.evaluate(() => romp.assets.fetched.filter((f) => /\/(ACT1|ACT1_ACT2_ACT3_ACT4)-/.test(f)).length);
       await drive(page, cdp).tap('ACT0/BT_ACT1');
       const sceneWhole = await watching;
-      runs.push({ runtimeReadyMs: Math.round(runtime), firstLogoMs: Math.round(first), titleTouchableMs: Math.round(title), bytesBeforeLogo: before, parkSkippedAtUncover: sceneWhole });
+      runs.push({ runtimeReadyMs: Math.round(runtime), firstLogoMs: Math.round(first), titleTouchableMs: Math.round(title), bytesBeforeLogo: before, parkSkippedAtUncover: sceneWhole, parkPagesFetchedAtTouch: had });
       await context.close();
       await sleep(200);
     }

@@ -191,7 +191,7 @@ runTest('phone test', async (page) => {
   for (const [w, h, dpr, scale] of [[844, 390, 3, '1.5'], [390, 844, 3, '1.5'], [1180, 820, 2, '2']]) {
     await page.setViewport({ width: w, height: h, deviceScaleFactor: dpr, isMobile: true, hasTouch: true });
     await open();
-    const chosen = await page.evaluate(() => [romp.assets.scale, romp.assets.fetched.filter((f) => !f.startsWith('son/'))]);
+    const chosen = await page.evaluate(() => [romp.assets.scale, romp.assets.fetched.filter((f) => !f.startsWith('son'))]);
     if (chosen[0] !== scale || chosen[1].some((f) => !f.startsWith(`atlas-${scale}/`)))
       throw new Error(`${w} x ${h} at ${dpr}x: pictures at ${chosen[0]}x (${chosen[1].slice(0, 3).join(' ')}), not ${scale}x`);
     await sleep(500);
