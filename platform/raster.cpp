@@ -15,11 +15,23 @@
 #include "dynlib.h"
 #include "files.h"
 #include "library.h"
+#include "png_header.h"
 #include "raster_tiles.h"
 
 namespace plat {
 
 namespace {
+
+// A raster past these sizes is a mistake, not a picture: it stays empty. So does a PNG whose
+// header announces more pixels than that, before it is decoded.
+constexpr double kMaxSide = 16384, kMaxPixels = 32.0 * 1024 * 1024;
+
+bool withinRasterLimits(double w, double h) { return w <= kMaxSide && h <= kMaxSide && w * h <= kMaxPixels; }
+
+bool pngWithinRasterLimits(const std::string& file) {
+    int w = 0, h = 0;
+    return pngFileSize(file, w, h) && withinRasterLimits(w, h);
+}
 
 // The drawn pixels' box keeps this margin of transparent ones, into which the renderer bleeds
 // the edge colours for linear filtering.
@@ -164,7 +176,7 @@ void rasterise(const PictureAsset& a, PictureAsset::Raster& r) {
     r.w = r.h = r.fullW = r.fullH = 0;
     std::string file = a.file;
     if (file.size() > 4 && file.compare(file.size() - 4, 4, ".svg") == 0) file.replace(file.size() - 4, 4, ".png");
-    if (!isDataFile(file, kPictureFileLimit)) return;
+    if (!isDataFile(file, kPictureFileLimit) || !pngWithinRasterLimits(file)) return;
     SDL_Surface* loaded = IMG_Load(file.c_str());
     if (!loaded) return;
     SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ABGR8888, 0);
@@ -191,26 +203,26 @@ void rasterise(const PictureAsset& a, PictureAsset::Raster& r) {
     const RasterApi& f = api();
     r.w = r.h = 0;
     if (!f.ok) return;
-    // A raster past these sizes is a mistake, not a picture: it stays empty. A FIFO or a
-    // device in place of the file would block the rasteriser: only regular files are read.
-    constexpr double kMaxSide = 16384, kMaxPixels = 32.0 * 1024 * 1024;
+    // A FIFO or a device in place of the file would block the rasteriser: only regular files
+    // are read.
     double w = std::ceil(a.width * r.scale), h = std::ceil(a.height * r.scale);
-    if (!(w <= kMaxSide && h <= kMaxSide && w * h <= kMaxPixels) || !isDataFile(a.file, kPictureFileLimit)) return;
+    if (!withinRasterLimits(w, h) || !isDataFile(a.file, kPictureFileLimit)) return;
     r.fullW = std::max(1, int(w));
     r.fullH = std::max(1, int(h));
     cairo_surface_t* surf = f.cairo_image_surface_create(CAIRO_FORMAT_ARGB32, r.fullW, r.fullH);
     cairo_t* cr = f.cairo_create(surf);
     bool ok = false;
     if (endsWith(a.file, ".png")) {
-        cairo_surface_t* png = f.cairo_image_surface_create_from_png(a.file.c_str());
-        if (f.cairo_surface_status(png) == CAIRO_STATUS_SUCCESS) {
+        cairo_surface_t* png =
+            pngWithinRasterLimits(a.file) ? f.cairo_image_surface_create_from_png(a.file.c_str()) : nullptr;
+        if (png && f.cairo_surface_status(png) == CAIRO_STATUS_SUCCESS) {
             double iw = f.cairo_image_surface_get_width(png), ih = f.cairo_image_surface_get_height(png);
             f.cairo_scale(cr, r.fullW / iw, r.fullH / ih);
             f.cairo_set_source_surface(cr, png, 0, 0);
             f.cairo_paint(cr);
             ok = true;
         }
-        f.cairo_surface_destroy(png);
+        if (png) f.cairo_surface_destroy(png);
     } else {
         GError* err = nullptr;
         RsvgHandle* h = f.rsvg_handle_new_from_file(a.file.c_str(), &err);

@@ -13,6 +13,7 @@
 
 #include "platform/dynlib.h"
 #include "platform/library.h"
+#include "platform/png_header.h"
 #include "platform/sdl/sdl_libs.h"
 #include "platform/stage.h"
 
@@ -107,19 +108,19 @@ HttpStatus fetch(const std::string& url, long timeoutMs, Body* body) {
     return st;
 }
 
-// The size of a PNG picture in `bytes`, checked by decoding it whole; false for anything else.
-bool pngSize(const std::string& bytes, int& w, int& h) {
+// The size of a PNG picture in `bytes` of at most `maxSide` pixels a side; false for anything
+// else. The size comes from the header and is checked before the picture is decoded (a few
+// megabytes can announce billions of pixels); the decode, bounded by it, checks the rest.
+bool pngSize(const std::string& bytes, int maxSide, int& w, int& h) {
     const ImageApi& img = imageApi();
-    if (!img.ok || bytes.empty()) return false;
+    const auto* head = reinterpret_cast<const unsigned char*>(bytes.data());
+    if (!pngHeaderSize(head, bytes.size(), w, h) || w > maxSide || h > maxSide || !img.ok) return false;
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
     if (!rw) return false;
     bool ok = false;
-    if (img.IMG_isPNG(rw)) {
-        if (SDL_Surface* s = img.IMG_LoadPNG_RW(rw)) {
-            w = s->w, h = s->h;
-            ok = w > 0 && h > 0;
-            SDL_FreeSurface(s);
-        }
+    if (SDL_Surface* s = img.IMG_LoadPNG_RW(rw)) {
+        ok = s->w == w && s->h == h;
+        SDL_FreeSurface(s);
     }
     SDL_RWclose(rw);
     return ok;
@@ -175,8 +176,7 @@ void CurlNetwork::loadPicture(const std::string& url, PictureDone done) {
         std::shared_ptr<PictureAsset> pic;
         int w = 0, h = 0;
         auto shared = weak.lock();
-        if (shared && st.answered && st.status == 200 && pngSize(body.text, w, h) && w <= kMaxPictureSide &&
-            h <= kMaxPictureSide) {
+        if (shared && st.answered && st.status == 200 && pngSize(body.text, kMaxPictureSide, w, h)) {
             std::string file;
             {
                 std::lock_guard lock(shared->m);
