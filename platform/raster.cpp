@@ -9,13 +9,18 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdio>
+#include <mutex>
 #include <new>
+#include <set>
 
 #include "dynlib.h"
 #include "files.h"
 #include "library.h"
 #include "png_header.h"
+#include "svg_limits.h"
 #include "raster_tiles.h"
 
 namespace plat {
@@ -194,6 +199,21 @@ void rasterise(const PictureAsset& a, PictureAsset::Raster& r) {
     if (r.ok()) bleedEdges(r.rgba, r.w, r.h);
 }
 #else
+// Whether the SVG file is within the limits the rasteriser is safe with; the first time a
+// picture is not, one line says which limit it is over.
+bool svgWithinLimits(const std::string& file) {
+    std::string text, problem;
+    if (!readDataFile(file, kPictureFileLimit, text)) return false;
+    problem = svgOverLimits(text);
+    if (problem.empty()) return true;
+    // Never destroyed: a rasteriser may still be busy while the process ends.
+    static std::mutex m;
+    static auto* told = new std::set<std::string>;
+    std::lock_guard lock(m);
+    if (told->insert(file).second) std::fprintf(stderr, "romp: picture %s is not drawn: %s\n", file.c_str(), problem.c_str());
+    return false;
+}
+
 bool endsWith(const std::string& s, const char* suf) {
     size_t n = std::char_traits<char>::length(suf);
     return s.size() >= n && s.compare(s.size() - n, n, suf) == 0;
@@ -223,7 +243,7 @@ void rasterise(const PictureAsset& a, PictureAsset::Raster& r) {
             ok = true;
         }
         if (png) f.cairo_surface_destroy(png);
-    } else {
+    } else if (svgWithinLimits(a.file)) {
         GError* err = nullptr;
         RsvgHandle* h = f.rsvg_handle_new_from_file(a.file.c_str(), &err);
         if (h) {
@@ -246,13 +266,25 @@ void rasterise(const PictureAsset& a, PictureAsset::Raster& r) {
     if (r.ok()) bleedEdges(r.rgba, r.w, r.h);
 }
 #endif
+// Never destroyed: a rasteriser may still be busy while the process ends.
 PictureAsset::Source& source() {
-    static PictureAsset::Source s;
-    return s;
+    static auto* s = new PictureAsset::Source;
+    return *s;
 }
+
+std::atomic<int> g_beingMade{0};
+
+// Counts a raster being made while it lives.
+struct Making {
+    Making() { ++g_beingMade; }
+    ~Making() { --g_beingMade; }
+    Making(const Making&) = delete;
+    Making& operator=(const Making&) = delete;
+};
 
 // Whether the raster came from the source (whose own renderer draws from its pages).
 bool rasteriseFrom(const PictureAsset& a, PictureAsset::Raster& r) {
+    Making making;
     if (source() && source()(a, r)) return true;
     rasterise(a, r);
     return false;
@@ -260,6 +292,8 @@ bool rasteriseFrom(const PictureAsset& a, PictureAsset::Raster& r) {
 }  // namespace
 
 void PictureAsset::setSource(Source s) { source() = std::move(s); }
+
+int PictureAsset::rastersBeingMade() { return g_beingMade.load(); }
 
 void PictureAsset::loadRasteriser() {
 #ifndef __EMSCRIPTEN__
