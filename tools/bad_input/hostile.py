@@ -87,3 +87,35 @@ def hostile_svgs(points=1000000):
          "Entities"),
         ("a scale of 1e9", _wrap('<g transform="scale(1e9)"><rect width="1" height="1"/></g>'), "Number"),
     ]
+
+
+def write_all(folder):
+    """Writes every hostile file into `folder` (a separate process keeps the memory they take
+    to make out of the runner's, whose children would count it in their peaks) and an index,
+    hostile.json: {"banners": {case: file}, "picture_bomb": file, "mp3": {bytes: file},
+    "svgs": [[name, file, limit], ...]}."""
+    import json
+    import os
+    index = {"banners": {}, "mp3": {}, "svgs": []}
+
+    def put(name, data):
+        path = os.path.join(folder, name)
+        with open(path, "wb") as fh:
+            fh.write(data)
+        return path
+
+    for case, args in (("rgba", (30000, 30000, 8, 6)), ("bits", (65535, 65535, 1, 0)), ("grey", (30000, 30000, 8, 0))):
+        index["banners"][case] = put("bomb_%s.png" % case, png_bomb(*args))
+    # Cairo refuses pictures over 32767 a side: this one it would decode, 1.6 GB of it.
+    index["picture_bomb"] = put("bomb_picture.png", png_bomb(20000, 20000, 8, 6))
+    for size in (1 << 18, 3 << 20, 8 << 20):
+        index["mp3"][str(size)] = put("long_%d.mp3" % size, long_mp3(size))
+    for i, (name, text, limit) in enumerate(hostile_svgs()):
+        index["svgs"].append([name, put("hostile_%02d.svg" % i, text.encode()), limit])
+    with open(os.path.join(folder, "hostile.json"), "w", encoding="utf-8") as fh:
+        json.dump(index, fh)
+
+
+if __name__ == "__main__":
+    import sys
+    write_all(sys.argv[1])
