@@ -1,6 +1,7 @@
 #include "platform/svg_limits.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
@@ -90,7 +91,13 @@ std::vector<double> numbers(std::string_view s) {
             continue;
         }
         if (size_t len = numberAt(s, i)) {
-            out.push_back(std::strtod(std::string(s.substr(i, len)).c_str(), nullptr));
+            // from_chars takes no '+', and out of a double's range leaves the value unset: strtod
+            // (which needs a string of its own) gives infinity or zero then.
+            size_t at = i + (s[i] == '+');
+            double v = 0;
+            if (std::from_chars(s.data() + at, s.data() + i + len, v).ec != std::errc())
+                v = std::strtod(std::string(s.substr(i, len)).c_str(), nullptr);
+            out.push_back(v);
             i += len;
         } else {
             ++i;

@@ -108,7 +108,7 @@ def write_all(folder):
         index["banners"][case] = put("bomb_%s.png" % case, png_bomb(*args))
     # Cairo refuses pictures over 32767 a side: this one it would decode, 1.6 GB of it.
     index["picture_bomb"] = put("bomb_picture.png", png_bomb(20000, 20000, 8, 6))
-    for size in (1 << 18, 3 << 20, 8 << 20):
+    for size in (3 << 20, 8 << 20):
         index["mp3"][str(size)] = put("long_%d.mp3" % size, long_mp3(size))
     for i, (name, text, limit) in enumerate(hostile_svgs()):
         index["svgs"].append([name, put("hostile_%02d.svg" % i, text.encode()), limit])

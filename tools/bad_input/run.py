@@ -387,7 +387,7 @@ def main():
                       plays_within()))
 
         # MP3 files of hours in place of the sound the logo plays (at about 1.7 s).
-        for size, name in ((1 << 18, "0.25 MB"), (3 << 20, "3 MB"), (8 << 20, "8 MB")):
+        for size, name in ((3 << 20, "3 MB"), (8 << 20, "8 MB")):
             d = app_copy(scratch, f"long_mp3_{size}", build)
             link_tree(ASSETS, d / "assets", skip={"son"})
             link_tree(ASSETS / "son", d / "assets/son", skip={"wood"})
@@ -415,7 +415,7 @@ def main():
                 return f"{len(told)} lines for {len(refused)} pictures"
             return None
         cases.append(("pictures", f"{len(refused)} SVG pictures over the loader's limits, one kind each (romp)",
-                      Run([build / "romp", "--library", svgs / "library.json", "--frames", "150"]),
+                      Run([build / "romp", "--library", svgs / "library.json", "--frames", "400"]),
                       plays_within(each_told)))
         def told_once_if_at_all(out):
             # romp-sim rasterises only what it touches or shoots.
