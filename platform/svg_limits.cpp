@@ -1,7 +1,6 @@
 #include "platform/svg_limits.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
@@ -91,12 +90,16 @@ std::vector<double> numbers(std::string_view s) {
             continue;
         }
         if (size_t len = numberAt(s, i)) {
-            // from_chars takes no '+', and out of a double's range leaves the value unset: strtod
-            // (which needs a string of its own) gives infinity or zero then.
-            size_t at = i + (s[i] == '+');
-            double v = 0;
-            if (std::from_chars(s.data() + at, s.data() + i + len, v).ec != std::errc())
+            // strtod needs the number on its own: a short one is copied to the stack.
+            char buf[64];
+            double v;
+            if (len < sizeof buf) {
+                s.copy(buf, len, i);
+                buf[len] = '\0';
+                v = std::strtod(buf, nullptr);
+            } else {
                 v = std::strtod(std::string(s.substr(i, len)).c_str(), nullptr);
+            }
             out.push_back(v);
             i += len;
         } else {
