@@ -152,7 +152,7 @@ bool SdlMixerAudio::decode(SoundId id) {
             return false;
         }
         if (!whole) {
-            // Longer than any of the toy's sounds: decoded again, whole, off this thread.
+            // Too long to decode within a frame: decoded again, whole, off this thread.
             s.pcm = {};
             if (!background_.joinable()) background_ = std::thread([this] { backgroundLoop(); });
             s.background = true;

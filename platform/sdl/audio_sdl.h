@@ -2,8 +2,8 @@
 // Each sound's MP3 bytes are read at start-up and decoded when the sound is first played, into a
 // cache of decoded samples with a byte budget: the least recently played sounds that no voice is
 // playing make room for the others, and are decoded again when played again.
-// A first play decodes on the calling thread as long as the sound is no longer than the toy's
-// own; a longer one is decoded on a thread of its own and starts when it is ready.
+// A first play decodes on the calling thread as long as the sound is short enough for a frame's
+// budget; a longer one is decoded on a thread of its own and starts when it is ready.
 #pragma once
 #include <atomic>
 #include <chrono>
@@ -71,9 +71,11 @@ public:
     const PcmFormat& format() const { return format_; }
     // Frames the device takes at each fill.
     static constexpr int kDeviceBufferFrames = 1024;
-    // Seconds of sound a play decodes on the calling thread (the toy's longest sound is 16 s,
-    // decoded in under a millisecond); a longer sound is decoded in the background.
-    static constexpr double kFrameDecodeSeconds = 20;
+    // Seconds of sound a play decodes on the calling thread: 6 ms at the most costly rate
+    // (320 kbit/s stereo at 48 kHz), within a frame's budget. Every sound of the toy but the
+    // title's music (14.5 s) is shorter (at most 2.8 s, about 1 ms); a longer one is decoded in
+    // the background.
+    static constexpr double kFrameDecodeSeconds = 4;
     // Waits until no sound is being decoded in the background, or `limit` has passed.
     bool waitBackgroundDecodes(std::chrono::milliseconds limit);
 

@@ -42,8 +42,15 @@ TEST_F(SdlAudioTest, OpensTheWholeBankAndOverlapsManyPlays) {
     EXPECT_EQ(a.decodes(), 0u) << "opening decodes nothing";
     EXPECT_EQ(a.cachedBytes(), 0u);
 
-    // More plays than the channels first allocated: every one gets a channel of its own.
+    // The title's music is too long to decode within a frame: its first play starts once the
+    // background has decoded it.
     const plat::SoundId title = ids[Playsound::find("Main_Title")];
+    EXPECT_EQ(a.play(title), -1);
+    ASSERT_TRUE(a.waitBackgroundDecodes(std::chrono::seconds(30)));
+    EXPECT_EQ(a.playingCount(), 1);
+    a.stopAll();
+
+    // More plays than the channels first allocated: every one gets a channel of its own.
     std::set<int> channels;
     for (int k = 0; k < 100; ++k) {
         const int ch = a.play(k % 2 ? title : ids[0], 9999);
@@ -235,7 +242,7 @@ TEST(DecodeMp3, AFileOfHoursIsCutAtTheLongestSoundBeforeItIsConverted) {
     EXPECT_NEAR(seconds, plat::kMaxSoundSeconds, 0.1);
 }
 
-TEST_F(SdlAudioTest, ASoundLongerThanTheToysIsDecodedInTheBackgroundAndThenPlays) {
+TEST_F(SdlAudioTest, ALongSoundIsDecodedInTheBackgroundAndThenPlays) {
     romp::testing::TempDir root("romp-long-sound");
     fs::create_directories(root / "son");
     std::ofstream(root / "son/long.mp3", std::ios::binary) << lowestBitrateMp3(std::size_t{3} << 20);
@@ -245,10 +252,10 @@ TEST_F(SdlAudioTest, ASoundLongerThanTheToysIsDecodedInTheBackgroundAndThenPlays
         ASSERT_TRUE(a.isOpen());
         const auto ids = a.openAll({"son/long.mp3", "son/drop.mp3"});
         ASSERT_GE(ids[0], 0);
-        // No channel yet: the calling thread decodes no more than the toy's longest sound.
+        // No channel yet: the calling thread decodes no more than a frame's budget of it.
         EXPECT_EQ(a.play(ids[0], 2), -1);
         EXPECT_EQ(a.play(ids[0]), -1);
-        EXPECT_GE(a.play(ids[1], 9999), 0) << "a sound of the toy's own length plays at once";
+        EXPECT_GE(a.play(ids[1], 9999), 0) << "a short sound plays at once";
         ASSERT_TRUE(a.waitBackgroundDecodes(std::chrono::seconds(30)));
         EXPECT_TRUE(a.isDecoded(ids[0]));
         EXPECT_EQ(a.playingCount(), 3) << "both plays asked for start once it is decoded";
