@@ -48,9 +48,10 @@ from pathlib import Path
 REPO = Path(__file__).resolve().parents[2]
 ASSETS = REPO / "assets"
 TIME_LIMIT = 120  # seconds per run: far beyond any normal one under the sanitizers
-# How much more memory than the toy's own files a run with a hostile file may take, in MB: a
-# decoded bomb or sound of hours takes gigabytes.
-HOSTILE_EXTRA_MB = 200
+# How much more memory than the toy's own files (their first 90 frames) a run with a hostile file
+# may take, in MB: the title screen adds about 130 under the sanitizers; a decoded bomb or a
+# sound of hours, gigabytes.
+HOSTILE_EXTRA_MB = 300
 # The title screen touched all over, in a grid, a frame between touches.
 TOUCHES = "until root.currentLabel = Title max 300\n" + "".join(
     f"tap {x} {y}\ntick\n" for y in range(24, 768, 48) for x in range(32, 1024, 64)) + "wait 3\n"
@@ -371,7 +372,7 @@ def main():
                 return None if site.sent.get(case) else "the banner was never asked for"
             # The banner comes a few seconds after the title: the logo lasts about three.
             cases.append(("banner", name + " as the banner (romp)",
-                          Run([build / "romp", "--frames", "400"], env=site.env(case, body)),
+                          Run([build / "romp", "--frames", "250"], env=site.env(case, body)),
                           plays_within(asked)))
 
         # A PNG bomb as one of the library's own pictures.
