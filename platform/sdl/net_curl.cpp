@@ -15,6 +15,7 @@
 #include "platform/dynlib.h"
 #include "platform/library.h"
 #include "platform/pixels.h"
+#include "platform/png_header.h"
 #include "platform/sdl/sdl_libs.h"
 #include "platform/stage.h"
 
@@ -103,17 +104,21 @@ HttpStatus fetch(const std::string& url, long timeoutMs, Body* body) {
 }
 
 // A PNG picture in `bytes` decoded and scaled down to fit `fit` (at kPictureFitDetail pixels per
-// stage pixel), kept in memory: null for anything else or one larger than `maxSide` a side.
+// stage pixel), kept in memory: null for anything else or one larger than `maxSide` a side. The
+// size comes from the header and is checked before the picture is decoded (a few megabytes can
+// announce billions of pixels).
 std::shared_ptr<PictureAsset> decodePng(const std::string& bytes, PictureFit fit, int maxSide) {
     const ImageApi& img = imageApi();
-    if (!img.ok || bytes.empty()) return nullptr;
+    int headW = 0, headH = 0;
+    const auto* head = reinterpret_cast<const unsigned char*>(bytes.data());
+    if (!img.ok || !pngHeaderSize(head, bytes.size(), headW, headH) || headW > maxSide || headH > maxSide) return nullptr;
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
     if (!rw) return nullptr;
     std::shared_ptr<PictureAsset> pic;
     if (img.IMG_isPNG(rw)) {
         if (SDL_Surface* loaded = img.IMG_LoadPNG_RW(rw)) {
             int w = loaded->w, h = loaded->h;
-            SDL_Surface* s = w > 0 && h > 0 && w <= maxSide && h <= maxSide
+            SDL_Surface* s = w > 0 && h > 0 && w == headW && h == headH
                                  ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ABGR8888, 0)
                                  : nullptr;
             SDL_FreeSurface(loaded);
