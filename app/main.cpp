@@ -289,6 +289,15 @@ int main(int argc, char** argv) {
         return false;
     };
     int status = plat::runApp(*rt, *window, opt);
+    // A picture still being rasterised is not waited for (a damaged one can take minutes): with
+    // one busy, the process ends here, once what it leaves outside itself is cleaned up.
+    pictures->cancel();
+    drawer.stopBackground();
+    if (plat::PictureAsset::rastersBeingMade() > 0) {
+        plat::setNetwork(nullptr);  // the banner's temporary folder goes with the network
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
     window.reset();
     return status;
 }

@@ -80,6 +80,9 @@ struct PictureAsset {
     // Loads the rasteriser's libraries now, on the calling thread, instead of with the first
     // raster; harmless to call again or from several threads.
     static void loadRasteriser();
+    // How many rasters are being made now, on any thread: a process that ends need not wait
+    // for them.
+    static int rastersBeingMade();
 
     std::string id;
     std::string file;       // absolute path of the SVG (or PNG)

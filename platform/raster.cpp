@@ -9,18 +9,35 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdio>
+#include <mutex>
 #include <new>
+#include <set>
 
 #include "dynlib.h"
 #include "files.h"
 #include "library.h"
 #include "pixels.h"
+#include "png_header.h"
+#include "svg_limits.h"
 #include "raster_tiles.h"
 
 namespace plat {
 
 namespace {
+
+// A raster past these sizes is a mistake, not a picture: it stays empty. So does a PNG whose
+// header announces more pixels than that, before it is decoded.
+constexpr double kMaxSide = 16384, kMaxPixels = 32.0 * 1024 * 1024;
+
+bool withinRasterLimits(double w, double h) { return w <= kMaxSide && h <= kMaxSide && w * h <= kMaxPixels; }
+
+bool pngWithinRasterLimits(const std::string& file) {
+    int w = 0, h = 0;
+    return pngFileSize(file, w, h) && withinRasterLimits(w, h);
+}
 
 // The drawn pixels' box keeps this margin of transparent ones, into which the renderer bleeds
 // the edge colours for linear filtering.
@@ -165,7 +182,7 @@ void rasterise(const PictureAsset& a, PictureAsset::Raster& r) {
     r.w = r.h = r.fullW = r.fullH = 0;
     std::string file = a.file;
     if (file.size() > 4 && file.compare(file.size() - 4, 4, ".svg") == 0) file.replace(file.size() - 4, 4, ".png");
-    if (!isDataFile(file, kPictureFileLimit)) return;
+    if (!isDataFile(file, kPictureFileLimit) || !pngWithinRasterLimits(file)) return;
     SDL_Surface* loaded = IMG_Load(file.c_str());
     if (!loaded) return;
     SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ABGR8888, 0);
@@ -183,6 +200,21 @@ void rasterise(const PictureAsset& a, PictureAsset::Raster& r) {
     if (r.ok()) bleedEdges(r.rgba, r.w, r.h);
 }
 #else
+// Whether the SVG file is within the limits the rasteriser is safe with; the first time a
+// picture is not, one line says which limit it is over.
+bool svgWithinLimits(const std::string& file) {
+    std::string text, problem;
+    if (!readDataFile(file, kPictureFileLimit, text)) return false;
+    problem = svgOverLimits(text);
+    if (problem.empty()) return true;
+    // Never destroyed: a rasteriser may still be busy while the process ends.
+    static std::mutex m;
+    static auto* told = new std::set<std::string>;
+    std::lock_guard lock(m);
+    if (told->insert(file).second) std::fprintf(stderr, "romp: picture %s is not drawn: %s\n", file.c_str(), problem.c_str());
+    return false;
+}
+
 bool endsWith(const std::string& s, const char* suf) {
     size_t n = std::char_traits<char>::length(suf);
     return s.size() >= n && s.compare(s.size() - n, n, suf) == 0;
@@ -192,27 +224,27 @@ void rasterise(const PictureAsset& a, PictureAsset::Raster& r) {
     const RasterApi& f = api();
     r.w = r.h = 0;
     if (!f.ok) return;
-    // A raster past these sizes is a mistake, not a picture: it stays empty. A FIFO or a
-    // device in place of the file would block the rasteriser: only regular files are read.
-    constexpr double kMaxSide = 16384, kMaxPixels = 32.0 * 1024 * 1024;
+    // A FIFO or a device in place of the file would block the rasteriser: only regular files
+    // are read.
     double w = std::ceil(a.width * r.scale), h = std::ceil(a.height * r.scale);
-    if (!(w <= kMaxSide && h <= kMaxSide && w * h <= kMaxPixels) || !isDataFile(a.file, kPictureFileLimit)) return;
+    if (!withinRasterLimits(w, h) || !isDataFile(a.file, kPictureFileLimit)) return;
     r.fullW = std::max(1, int(w));
     r.fullH = std::max(1, int(h));
     cairo_surface_t* surf = f.cairo_image_surface_create(CAIRO_FORMAT_ARGB32, r.fullW, r.fullH);
     cairo_t* cr = f.cairo_create(surf);
     bool ok = false;
     if (endsWith(a.file, ".png")) {
-        cairo_surface_t* png = f.cairo_image_surface_create_from_png(a.file.c_str());
-        if (f.cairo_surface_status(png) == CAIRO_STATUS_SUCCESS) {
+        cairo_surface_t* png =
+            pngWithinRasterLimits(a.file) ? f.cairo_image_surface_create_from_png(a.file.c_str()) : nullptr;
+        if (png && f.cairo_surface_status(png) == CAIRO_STATUS_SUCCESS) {
             double iw = f.cairo_image_surface_get_width(png), ih = f.cairo_image_surface_get_height(png);
             f.cairo_scale(cr, r.fullW / iw, r.fullH / ih);
             f.cairo_set_source_surface(cr, png, 0, 0);
             f.cairo_paint(cr);
             ok = true;
         }
-        f.cairo_surface_destroy(png);
-    } else {
+        if (png) f.cairo_surface_destroy(png);
+    } else if (svgWithinLimits(a.file)) {
         GError* err = nullptr;
         RsvgHandle* h = f.rsvg_handle_new_from_file(a.file.c_str(), &err);
         if (h) {
@@ -250,13 +282,25 @@ void rasteriseMemory(const PictureAsset& a, PictureAsset::Raster& r) {
     if (r.ok()) bleedEdges(r.rgba, r.w, r.h);
 }
 
+// Never destroyed: a rasteriser may still be busy while the process ends.
 PictureAsset::Source& source() {
-    static PictureAsset::Source s;
-    return s;
+    static auto* s = new PictureAsset::Source;
+    return *s;
 }
+
+std::atomic<int> g_beingMade{0};
+
+// Counts a raster being made while it lives.
+struct Making {
+    Making() { ++g_beingMade; }
+    ~Making() { --g_beingMade; }
+    Making(const Making&) = delete;
+    Making& operator=(const Making&) = delete;
+};
 
 // Whether the raster came from the source (whose own renderer draws from its pages).
 bool rasteriseFrom(const PictureAsset& a, PictureAsset::Raster& r) {
+    Making making;
     if (source() && source()(a, r)) return true;
     if (a.pixels)
         rasteriseMemory(a, r);
@@ -267,6 +311,8 @@ bool rasteriseFrom(const PictureAsset& a, PictureAsset::Raster& r) {
 }  // namespace
 
 void PictureAsset::setSource(Source s) { source() = std::move(s); }
+
+int PictureAsset::rastersBeingMade() { return g_beingMade.load(); }
 
 void PictureAsset::loadRasteriser() {
 #ifndef __EMSCRIPTEN__

@@ -2,35 +2,30 @@
 // Each sound's MP3 bytes are read at start-up and decoded when the sound is first played, into a
 // cache of decoded samples with a byte budget: the least recently played sounds that no voice is
 // playing make room for the others, and are decoded again when played again.
+// A first play decodes on the calling thread as long as the sound is short enough for a frame's
+// budget; a longer one is decoded on a thread of its own and starts when it is ready.
 #pragma once
-#include <SDL_audio.h>
-
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/audio.h"
+#include "platform/sdl/mp3_decode.h"
 #include "platform/sound_mix.h"
 
 namespace plat {
 struct MixerApi;
-class Mp3Decoder;
 }  // namespace plat
 
 namespace plat {
-
-// Sample layout the decoder produces: interleaved frames in an SDL audio format.
-struct PcmFormat {
-    int rate = 44100;
-    SDL_AudioFormat format = AUDIO_S16SYS;
-    int channels = 2;
-};
-
-// Decodes a whole MP3 file into `out` in the given layout. Returns false, with `out`
-// empty, when the file is missing or holds no decodable audio. Safe on any thread.
-bool decodeMp3(const std::string& file, const PcmFormat& format, std::vector<std::uint8_t>& out);
 
 // Only one instance may exist at a time: SDL_mixer's device is process-wide. openAll, play,
 // stopAll and setGain come from one thread at a time (the toy's); the device's thread only mixes.
@@ -55,8 +50,10 @@ public:
     // Reads every file and checks that it starts like an MP3 the decoder takes; decoding waits
     // for the sound's first play. A file that decodes to nothing then stays silent.
     std::vector<SoundId> openAll(const std::vector<std::string>& paths) override;
-    // Decodes the sound first if it is not in the cache (on this thread, before it returns: the
-    // play starts with the device's next buffer either way).
+    // Decodes the sound first if it is not in the cache: on this thread, before it returns, up
+    // to kFrameDecodeSeconds of it (the play starts with the device's next buffer). A sound
+    // longer than that is decoded on the background thread and its play starts when that is
+    // done: -1 is returned then, as no channel plays it yet.
     int play(SoundId id, int loops = 0) override;
     void stopAll() override;
     void setGain(SoundId id, float alone, float answer) override;
@@ -74,14 +71,21 @@ public:
     const PcmFormat& format() const { return format_; }
     // Frames the device takes at each fill.
     static constexpr int kDeviceBufferFrames = 1024;
+    // Seconds of sound a play decodes on the calling thread: 6 ms at the most costly rate
+    // (320 kbit/s stereo at 48 kHz), within a frame's budget. Every sound of the toy but the
+    // title's music (14.5 s) is shorter (at most 2.8 s, about 1 ms); a longer one is decoded in
+    // the background.
+    static constexpr double kFrameDecodeSeconds = 4;
+    // Waits until no sound is being decoded in the background, or `limit` has passed.
+    bool waitBackgroundDecodes(std::chrono::milliseconds limit);
 
     // Budget of the decoded samples' cache, in bytes; it is held from the next decode on.
     // Sounds that are playing are never evicted, so the cache can be over it while they play.
     void setCacheBudget(std::size_t bytes) { budget_ = bytes; }
     // Bytes of decoded samples held now, and how many sounds have been decoded so far (a sound
     // evicted and played again counts again).
-    std::size_t cachedBytes() const { return cachedBytes_; }
-    std::size_t decodes() const { return decodes_; }
+    std::size_t cachedBytes() const;
+    std::size_t decodes() const;
     // Whether a sound's decoded samples are in the cache.
     bool isDecoded(SoundId id) const;
 
@@ -91,10 +95,16 @@ private:
         std::vector<std::uint8_t> pcm;  // decoded samples, empty while not in the cache
         std::uint64_t lastPlay = 0;     // playClock_ at the sound's latest play
         bool undecodable = false;       // decoded once to nothing: stays silent, not tried again
+        bool background = false;        // queued for, or in, the background decode
+        std::vector<int> waiting;       // loops of the plays asked for while it is
     };
     // SDL_mixer's music hook, on the audio thread: the whole output is the mix.
     static void fill(void* self, Uint8* stream, int len);
+    // Decodes on this thread; false with `s.background` set when the sound is too long for it.
     bool decode(SoundId id);
+    // Attaches freshly decoded samples to the mix and counts them (under lock_).
+    void attach(SoundId id);
+    void backgroundLoop();
     // Evicts the least recently played sounds that no voice plays, but `keep`, until the cache
     // is within its budget or nothing more can go.
     void trim(SoundId keep);
@@ -114,6 +124,14 @@ private:
     std::vector<Sound> sounds_;
     // The decoder of first plays, made on the first one and reused.
     std::unique_ptr<Mp3Decoder> decoder_;
+    // Guards sounds_' samples and flags and the cache's figures between the toy's thread and
+    // the background decode, which runs without it and takes it only to attach what it made.
+    mutable std::mutex lock_;
+    std::condition_variable backgroundCv_;
+    std::deque<SoundId> backgroundQueue_;
+    bool backgroundBusy_ = false;
+    std::atomic<bool> stopping_{false};
+    std::thread background_;
     std::size_t budget_ = kDefaultCacheBytes;
     std::size_t cachedBytes_ = 0;
     std::size_t decodes_ = 0;

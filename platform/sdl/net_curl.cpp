@@ -15,6 +15,7 @@
 #include "platform/dynlib.h"
 #include "platform/library.h"
 #include "platform/pixels.h"
+#include "platform/png_header.h"
 #include "platform/sdl/sdl_libs.h"
 #include "platform/stage.h"
 
@@ -103,44 +104,46 @@ HttpStatus fetch(const std::string& url, long timeoutMs, Body* body) {
 }
 
 // A PNG picture in `bytes` decoded and scaled down to fit `fit` (at kPictureFitDetail pixels per
-// stage pixel), kept in memory: null for anything else or one larger than `maxSide` a side.
+// stage pixel), kept in memory: null for anything else or one larger than `maxSide` a side. The
+// size comes from the header and is checked before the picture is decoded (a few megabytes can
+// announce billions of pixels).
 std::shared_ptr<PictureAsset> decodePng(const std::string& bytes, PictureFit fit, int maxSide) {
     const ImageApi& img = imageApi();
-    if (!img.ok || bytes.empty()) return nullptr;
+    int headW = 0, headH = 0;
+    const auto* head = reinterpret_cast<const unsigned char*>(bytes.data());
+    if (!img.ok || !pngHeaderSize(head, bytes.size(), headW, headH) || headW > maxSide || headH > maxSide) return nullptr;
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
     if (!rw) return nullptr;
     std::shared_ptr<PictureAsset> pic;
-    if (img.IMG_isPNG(rw)) {
-        if (SDL_Surface* loaded = img.IMG_LoadPNG_RW(rw)) {
-            int w = loaded->w, h = loaded->h;
-            SDL_Surface* s = w > 0 && h > 0 && w <= maxSide && h <= maxSide
-                                 ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ABGR8888, 0)
-                                 : nullptr;
-            SDL_FreeSurface(loaded);
-            if (s) {
-                pic = std::make_shared<PictureAsset>();
-                fitSize(w, h, fit, pic->width, pic->height);
-                // Kept at the finest raster scale of its fitted size, never finer than it came.
-                int kw = std::clamp(int(std::ceil(pic->width * kPictureFitDetail)), 1, w);
-                int kh = std::clamp(int(std::ceil(pic->height * kPictureFitDetail)), 1, h);
-                // Scaled straight from the surface's rows when they are packed; copied otherwise.
-                std::vector<uint32_t> px;
-                const uint32_t* rows = static_cast<const uint32_t*>(s->pixels);
-                if (s->pitch != w * 4) {
-                    px.resize(size_t(w) * size_t(h));
-                    for (int y = 0; y < h; ++y)
-                        std::memcpy(px.data() + size_t(y) * size_t(w), static_cast<const uint8_t*>(s->pixels) + size_t(y) * size_t(s->pitch),
-                                    size_t(w) * 4);
-                    rows = px.data();
-                }
-                if (kw != w || kh != h)
-                    px = resamplePixels(rows, w, h, kw, kh);
-                else if (px.empty())
-                    px.assign(rows, rows + size_t(w) * size_t(h));
-                SDL_FreeSurface(s);
-                pic->pixels = std::make_shared<const std::vector<uint32_t>>(std::move(px));
-                pic->pixelsW = kw, pic->pixelsH = kh;
+    if (SDL_Surface* loaded = img.IMG_LoadPNG_RW(rw)) {
+        int w = loaded->w, h = loaded->h;
+        SDL_Surface* s = w > 0 && h > 0 && w == headW && h == headH
+                             ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ABGR8888, 0)
+                             : nullptr;
+        SDL_FreeSurface(loaded);
+        if (s) {
+            pic = std::make_shared<PictureAsset>();
+            fitSize(w, h, fit, pic->width, pic->height);
+            // Kept at the finest raster scale of its fitted size, never finer than it came.
+            int kw = std::clamp(int(std::ceil(pic->width * kPictureFitDetail)), 1, w);
+            int kh = std::clamp(int(std::ceil(pic->height * kPictureFitDetail)), 1, h);
+            // Scaled straight from the surface's rows when they are packed; copied otherwise.
+            std::vector<uint32_t> px;
+            const uint32_t* rows = static_cast<const uint32_t*>(s->pixels);
+            if (s->pitch != w * 4) {
+                px.resize(size_t(w) * size_t(h));
+                for (int y = 0; y < h; ++y)
+                    std::memcpy(px.data() + size_t(y) * size_t(w), static_cast<const uint8_t*>(s->pixels) + size_t(y) * size_t(s->pitch),
+                                size_t(w) * 4);
+                rows = px.data();
             }
+            if (kw != w || kh != h)
+                px = resamplePixels(rows, w, h, kw, kh);
+            else if (px.empty())
+                px.assign(rows, rows + size_t(w) * size_t(h));
+            SDL_FreeSurface(s);
+            pic->pixels = std::make_shared<const std::vector<uint32_t>>(std::move(px));
+            pic->pixelsW = kw, pic->pixelsH = kh;
         }
     }
     SDL_RWclose(rw);

@@ -120,13 +120,17 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, double rasterScale, Pending pen
     software_ = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
 }
 
-SdlRenderer::~SdlRenderer() {
+void SdlRenderer::stopBackground() {
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
         queue_.clear();
     }
     wake_.notify_all();
+}
+
+SdlRenderer::~SdlRenderer() {
+    stopBackground();
     for (auto& t : workers_) t.join();
     for (auto& [a, e] : entries_) {
         if (e.tex) SDL_DestroyTexture(e.tex);

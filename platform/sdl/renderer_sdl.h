@@ -89,6 +89,9 @@ public:
     explicit SdlRenderer(SDL_Renderer* renderer, double rasterScale = kFollowOutput, Pending pending = Pending::Skip);
     ~SdlRenderer();
     SdlRenderer(const SdlRenderer&) = delete;
+    // Stops handing pictures to the background's threads (the ones being made are finished),
+    // without waiting for them: for a process about to end.
+    void stopBackground();
     SdlRenderer& operator=(const SdlRenderer&) = delete;
 
     // Clears the output (black bars, stage background colour) and draws the stage.

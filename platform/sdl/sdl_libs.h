@@ -13,7 +13,7 @@ namespace plat {
 #define ROMP_MIXER_FUNCTIONS(X) \
     X(Mix_OpenAudioDevice) X(Mix_QuerySpec) X(Mix_CloseAudio) X(Mix_AllocateChannels) X(Mix_HookMusic)
 
-#define ROMP_IMAGE_FUNCTIONS(X) X(IMG_SavePNG_RW) X(IMG_isPNG) X(IMG_LoadPNG_RW)
+#define ROMP_IMAGE_FUNCTIONS(X) X(IMG_SavePNG_RW) X(IMG_LoadPNG_RW)
 
 #define ROMP_POINTER(name) decltype(&::name) name = nullptr;
 // Every pointer is set when `ok`; without the library nothing is, and sound stays silent.

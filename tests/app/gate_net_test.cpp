@@ -189,7 +189,6 @@ struct OnlineTitle {
 TEST(GateNetwork, RequestsCarryNoIdentifier) {
     OnlineTitle t;
     ASSERT_NO_FATAL_FAILURE(t.settle());
-    Toy& toy = t.toy;
     std::vector<std::string> heads = t.probe.heads();
     for (const std::string& h : t.site.heads()) heads.push_back(h);
     ASSERT_EQ(heads.size(), 2u);

@@ -163,7 +163,9 @@ TEST(Crossings, EachCrossingClosesAtItsLocomotiveFrameAndOpensAtItsLastWagonFram
         for (auto& e : c.loop)
             for (auto& g : gatesOf(e.flag)) {
                 EXPECT_FALSE(r.w.get(g)->isPlaying()) << g;
-                if (*r.s->crossingFlag(e.flag)) EXPECT_EQ(r.w.get(g)->currentFrame(), 30) << g;
+                if (*r.s->crossingFlag(e.flag)) {
+                    EXPECT_EQ(r.w.get(g)->currentFrame(), 30) << g;
+                }
             }
     }
 }

@@ -1,8 +1,8 @@
 // Time to open the whole bank (reading and checking the files) with a given number of threads,
 // argument 0 being the backend's own choice, i.e. the app as built. And what a play costs the
 // thread that calls it: a first play decodes its sound (the longest file, the longest one a
-// screen plays, one of the median length, 1 s, a shorter one and the shortest); a replay finds
-// it in the cache. NightFalls is the most decoding one frame did in an hour of random touches:
+// screen plays, one of the median length, 1 s, a shorter one and the shortest), a long one only
+// its first seconds before handing it to the background; a replay finds it in the cache. NightFalls is the most decoding one frame did in an hour of random touches:
 // the night town's five sleeping characters and its moon, all first plays.
 #include <benchmark/benchmark.h>
 
@@ -53,12 +53,16 @@ void playEach(benchmark::State& state, const std::vector<const char*>& names, bo
     // A sound that none of them is, whose play (with no room in the cache) evicts them all.
     const plat::SoundId other = ids[Playsound::find("Wood_1")];
     a.setCacheBudget(fromCache ? std::size_t{64} << 20 : 0);
+    auto settle = [&] {
+        a.waitBackgroundDecodes(std::chrono::seconds(30));
+        a.stopAll();
+    };
     for (plat::SoundId id : plays) a.play(id);
-    a.stopAll();
+    settle();
     for (auto _ : state) {
         for (plat::SoundId id : plays) benchmark::DoNotOptimize(a.play(id));
         state.PauseTiming();
-        a.stopAll();
+        settle();
         if (!fromCache) {
             a.play(other);
             a.stopAll();
@@ -72,7 +76,7 @@ void playEach(benchmark::State& state, const std::vector<const char*>& names, bo
     a.setCacheBudget(std::size_t{64} << 20);
     const std::size_t otherBytes = a.cachedBytes();
     for (plat::SoundId id : plays) a.play(id);
-    a.stopAll();
+    settle();
     state.counters["audio_s"] = double(a.cachedBytes() - otherBytes) / (2 * a.format().rate);
     if (!a.isOpen()) state.SkipWithError("no audio device");
 }

@@ -42,8 +42,15 @@ TEST_F(SdlAudioTest, OpensTheWholeBankAndOverlapsManyPlays) {
     EXPECT_EQ(a.decodes(), 0u) << "opening decodes nothing";
     EXPECT_EQ(a.cachedBytes(), 0u);
 
-    // More plays than the channels first allocated: every one gets a channel of its own.
+    // The title's music is too long to decode within a frame: its first play starts once the
+    // background has decoded it.
     const plat::SoundId title = ids[Playsound::find("Main_Title")];
+    EXPECT_EQ(a.play(title), -1);
+    ASSERT_TRUE(a.waitBackgroundDecodes(std::chrono::seconds(30)));
+    EXPECT_EQ(a.playingCount(), 1);
+    a.stopAll();
+
+    // More plays than the channels first allocated: every one gets a channel of its own.
     std::set<int> channels;
     for (int k = 0; k < 100; ++k) {
         const int ch = a.play(k % 2 ? title : ids[0], 9999);
@@ -210,6 +217,61 @@ TEST_F(SdlAudioTest, MissingOrBrokenFilesStaySilentAndTheOthersPlay) {
     Playsound::resetForTests();
     plat::setAudio(nullptr);
     sdl.reset();
+}
+
+// `bytes` of MP3's lowest bitrate: silent 8 kbit/s frames of MPEG 2.5 at 8 kHz, mono, 72
+// bytes and 72 ms each, so that the file size limit holds about two hours of sound.
+std::string lowestBitrateMp3(std::size_t bytes) {
+    std::string frame(72, '\0');
+    const unsigned char header[] = {0xFF, 0xE3, 0x18, 0xC0};
+    std::copy(std::begin(header), std::end(header), frame.begin());
+    std::string out;
+    out.reserve(bytes);
+    while (out.size() + frame.size() <= bytes) out += frame;
+    return out;
+}
+
+TEST(DecodeMp3, AFileOfHoursIsCutAtTheLongestSoundBeforeItIsConverted) {
+    romp::testing::TempDir root("romp-long-mp3");
+    const fs::path file = root / "long.mp3";
+    std::ofstream(file, std::ios::binary) << lowestBitrateMp3(plat::kSoundFileLimit);
+    // Mono at 44.1 kHz: 5.5 times the samples, and 6 times their bytes while SDL converts.
+    std::vector<std::uint8_t> pcm;
+    ASSERT_TRUE(plat::decodeMp3(file.string(), plat::PcmFormat{44100, AUDIO_S16SYS, 1}, pcm));
+    const double seconds = pcm.size() / 2 / 44100.0;
+    EXPECT_NEAR(seconds, plat::kMaxSoundSeconds, 0.1);
+}
+
+TEST_F(SdlAudioTest, ALongSoundIsDecodedInTheBackgroundAndThenPlays) {
+    romp::testing::TempDir root("romp-long-sound");
+    fs::create_directories(root / "son");
+    std::ofstream(root / "son/long.mp3", std::ios::binary) << lowestBitrateMp3(std::size_t{3} << 20);
+    fs::copy(fs::path(ROMP_ASSETS_DIR) / "son/water/Water_Drop_1.mp3", root / "son/drop.mp3");
+    {
+        plat::SdlMixerAudio a(root.dir());
+        ASSERT_TRUE(a.isOpen());
+        const auto ids = a.openAll({"son/long.mp3", "son/drop.mp3"});
+        ASSERT_GE(ids[0], 0);
+        // No channel yet: the calling thread decodes no more than a frame's budget of it.
+        EXPECT_EQ(a.play(ids[0], 2), -1);
+        EXPECT_EQ(a.play(ids[0]), -1);
+        EXPECT_GE(a.play(ids[1], 9999), 0) << "a short sound plays at once";
+        ASSERT_TRUE(a.waitBackgroundDecodes(std::chrono::seconds(30)));
+        EXPECT_TRUE(a.isDecoded(ids[0]));
+        EXPECT_EQ(a.playingCount(), 3) << "both plays asked for start once it is decoded";
+        EXPECT_GE(a.play(ids[0]), 0) << "then it plays from the cache";
+    }
+    {
+        // A stop-all drops the plays still waiting.
+        plat::SdlMixerAudio b(root.dir());
+        EXPECT_EQ(b.play(b.openAll({"son/long.mp3"})[0]), -1);
+        b.stopAll();
+        ASSERT_TRUE(b.waitBackgroundDecodes(std::chrono::seconds(30)));
+        EXPECT_EQ(b.playingCount(), 0);
+    }
+    // The backend can go while a sound decodes.
+    plat::SdlMixerAudio c(root.dir());
+    EXPECT_EQ(c.play(c.openAll({"son/long.mp3"})[0]), -1);
 }
 
 TEST_F(SdlAudioTest, WithoutADeviceEverythingIsSilent) {

@@ -9,6 +9,7 @@ import re
 import sys
 
 import contract
+import svg_limits
 
 CHARACTERS = ["PersoMirou", "PersoCochon", "PersoLapin", "PersoEcureuil", "PersoRenard"]
 
@@ -180,6 +181,8 @@ def problems(lib, svg_texts=None, pictures=None):
             out.append("picture %s refers outside itself or holds text" % pid)
         if len(text.encode()) > MAX_SVG_BYTES:
             out.append("picture %s is %d bytes" % (pid, len(text.encode())))
+        # What the toy's loader refuses to draw (platform/svg_limits.def).
+        out.extend("picture %s: %s" % (pid, p) for p in svg_limits.problems(text))
     return out
 
 

@@ -18,6 +18,10 @@ import contract  # noqa: E402
 import country  # noqa: E402
 import standing  # noqa: E402
 
+sys.path.insert(0, os.path.join(HERE, "..", "bad_input"))
+import hostile  # noqa: E402
+import svg_limits  # noqa: E402
+
 
 class CommittedLibrary(unittest.TestCase):
     @classmethod
@@ -200,6 +204,14 @@ class ContractChecker(unittest.TestCase):
         for what, change in cases.items():
             with self.subTest(what):
                 self.assertNotEqual(self.problems_after(change), [])
+
+    def test_a_picture_over_the_loaders_limits_is_refused_by_the_limit_it_is_over(self):
+        for what, text, limit in hostile.hostile_svgs(points=100000):
+            with self.subTest(what):
+                svg = dict(self.svg, bt_home=text)
+                said = svg_limits.LIMITS[limit][1] + ":"
+                self.assertTrue(any(p.startswith("picture bt_home: " + said)
+                                    for p in check.problems(self.data, svg, self.data["pictures"])))
 
     def test_a_label_moved_by_its_class_fails_the_check_and_the_generator_follows(self):
         # a scratch copy of the contract, as romp-contract writes it after the class's change

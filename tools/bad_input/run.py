@@ -20,6 +20,11 @@ xvfb-run. Each case runs the toy on a scratch copy of its files with one kind of
   headers claim (the peak is printed);
 - the quit dialog's resource (romp-sim, pressing Back): cycles, no root, a FIFO, a device, a
   huge file, broken JSON. The dialog stays unshown and the next Back leaves;
+- hostile files made by hostile.py: PNG decompression bombs as the banner (from a site on the
+  loopback interface) and as a library's picture, MP3 files of hours at the lowest bitrate in
+  place of a sound the logo plays, and SVG pictures that crash or stall a rasteriser in place of
+  the logo's and the title's. The toy plays on within a bounded memory, says in one line which
+  limit each picture is over, and leaves when asked;
 - termination: SIGTERM during start-up and while playing ends the toy within two seconds.
 
 Every run must end by itself within its time limit (a hang fails) without a sanitizer
@@ -27,6 +32,7 @@ report. Prints one line per case and exits with 1 if any failed.
 """
 import argparse
 import concurrent.futures
+import http.server
 import json
 import os
 import re
@@ -42,6 +48,10 @@ from pathlib import Path
 REPO = Path(__file__).resolve().parents[2]
 ASSETS = REPO / "assets"
 TIME_LIMIT = 120  # seconds per run: far beyond any normal one under the sanitizers
+# How much more memory than the toy's own files (their first 90 frames) a run with a hostile file
+# may take, in MB: the title screen adds about 130 under the sanitizers; a decoded bomb or a
+# sound of hours, gigabytes.
+HOSTILE_EXTRA_MB = 300
 # The title screen touched all over, in a grid, a frame between touches.
 TOUCHES = "until root.currentLabel = Title max 300\n" + "".join(
     f"tap {x} {y}\ntick\n" for y in range(24, 768, 48) for x in range(32, 1024, 64)) + "wait 3\n"
@@ -49,15 +59,16 @@ SANITIZER = re.compile(r"Sanitizer|runtime error:|terminate called")
 
 
 class Run:
-    def __init__(self, args, cwd=None, stdin=None, signal_after=None):
+    def __init__(self, args, cwd=None, stdin=None, signal_after=None, env=None):
         self.args, self.cwd, self.stdin, self.signal_after = args, cwd, stdin, signal_after
+        self.env = env or {}
 
 
 def run(r):
     """Runs one command; returns (status or 'hang', combined output, seconds, peak RSS in MB)."""
     env = dict(os.environ, SDL_AUDIODRIVER="dummy",
                # X11, Mesa and D-Bus keep allocations until exit; every other check stays on.
-               ASAN_OPTIONS="detect_leaks=0", UBSAN_OPTIONS="print_stacktrace=1")
+               ASAN_OPTIONS="detect_leaks=0", UBSAN_OPTIONS="print_stacktrace=1", **r.env)
     with tempfile.TemporaryFile() as out:
         start = time.monotonic()
         p = subprocess.Popen([str(x) for x in r.args], cwd=r.cwd, env=env, stdout=out, stderr=subprocess.STDOUT,
@@ -139,6 +150,56 @@ def lying_mp3(src, frames=0xFFFFFFF0):
     return bytes(b)
 
 
+# ---------------------------------------------------------------- a hostile site
+
+class Site:
+    """A web site on 127.0.0.1: /probe answers with a redirect (the network is up), and
+    /<case>/mirouapps/images/<banner>.png with that case's file. Counts the banners sent."""
+
+    def __init__(self):
+        self.banners, self.sent = {}, {}
+        site = self
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            def do_GET(self):
+                if self.path == "/probe":
+                    self.send_response(302)
+                    self.send_header("Location", "http://127.0.0.1/elsewhere")
+                    self.send_header("Content-Length", "0")
+                    self.end_headers()
+                    return
+                case = self.path.split("/")[1]
+                file = site.banners.get(case)
+                if file is None or "/mirouapps/images/" not in self.path:
+                    self.send_response(404)
+                    self.send_header("Content-Length", "0")
+                    self.end_headers()
+                    return
+                site.sent[case] = site.sent.get(case, 0) + 1
+                body = Path(file).read_bytes()
+                self.send_response(200)
+                self.send_header("Content-Type", "image/png")
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                try:
+                    self.wfile.write(body)
+                except OSError:
+                    pass  # the toy stopped reading: what it does with too much
+
+            def log_message(self, *args):
+                pass
+
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        self.server.daemon_threads = True
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+
+    def env(self, case, file):
+        """The toy's settings for a site whose banner is `file`."""
+        self.banners[case] = file
+        base = "http://127.0.0.1:%d" % self.server.server_port
+        return {"ROMP_PROBE_URL": base + "/probe", "ROMP_SITE_HOST": base + "/" + case}
+
+
 # ---------------------------------------------------------------- bad libraries
 
 def bad_libraries(lib):
@@ -187,6 +248,7 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("build", nargs="?", default=str(REPO / "build/asan"))
     ap.add_argument("--jobs", type=int, default=max(1, (os.cpu_count() or 2) // 2))
+    ap.add_argument("--only", default="", help="runs only the cases whose group or name holds this (and the baseline)")
     a = ap.parse_args()
     build = Path(a.build).resolve()
     for exe in ("romp", "romp-sim"):
@@ -280,7 +342,91 @@ def main():
                       ran_to_end))
 
         # The toy's own files, for comparison (its memory above all).
-        cases.append(("baseline", "the toy's own files", Run([build / "romp", "--frames", "90"]), plays))
+        baseline_peak = [0]
+
+        def baseline(status, out, peak):
+            baseline_peak[0] = peak
+            return plays(status, out)
+        cases.append(("baseline", "the toy's own files", Run([build / "romp", "--frames", "90"]), baseline))
+
+        # Hostile files, made by hostile.py. A bomb decoded would take gigabytes: the toy stays
+        # near its own files' peak.
+        def plays_within(then=None):
+            def check(status, out, peak):
+                if status != 0:
+                    return f"status {status}"
+                if peak > baseline_peak[0] + HOSTILE_EXTRA_MB:
+                    return f"peak {peak} MB, over the toy's own {baseline_peak[0]} MB and {HOSTILE_EXTRA_MB} MB"
+                return then(out) if then else None
+            return check
+
+        made = scratch / "hostile"
+        made.mkdir()
+        subprocess.run([sys.executable, str(Path(__file__).with_name("hostile.py")), str(made)], check=True)
+        hostile = json.loads((made / "hostile.json").read_text())
+        site = Site()
+        for case, name in (("rgba", "a 30000 x 30000 RGBA PNG of 3.5 MB"), ("bits", "a 65535 x 65535 1-bit PNG"),
+                           ("grey", "a 30000 x 30000 grey PNG")):
+            body = hostile["banners"][case]
+            def asked(out, case=case):
+                return None if site.sent.get(case) else "the banner was never asked for"
+            # The banner comes a few seconds after the title: the logo lasts about three.
+            cases.append(("banner", name + " as the banner (romp)",
+                          Run([build / "romp", "--frames", "250"], env=site.env(case, body)),
+                          plays_within(asked)))
+
+        # A PNG bomb as one of the library's own pictures.
+        bombs = scratch / "png_bomb"
+        link_tree(ASSETS, bombs, skip={"library.json"})
+        bomb_lib = json.loads(json.dumps(lib))
+        first = sorted(k for k in bomb_lib["pictures"] if k.startswith("logo_"))[0]
+        bomb_lib["pictures"][first]["file"] = "png_bomb.png"
+        (bombs / "png_bomb.png").symlink_to(hostile["picture_bomb"])
+        (bombs / "library.json").write_text(json.dumps(bomb_lib))
+        cases.append(("pictures", "a 20000 x 20000 PNG as the logo's picture (romp)",
+                      Run([build / "romp", "--library", bombs / "library.json", "--frames", "90"]),
+                      plays_within()))
+
+        # MP3 files of hours in place of the sound the logo plays (at about 1.7 s).
+        for size, name in ((3 << 20, "3 MB"), (8 << 20, "8 MB")):
+            d = app_copy(scratch, f"long_mp3_{size}", build)
+            link_tree(ASSETS, d / "assets", skip={"son"})
+            link_tree(ASSETS / "son", d / "assets/son", skip={"wood"})
+            link_tree(ASSETS / "son/wood", d / "assets/son/wood", skip={"Panneau_A.mp3"})
+            shutil.copy(hostile["mp3"][str(size)], d / "assets/son/wood/Panneau_A.mp3")
+            cases.append(("sounds", f"{name} of 8 kbit/s frames as the logo's sound (romp)",
+                          Run([d / "romp", "--frames", "150"]), plays_within()))
+
+        # SVG pictures that crash or stall a rasteriser, in place of the logo's and the title's.
+        svgs = scratch / "svgs"
+        link_tree(ASSETS, svgs, skip={"pictures"})
+        link_tree(ASSETS / "pictures", svgs / "pictures")
+        shown = sorted(p["file"] for k, p in lib["pictures"].items() if k.startswith(("logo_", "title_")))
+        refused = {}
+        for (name, made_file, limit), file in zip(hostile["svgs"], shown):
+            damage(svgs / file, Path(made_file).read_bytes())
+            refused[str(svgs / file)] = name
+
+        def each_told(out):
+            told = [line for line in out.splitlines() if " is not drawn: " in line]
+            missing = [n for f, n in refused.items() if not any(f in line for line in told)]
+            if missing:
+                return "no line for " + ", ".join(missing)
+            if len(told) != len(refused):
+                return f"{len(told)} lines for {len(refused)} pictures"
+            return None
+        cases.append(("pictures", f"{len(refused)} SVG pictures over the loader's limits, one kind each (romp)",
+                      Run([build / "romp", "--library", svgs / "library.json", "--frames", "400"]),
+                      plays_within(each_told)))
+        def told_once_if_at_all(out):
+            # romp-sim rasterises only what it touches or shoots.
+            lines = out.strip().splitlines()
+            if not all(" is not drawn: " in line for line in lines) or len(set(lines)) != len(lines):
+                return "other output, or a picture told twice"
+            return None
+        cases.append(("pictures", "... touched all over the title (romp-sim)",
+                      Run([build / "romp-sim", "--library", svgs / "library.json", "-"], stdin=TOUCHES),
+                      plays_within(told_once_if_at_all)))
 
         # Sound files: the toy reads them next to its executable.
         son_cases = {
@@ -329,6 +475,7 @@ def main():
             cases.append(("quit dialog", name + " (romp-sim, Back twice)",
                           Run([build / "romp-sim", "--library", d / "library.json", "-"], stdin=back), leaves_at_end))
 
+        cases = [c for c in cases if c[0] == "baseline" or a.only in f"{c[0]}: {c[1]}"]
         failed = 0
         with concurrent.futures.ThreadPoolExecutor(a.jobs) as pool:
             results = pool.map(lambda c: run(c[2]), cases)
@@ -339,6 +486,8 @@ def main():
                     problem = "sanitizer report:\n" + out
                 elif check is None:  # termination: ended promptly, whatever the status
                     problem = None if seconds < 2 else f"took {seconds:.1f} s to end"
+                elif check.__code__.co_argcount == 3:  # a check of the peak too
+                    problem = check(status, out, peak)
                 else:
                     problem = check(status, out)
                 failed += problem is not None
