@@ -106,21 +106,23 @@ runTest('phone test', async (page) => {
   console.log(`without isolation: "${plain.why}"`);
 
 
-  // --- The files by screen, on a slow link: the title comes before the scenes' files, and a
-  // sign touched has its scene's files fetched before the scenes still waiting.
-  await cdp.send('Network.emulateNetworkConditions', { offline: false, latency: 70, downloadThroughput: 10e6 / 8, uploadThroughput: 5e6 / 8 });
+  // --- The files by screen, on a slow link (3 Mbit/s): the title comes before the scenes'
+  // files, and a sign touched has its scene's files fetched before the scenes still waiting.
+  await cdp.send('Network.emulateNetworkConditions', { offline: false, latency: 70, downloadThroughput: 3e6 / 8, uploadThroughput: 1e6 / 8 });
   try {
     await open();
     const fetched = () => page.evaluate(() => romp.assets.fetched.slice());
     const before = await fetched();
     if (before.some((f) => /\/ACT[1-4]-/.test(f))) throw new Error(`scene pages fetched before the title: ${before.join(' ')}`);
+    const asked = await page.evaluate(() => romp.assets.asked.length);
     await tap('ACT0/BT_ACT4');
     await until('root.currentLabel', 'ACT4', 10000);
-    await whole('the countryside on a slow link', 20000);
-    const got = await fetched();
-    const at = (f) => got.findIndex((g) => g.endsWith('/' + f));
-    if (at('ACT4-0.png') < 0 || at('ACT1-0.png') >= 0 && at('ACT1-0.png') < at('ACT4-0.png'))
-      throw new Error(`the countryside's pages did not come first: ${got.filter((f) => f.startsWith('atlas')).join(' ')}`);
+    await whole('the countryside on a slow link', 30000);
+    // Of the pages asked for after the touch, the countryside's come before any other scene's.
+    const after = (await page.evaluate(() => romp.assets.asked.slice())).slice(asked).filter((f) => /\/ACT[1-4]-/.test(f));
+    const others = after.findIndex((f) => !/\/ACT4-/.test(f));
+    if (!/\/ACT4-/.test(after[0] || '') || after.slice(others < 0 ? after.length : others).some((f) => /\/ACT4-/.test(f)))
+      throw new Error(`the countryside's pages were not asked for first: ${after.join(' ')}`);
     console.log(`by screen: ${before.length} files at the title, the countryside's pages first once its sign was touched`);
   } finally {
     await cdp.send('Network.emulateNetworkConditions', { offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
