@@ -223,7 +223,9 @@ int main(int argc, char** argv) {
         if (n == 1) pictures->startRest(drawer.rasterScale());
         manage();
         if (args.tour > 0) {
-            if (tour.step(*rt, drawer.stats().skipped, frameMs)) return true;
+            const double scale = drawer.rasterScale();
+            const double layer = rt->stage().stageWidth() * scale * rt->stage().stageHeight() * scale * 4;
+            if (tour.step(*rt, {drawer.stats().skipped, frameMs, drawer.stats().textureBytes, layer})) return true;
             std::fprintf(stderr, "tour: peak rss %.1f MB\n", romp::peakResidentMB());
             return false;
         }

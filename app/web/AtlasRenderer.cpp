@@ -397,17 +397,25 @@ void AtlasRenderer::render(const plat::Stage& stage) {
     batchTex_ = nullptr;
     draw(items_);
     if (bars) SDL_RenderSetClipRect(renderer_, nullptr);
-    for (const PageTex& p : tex_) stats_.pages += (p.tex != nullptr) + (p.white != nullptr);
+    for (size_t i = 0; i < tex_.size(); ++i) {
+        const int held = (tex_[i].tex != nullptr) + (tex_[i].white != nullptr);
+        const AtlasPages::Page& page = pages_->pages()[i];
+        stats_.pages += held;
+        stats_.textureBytes += size_t(held) * size_t(page.w) * size_t(page.h) * 4;
+    }
+    for (auto& [a, l] : loose_)
+        if (l.tex) stats_.textureBytes += size_t(l.raster->w) * size_t(l.raster->h) * 4;
     g_last = stats_;
 }
 
 }  // namespace romp::web
 
 extern "C" {
-// The latest atlas render's counts: "quads draw-calls skipped page-textures".
+// The latest atlas render's counts: "quads draw-calls skipped page-textures texture-bytes".
 EMSCRIPTEN_KEEPALIVE const char* romp_atlas_stats() {
     const auto& s = romp::web::g_last;
-    std::snprintf(romp::web::g_lastText, sizeof romp::web::g_lastText, "%d %d %d %d", s.quads, s.drawCalls, s.skipped, s.pages);
+    std::snprintf(romp::web::g_lastText, sizeof romp::web::g_lastText, "%d %d %d %d %zu", s.quads, s.drawCalls,
+                  s.skipped, s.pages, s.textureBytes);
     return romp::web::g_lastText;
 }
 }

@@ -59,6 +59,7 @@ public:
         int drawCalls = 0;
         int skipped = 0;  // pictures left out because their page was not ready
         int pages = 0;    // page textures held
+        size_t textureBytes = 0;  // held by every texture, pages and loose pictures, 4 bytes a texel
     };
     const Stats& stats() const { return stats_; }
 

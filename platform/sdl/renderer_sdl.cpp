@@ -128,10 +128,13 @@ SdlRenderer::~SdlRenderer() {
     }
     wake_.notify_all();
     for (auto& t : workers_) t.join();
-    for (auto& [a, e] : entries_) {
-        if (e.tex) SDL_DestroyTexture(e.tex);
-        if (e.white) SDL_DestroyTexture(e.white);
-    }
+    for (auto& [a, e] : entries_) destroyTextures(e);
+}
+
+void SdlRenderer::destroyTextures(Entry& e) {
+    const size_t bytes = size_t(e.w) * size_t(e.h) * 4;
+    for (SDL_Texture** t : {&e.tex, &e.white})
+        if (*t) SDL_DestroyTexture(*t), *t = nullptr, textureBytes_ -= bytes;
 }
 
 StageViewport SdlRenderer::viewport(const Stage& stage) const {
@@ -150,9 +153,7 @@ bool SdlRenderer::upload(const PictureAsset& a, Entry& e, bool coarser) {
     std::shared_ptr<const PictureAsset::Raster> r = readyRaster(a, rasterScale_, coarser);
     if (!r) return false;
     if ((e.tex || e.failed) && e.scale == r->scale) return true;
-    if (e.tex) SDL_DestroyTexture(e.tex);
-    if (e.white) SDL_DestroyTexture(e.white);
-    e.tex = e.white = nullptr;
+    destroyTextures(e);
     e.scale = r->scale;
     e.queued = false;
     e.failed = !r->ok();
@@ -176,6 +177,7 @@ bool SdlRenderer::upload(const PictureAsset& a, Entry& e, bool coarser) {
                                       : makeTexture(renderer_, e.w, e.h, joinPieces(*r).data());
         }
         e.failed = e.tex == nullptr;
+        if (e.tex) textureBytes_ += size_t(e.w) * size_t(e.h) * 4;
     }
     // In play the texture is the one copy of the pixels kept: a background thread still on
     // this picture must not make and keep another.
@@ -199,6 +201,7 @@ SDL_Texture* SdlRenderer::whiteFor(const PictureAsset& a, Entry& e) {
         if (px.size() == size_t(e.w) * size_t(e.h)) {
             for (uint32_t& p : px) p = (p & 0xFF000000u) | 0x00FFFFFFu;
             e.white = makeTexture(renderer_, e.w, e.h, px.data());
+            if (e.white) textureBytes_ += px.size() * 4;
         }
     }
     if (again && pending_ == Pending::Skip) a.forget(e.scale);
@@ -336,8 +339,7 @@ SdlRenderer::Entry* SdlRenderer::entryFor(const PictureAsset& a) {
 void SdlRenderer::release(const PictureAsset& a) {
     auto it = entries_.find(&a);
     if (it != entries_.end()) {
-        if (it->second.tex) SDL_DestroyTexture(it->second.tex);
-        if (it->second.white) SDL_DestroyTexture(it->second.white);
+        destroyTextures(it->second);
         entries_.erase(it);
     }
     // Whether or not its entry still counts it queued: an upload from another thread's raster
@@ -504,6 +506,7 @@ void SdlRenderer::draw(const std::vector<DrawItem>& items) {
             if (SDL_Texture* w = whiteFor(*d.asset, *e)) addQuad(w, SDL_BLENDMODE_ADD, d, *e, qc.off);
     }
     flush();
+    stats_.textureBytes = textureBytes_;
 }
 
 void SdlRenderer::render(const Stage& stage) {

@@ -137,6 +137,7 @@ public:
         int quads = 0;
         int drawCalls = 0;
         int skipped = 0;  // pictures left out because their raster was not ready
+        size_t textureBytes = 0;  // held by every texture made, at 4 bytes a texel
     };
     const Stats& stats() const { return stats_; }
     // The texture a picture has now (size in texels, raster scale), if any.
@@ -160,6 +161,8 @@ private:
         bool queued = false;  // waiting for the background rasteriser
     };
     Entry* entryFor(const PictureAsset& a);
+    // Destroys an entry's textures, counting their bytes out.
+    void destroyTextures(Entry& e);
     SDL_Texture* whiteFor(const PictureAsset& a, Entry& e);
     bool upload(const PictureAsset& a, Entry& e, bool coarser);
     void release(const PictureAsset& a);
@@ -189,6 +192,7 @@ private:
     std::vector<DrawItem> items_;
     StageViewport view_;
     Stats stats_;
+    size_t textureBytes_ = 0;  // of the textures in entries_
 
     // The screens' pictures: what to keep, for which root frames.
     std::shared_ptr<const Library> screensLib_;

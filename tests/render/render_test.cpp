@@ -493,10 +493,24 @@ TEST_F(ScreensTest, AnAnnouncedScreenIsMadeBeforeItShowsAndALeftOnesPicturesAreR
     EXPECT_TRUE(r.resident(red)) << "made while the title still shows";
     EXPECT_TRUE(r.resident(ball));
 
+    // The texture bytes counted are those of the textures held, title's and scene's together.
+    auto heldBytes = [&] {
+        size_t sum = 0;
+        for (const char* id : {"ball", "red", "corner"})
+            if (auto res = r.resident(*lib->picture(id))) sum += size_t(res->w) * size_t(res->h) * 4;
+        return sum;
+    };
+    r.render(*stage);
+    const size_t both = r.stats().textureBytes;
+    EXPECT_EQ(both, heldBytes());
+    EXPECT_GE(both, size_t(100 * 100 * 4) + size_t(40 * 40 * 4) - 2 * 4 * 140) << "red and ball, give or take a crop";
+
     main->gotoAndStop(2);
     r.render(*stage);
     EXPECT_EQ(r.stats().skipped, 0);
     EXPECT_FALSE(r.resident(ball)) << "the title's picture goes with the title";
+    EXPECT_EQ(r.stats().textureBytes, heldBytes());
+    EXPECT_LT(r.stats().textureBytes, both);
     // A background thread that was making it when it was released lets go of it when done.
     const auto settle = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (ball.rasterIfMade(1) && std::chrono::steady_clock::now() < settle) std::this_thread::yield();
