@@ -308,6 +308,14 @@ std::shared_ptr<const PictureAsset::Raster> PictureAsset::rasterIfMade(double sc
     return it == rasters_.end() ? nullptr : it->second;
 }
 
+std::shared_ptr<const PictureAsset::Raster> PictureAsset::finestBelow(double scale) const {
+    std::lock_guard lock(mutex_);
+    std::shared_ptr<const Raster> best;
+    for (auto& [s, r] : rasters_)
+        if (s < scale && r && r->ok()) best = r;  // the map is ordered: the finest wins
+    return best;
+}
+
 void PictureAsset::forget(double scale) const {
     std::lock_guard lock(mutex_);
     rasters_.erase(scale);

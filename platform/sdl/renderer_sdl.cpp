@@ -35,12 +35,7 @@ namespace {
 // smaller scale stands in when the one at `scale` is not made yet.
 std::shared_ptr<const PictureAsset::Raster> readyRaster(const PictureAsset& a, double scale, bool coarser) {
     if (auto r = a.rasterIfMade(scale)) return r;
-    if (!coarser) return nullptr;
-    std::lock_guard lock(a.mutex_);
-    std::shared_ptr<const PictureAsset::Raster> best;
-    for (auto& [s, r] : a.rasters_)
-        if (s < scale && r && r->ok()) best = r;  // the map is ordered: the finest wins
-    return best;
+    return coarser ? a.finestBelow(scale) : nullptr;
 }
 
 Uint8 unit(double v) { return Uint8(std::lround(std::clamp(v, 0.0, 1.0) * 255)); }
