@@ -1,0 +1,28 @@
+#include "app/Startup.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/screen_pictures.h"
+
+namespace romp {
+
+int titleFrame(const plat::Library& lib) {
+    const plat::SymbolDef* root = lib.symbol(lib.rootSymbol());
+    if (!root) return 1;
+    auto it = root->labels.find("Title");
+    return it == root->labels.end() ? 1 : std::max(1, it->second);
+}
+
+std::unique_ptr<plat::PictureLoader> startUpPictures(std::shared_ptr<const plat::Library> lib, double firstScale,
+                                                     int threads) {
+    std::vector<int> startFrames;
+    for (int f = 1, title = titleFrame(*lib); f <= title; ++f) startFrames.push_back(f);
+    const std::string& root = lib->rootSymbol();
+    auto first = plat::firstFramePictures(*lib, root);
+    auto soon = plat::firstScreenPictures(*lib, root);
+    auto all = plat::ScreenPictures(*lib).at(startFrames);
+    return std::make_unique<plat::PictureLoader>(std::move(lib), firstScale, threads, first, firstScale, soon, all);
+}
+
+}  // namespace romp

@@ -1,0 +1,31 @@
+// The start-up both applications share (the desktop's main and the page's): what is rasterised
+// first and in which order, and when the renderer starts keeping only the screens' pictures.
+#pragma once
+#include <memory>
+
+#include "platform/picture_loader.h"
+#include "platform/runtime.h"
+#include "platform/stage.h"
+
+namespace romp {
+
+// The root's frame labelled "Title", 1 without one.
+int titleFrame(const plat::Library& lib);
+
+// Rasterises what the screens up to the title show (each scene's pictures are made when its
+// sign is touched): the first frame's pictures at once at `firstScale`, the rest once the
+// loader's startRest is called, on `threads` workers.
+std::unique_ptr<plat::PictureLoader> startUpPictures(std::shared_ptr<const plat::Library> lib, double firstScale,
+                                                     int threads);
+
+// From now on `renderer` keeps only what the screens shown and announced need (the title's
+// first), and the transition announces the screen it leads to. Both outlive the stage's
+// announcements.
+template <class Renderer>
+void keepScreens(Renderer& renderer, plat::Runtime& rt) {
+    renderer.keepScreensOf(rt.library());
+    renderer.announce(titleFrame(*rt.library()));
+    rt.stage().setRootFrameAnnouncer([&renderer](int f) { renderer.announce(f); });
+}
+
+}  // namespace romp
