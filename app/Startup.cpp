@@ -14,6 +14,15 @@ int titleFrame(const plat::Library& lib) {
     return it == root->labels.end() ? 1 : std::max(1, it->second);
 }
 
+std::vector<plat::ScreenPictures::MadeOn> madeOnScreens(const plat::Library& lib) {
+    // The gate opens from the title's banner or button only: its pictures leave with the title.
+    const int title = titleFrame(lib);
+    std::vector<plat::ScreenPictures::MadeOn> out;
+    for (const char* symbol : {"parentalControl", "GateOverlay", "CloseButton", "BlackBackdrop"})
+        out.push_back({symbol, title});
+    return out;
+}
+
 std::unique_ptr<plat::PictureLoader> startUpPictures(std::shared_ptr<const plat::Library> lib, double firstScale,
                                                      int threads) {
     std::vector<int> startFrames;

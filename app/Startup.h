@@ -2,9 +2,11 @@
 // first and in which order, and when the renderer starts keeping only the screens' pictures.
 #pragma once
 #include <memory>
+#include <vector>
 
 #include "platform/picture_loader.h"
 #include "platform/runtime.h"
+#include "platform/screen_pictures.h"
 #include "platform/stage.h"
 
 namespace romp {
@@ -18,12 +20,15 @@ int titleFrame(const plat::Library& lib);
 std::unique_ptr<plat::PictureLoader> startUpPictures(std::shared_ptr<const plat::Library> lib, double firstScale,
                                                      int threads);
 
+// What code makes on one screen only: the parental gate's clips, on the title.
+std::vector<plat::ScreenPictures::MadeOn> madeOnScreens(const plat::Library& lib);
+
 // From now on `renderer` keeps only what the screens shown and announced need (the title's
 // first), and the transition announces the screen it leads to. Both outlive the stage's
 // announcements.
 template <class Renderer>
 void keepScreens(Renderer& renderer, plat::Runtime& rt) {
-    renderer.keepScreensOf(rt.library());
+    renderer.keepScreensOf(rt.library(), madeOnScreens(*rt.library()));
     renderer.announce(titleFrame(*rt.library()));
     rt.stage().setRootFrameAnnouncer([&renderer](int f) { renderer.announce(f); });
 }

@@ -13,23 +13,25 @@ StageViewport StageRenderer::viewport(const Stage& stage) const {
     return StageViewport::fit(w, h, stage.stageWidth(), stage.stageHeight());
 }
 
-void StageRenderer::keepScreensOf(std::shared_ptr<const Library> lib) {
+void StageRenderer::keepScreensOf(std::shared_ptr<const Library> lib, const std::vector<ScreenPictures::MadeOn>& madeOn) {
     screensLib_ = std::move(lib);
-    screens_ = screensLib_ ? std::make_unique<ScreenPictures>(*screensLib_) : nullptr;
+    screens_ = screensLib_ ? std::make_unique<ScreenPictures>(*screensLib_, madeOn) : nullptr;
     follower_.reset();
     screensChanged();
 }
 
 void StageRenderer::announce(int rootFrame) {
     if (!screens_) return;
-    if (std::vector<int> frames = follower_.announce(rootFrame); !frames.empty()) want(screens_->at(frames));
+    if (std::vector<int> frames = follower_.announce(rootFrame); !frames.empty()) wantFrames(frames);
 }
+
+void StageRenderer::wantFrames(const std::vector<int>& frames) { want(screens_->at(frames), screens_->laterAt(frames)); }
 
 bool StageRenderer::followRoot(const Stage& stage) {
     if (!screens_) return false;
     std::vector<int> frames = follower_.follow(stage);
     if (frames.empty()) return false;
-    want(screens_->at(frames));
+    wantFrames(frames);
     return true;
 }
 

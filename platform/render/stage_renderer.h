@@ -46,10 +46,10 @@ public:
     // Draws items over whatever is on the output, with the current viewport.
     void draw(const std::vector<DrawItem>& items);
 
-    // Keeps only the pictures the screens need (ScreenPictures of `lib`, whose root must be the
-    // stage's first child): those of the root's current frame and of the one announced; the
-    // others are released when the root moves to a frame that does not need them.
-    void keepScreensOf(std::shared_ptr<const Library> lib);
+    // Keeps only the pictures the screens need (ScreenPictures of `lib` and `madeOn`, whose
+    // root must be the stage's first child): those of the root's current frame and of the one
+    // announced; the others are released when the root moves to a frame that does not need them.
+    void keepScreensOf(std::shared_ptr<const Library> lib, const std::vector<ScreenPictures::MadeOn>& madeOn = {});
     // The root will go to `frame` soon (a transition has started): its pictures are made now.
     void announce(int rootFrame);
     // How long the first frame of a screen waits for its pictures that are not made yet.
@@ -82,8 +82,9 @@ protected:
     // The texture of the picture in white (alpha kept), with the same coordinates as `part`;
     // null with `pending` set while it is not made yet.
     virtual SDL_Texture* whiteOf(const PictureAsset& a, const TexturePart& part, bool& pending) = 0;
-    // The screens shown and announced need these pictures now, and no others.
-    virtual void want(const std::vector<const PictureAsset*>& pictures) = 0;
+    // The screens shown and announced need these pictures now, and no others; of them, `later`
+    // are not shown as the screens come in (ScreenPictures::laterAt) and may wait to be drawn.
+    virtual void want(const std::vector<const PictureAsset*>& pictures, const std::vector<const PictureAsset*>& later) = 0;
     // The screens' library changed (keepScreensOf).
     virtual void screensChanged() {}
     // A new screen is shown: its pictures in items_ that are not made yet are awaited up to
@@ -105,6 +106,7 @@ protected:
 private:
     // Follows the root to its current frame; true when it moved there since the last render.
     bool followRoot(const Stage& stage);
+    void wantFrames(const std::vector<int>& frames);
     void addPart(SDL_Texture* tex, SDL_BlendMode blend, const DrawItem& d, const TexturePart& part, SDL_Color c);
 
     QuadBatch batch_;

@@ -130,10 +130,16 @@ SDL_Texture* SdlRenderer::whiteFor(const PictureAsset& a, Entry& e) {
     return e.white;
 }
 
-void SdlRenderer::queueRaster(const PictureAsset& a, Entry& e) {
-    if (e.queued) return;
-    e.queued = true;
+void SdlRenderer::queueRaster(const PictureAsset& a, Entry& e, double standIn) {
     std::lock_guard lock(mutex_);
+    if (e.queued) {
+        // Queued for a stand-in and drawn now: made at the renderer's scale instead.
+        if (!(standIn > 0)) standIns_.erase(&a);
+        return;
+    }
+    e.queued = true;
+    if (standIn > 0) standIns_[&a] = standIn;
+    else standIns_.erase(&a);
     unwanted_.erase(&a);
     queue_.push_back(&a);
     if (workers_.empty()) {
@@ -151,11 +157,16 @@ void SdlRenderer::workerLoop() {
     auto cost = [](const PictureAsset& a, double scale) {
         return size_t(std::ceil(a.width * scale)) * size_t(std::ceil(a.height * scale)) * 8;
     };
+    // The scale a queued picture is made at: its stand-in's, or the renderer's.
+    auto scaleOf = [&](const PictureAsset* a) {
+        auto s = standIns_.find(a);
+        return s == standIns_.end() ? double(workScale_) : s->second;
+    };
     // The first queued picture that fits in the budget (a large one waits, the small ones behind
     // it go on).
     auto pick = [&] {
         auto it = queue_.begin();
-        while (it != queue_.end() && making_ > 0 && making_ + cost(**it, workScale_) > kMakingBudget) ++it;
+        while (it != queue_.end() && making_ > 0 && making_ + cost(**it, scaleOf(*it)) > kMakingBudget) ++it;
         return it;
     };
     std::unique_lock lock(mutex_);
@@ -167,7 +178,8 @@ void SdlRenderer::workerLoop() {
         auto it = pick();
         const PictureAsset* a = *it;
         queue_.erase(it);
-        double scale = workScale_;
+        double scale = scaleOf(a);
+        standIns_.erase(a);
         size_t bytes = cost(*a, scale);
         making_ += bytes;
         ++makingNow_[a];
@@ -275,6 +287,7 @@ void SdlRenderer::release(const PictureAsset& a) {
 void SdlRenderer::dropWork(const PictureAsset& a) {
     std::lock_guard lock(mutex_);
     queue_.erase(std::remove(queue_.begin(), queue_.end(), &a), queue_.end());
+    standIns_.erase(&a);
     // Marked under the lock the worker took it with: its raster, stored after any forget
     // made meanwhile, is forgotten when done.
     if (makingNow_.count(&a)) unwanted_.insert(&a);
@@ -291,9 +304,10 @@ void SdlRenderer::setRasterScale(double scale) {
     }
     std::lock_guard lock(mutex_);
     queue_.clear();
+    standIns_.clear();
 }
 
-void SdlRenderer::want(const std::vector<const PictureAsset*>& pictures) {
+void SdlRenderer::want(const std::vector<const PictureAsset*>& pictures, const std::vector<const PictureAsset*>& later) {
     std::unordered_set<const PictureAsset*> keep(pictures.begin(), pictures.end());
     std::vector<const PictureAsset*> gone;
     for (auto& [a, e] : entries_)
@@ -302,6 +316,7 @@ void SdlRenderer::want(const std::vector<const PictureAsset*>& pictures) {
         if (!keep.count(a) && !entries_.count(a)) gone.push_back(a);
     for (const PictureAsset* a : gone) release(*a);
     wanted_ = pictures;
+    later_ = std::unordered_set<const PictureAsset*>(later.begin(), later.end());
 #if defined(__GLIBC__)
     // A screen left: what its pictures held goes back to the system.
     if (!gone.empty()) malloc_trim(0);
@@ -318,11 +333,32 @@ void SdlRenderer::beginFrame(const StageViewport& view) {
     if (follow_) setRasterScale(rasterScaleFor(view.scale));
 }
 
+double SdlRenderer::standInScale(const PictureAsset& a) const {
+    // A large picture (a night's background) as a stand-in would cost as much as a screen's
+    // pictures: it is made when it is first drawn, at its own scale.
+    const StageInfo& stage = screensLibrary()->stageInfo();
+    if (a.width * a.height * 4 >= double(stage.width) * stage.height) return 0;
+    double s = rasterScaleFor(rasterScale_ / 2);
+    return s < rasterScale_ ? s : 0;
+}
+
 size_t SdlRenderer::uploadReady(const Library& lib, std::chrono::steady_clock::time_point deadline) {
     size_t left = 0;
     auto one = [&](const PictureAsset& a) {
         Entry& e = entries_[&a];
         if (e.scale == rasterScale_ && (e.failed || e.tex)) return;
+        if (screens() && pending_ == Pending::Skip && later_.count(&a) && !a.rasterIfMade(rasterScale_)) {
+            // Not shown as its screen comes in (a pose, a frame of a series, an effect): a
+            // stand-in at half the scale until it is first drawn, which asks for its own.
+            if (e.tex || e.failed) return;
+            const double standIn = standInScale(a);
+            if (!(standIn > 0)) return;
+            if (std::chrono::steady_clock::now() < deadline && upload(a, e, true)) return;
+            bool started = false;
+            a.rasterIfMade(standIn, &started);
+            if (!started) queueRaster(a, e, standIn);
+            return;
+        }
         // Stand-ins are replaced here too, once the fine raster is made.
         if (std::chrono::steady_clock::now() < deadline && upload(a, e, false) && e.scale == rasterScale_) return;
         ++left;

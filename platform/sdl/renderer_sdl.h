@@ -83,7 +83,7 @@ public:
 protected:
     Look partOf(const PictureAsset& a, TexturePart& part) override;
     SDL_Texture* whiteOf(const PictureAsset& a, const TexturePart& part, bool& pending) override;
-    void want(const std::vector<const PictureAsset*>& pictures) override;
+    void want(const std::vector<const PictureAsset*>& pictures, const std::vector<const PictureAsset*>& later) override;
     void screensChanged() override;
     void awaitShown(std::chrono::milliseconds limit) override;
     void beginFrame(const StageViewport& view) override;
@@ -108,7 +108,11 @@ private:
     SDL_Texture* whiteFor(const PictureAsset& a, Entry& e);
     bool upload(const PictureAsset& a, Entry& e, bool coarser);
     void release(const PictureAsset& a);
-    void queueRaster(const PictureAsset& a, Entry& e);
+    // Has the background make `a` at the renderer's scale, or at `standIn` when given.
+    void queueRaster(const PictureAsset& a, Entry& e, double standIn = 0);
+    // The scale a picture not shown as its screen comes in is kept at until first drawn; 0
+    // for none (made when first drawn).
+    double standInScale(const PictureAsset& a) const;
     // Drops the background's work on `a`: out of the queue, and a raster being made is not kept.
     void dropWork(const PictureAsset& a);
     void setRasterScale(double scale);
@@ -129,6 +133,7 @@ private:
     // (another library's, such as a dialog's, may be gone by then).
     std::unordered_set<const PictureAsset*> ownPictures_;
     std::vector<const PictureAsset*> wanted_;
+    std::unordered_set<const PictureAsset*> later_;  // of wanted_, not shown as their screens come in
 
     // Background rasterisers for pictures first seen before they were rasterised, at the
     // scale of the moment they start.
@@ -137,6 +142,7 @@ private:
     std::deque<const PictureAsset*> queue_;
     std::unordered_set<const PictureAsset*> unwanted_;  // dropped while being made
     std::unordered_map<const PictureAsset*, int> makingNow_;  // taken from the queue, by how many threads
+    std::unordered_map<const PictureAsset*, double> standIns_;  // queued at a stand-in's scale
     std::atomic<double> workScale_{1};
     size_t making_ = 0;  // bytes held by the rasters being made
     // Bytes the background may hold in rasters being made at once: a full-stage picture at 2x
