@@ -1,6 +1,7 @@
 #include "app/Startup.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/screen_pictures.h"
@@ -30,7 +31,16 @@ std::unique_ptr<plat::PictureLoader> startUpPictures(std::shared_ptr<const plat:
     const std::string& root = lib->rootSymbol();
     auto first = plat::firstFramePictures(*lib, root);
     auto soon = plat::firstScreenPictures(*lib, root);
-    auto all = plat::ScreenPictures(*lib).at(startFrames);
+    // What the title does not show as it comes in (Mirou's other poses, effects code makes)
+    // is left to the renderer, which makes it smaller until it is drawn; the logo's frames
+    // are all made, since it plays them at once.
+    plat::ScreenPictures screens(*lib, madeOnScreens(*lib));
+    std::unordered_set<const plat::PictureAsset*> later;
+    for (const plat::PictureAsset* a : screens.laterAt({titleFrame(*lib)})) later.insert(a);
+    for (const plat::PictureAsset* a : soon) later.erase(a);
+    std::vector<const plat::PictureAsset*> all;
+    for (const plat::PictureAsset* a : screens.at(startFrames))
+        if (!later.count(a)) all.push_back(a);
     return std::make_unique<plat::PictureLoader>(std::move(lib), firstScale, threads, first, firstScale, soon, all);
 }
 
