@@ -37,6 +37,8 @@ std::unique_ptr<plat::PictureLoader> startUpPictures(std::shared_ptr<const plat:
     plat::ScreenPictures screens(*lib, madeOnScreens(*lib));
     std::unordered_set<const plat::PictureAsset*> later;
     for (const plat::PictureAsset* a : screens.laterAt({titleFrame(*lib)})) later.insert(a);
+    // The gate's pictures too: the renderer makes them when it opens.
+    for (const plat::PictureAsset* a : screens.dialogsAt({titleFrame(*lib)})) later.insert(a);
     for (const plat::PictureAsset* a : soon) later.erase(a);
     std::vector<const plat::PictureAsset*> all;
     for (const plat::PictureAsset* a : screens.at(startFrames))

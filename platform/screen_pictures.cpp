@@ -55,7 +55,7 @@ ScreenPictures::ScreenPictures(const Library& lib, const std::vector<MadeOn>& ma
     const SymbolDef* root = lib.symbol(lib.rootSymbol());
     if (root)
         for (const PlacementDef& p : root->layers) {
-            Span span{p.from, p.to, {}, {}};
+            Span span{p.from, p.to, {}, {}, false};
             std::set<std::string> seen{lib.rootSymbol()};
             if (!p.picture.empty()) {
                 if (auto a = lib.picture(p.picture)) span.pictures.push_back(a.get()), placed.insert(a.get());
@@ -73,13 +73,26 @@ ScreenPictures::ScreenPictures(const Library& lib, const std::vector<MadeOn>& ma
         }
     // A dialog made on one screen is part of that screen: it opens at once, all of it shown.
     for (const MadeOn& m : madeOn) {
-        Span span{m.frame, m.frame, {}, {}};
+        Span span{m.frame, m.frame, {}, {}, true};
         std::set<std::string> seen{lib.rootSymbol()};
         reach(lib, m.symbol, seen, placed, span.pictures);
         spans_.push_back(std::move(span));
     }
     for (auto& [id, a] : lib.pictures())
         if (!placed.count(a.get())) unplaced_.push_back(a.get());
+}
+
+std::vector<const PictureAsset*> ScreenPictures::dialogsAt(const std::vector<int>& frames) const {
+    std::vector<const PictureAsset*> out;
+    std::unordered_set<const PictureAsset*> seen;
+    for (const Span& s : spans_)
+        for (int f : frames)
+            if (s.dialog && f >= s.from && f <= s.to) {
+                for (const PictureAsset* a : s.pictures)
+                    if (seen.insert(a).second) out.push_back(a);
+                break;
+            }
+    return out;
 }
 
 std::vector<const PictureAsset*> ScreenPictures::laterAt(const std::vector<int>& frames) const {

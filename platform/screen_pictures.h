@@ -35,12 +35,16 @@ public:
     // first and layers hidden at first (poses, frame-by-frame series, a night), and what code
     // makes at any time (effects). They can wait until they are first drawn.
     std::vector<const PictureAsset*> laterAt(const std::vector<int>& frames) const;
+    // Of at(frames), those of the symbols code makes on these frames only (MadeOn): a dialog's,
+    // needed when it opens, all at once.
+    std::vector<const PictureAsset*> dialogsAt(const std::vector<int>& frames) const;
 
 private:
     struct Span {
         int from, to;
         std::vector<const PictureAsset*> pictures;
         std::vector<const PictureAsset*> later;  // of pictures, those not shown as it comes in
+        bool dialog = false;                     // made by code on these frames (MadeOn)
     };
     std::vector<const PictureAsset*> collect(const std::vector<int>& frames, bool withUnplaced) const;
     std::vector<Span> spans_;

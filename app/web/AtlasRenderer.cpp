@@ -166,8 +166,9 @@ void AtlasRenderer::screensChanged() {
     wanted_.clear();
 }
 
-// A page holds pictures of both kinds: the later ones come with their page.
-void AtlasRenderer::want(const std::vector<const PictureAsset*>& pictures, const std::vector<const PictureAsset*>&) {
+// A page holds pictures of every kind: the later ones and a dialog's come with their page.
+void AtlasRenderer::want(const std::vector<const PictureAsset*>& pictures, const std::vector<const PictureAsset*>&,
+                         const std::vector<const PictureAsset*>&) {
     std::vector<bool> keep(tex_.size(), false);
     for (const PictureAsset* a : pictures)
         if (const Slot& s = slotFor(*a); s.place && s.place->page >= 0) keep[s.place->page] = true;

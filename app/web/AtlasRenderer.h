@@ -44,8 +44,8 @@ public:
 protected:
     Look partOf(const plat::PictureAsset& a, plat::TexturePart& part) override;
     SDL_Texture* whiteOf(const plat::PictureAsset& a, const plat::TexturePart& part, bool& pending) override;
-    void want(const std::vector<const plat::PictureAsset*>& pictures,
-              const std::vector<const plat::PictureAsset*>& later) override;
+    void want(const std::vector<const plat::PictureAsset*>& pictures, const std::vector<const plat::PictureAsset*>& later,
+              const std::vector<const plat::PictureAsset*>& dialogs) override;
     void screensChanged() override;
     void awaitShown(std::chrono::milliseconds limit) override;
     void countTextures(int& textures, size_t& bytes) const override;

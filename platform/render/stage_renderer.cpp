@@ -25,7 +25,7 @@ void StageRenderer::announce(int rootFrame) {
     if (std::vector<int> frames = follower_.announce(rootFrame); !frames.empty()) wantFrames(frames);
 }
 
-void StageRenderer::wantFrames(const std::vector<int>& frames) { want(screens_->at(frames), screens_->laterAt(frames)); }
+void StageRenderer::wantFrames(const std::vector<int>& frames) { want(screens_->at(frames), screens_->laterAt(frames), screens_->dialogsAt(frames)); }
 
 bool StageRenderer::followRoot(const Stage& stage) {
     if (!screens_) return false;
@@ -90,7 +90,8 @@ void StageRenderer::render(const Stage& stage) {
     bool bars = clearForStage(renderer_, view_, stage);
     items_.clear();
     collectDrawItems(stage, items_);
-    if (newScreen) awaitShown(screenWait_);
+    // A dialog opening waits for its pictures as a screen coming in does: it opens whole.
+    if (newScreen || opensDialog()) awaitShown(screenWait_);
     draw(items_);
     if (bars) SDL_RenderSetClipRect(renderer_, nullptr);
 }

@@ -83,13 +83,18 @@ protected:
     // null with `pending` set while it is not made yet.
     virtual SDL_Texture* whiteOf(const PictureAsset& a, const TexturePart& part, bool& pending) = 0;
     // The screens shown and announced need these pictures now, and no others; of them, `later`
-    // are not shown as the screens come in (ScreenPictures::laterAt) and may wait to be drawn.
-    virtual void want(const std::vector<const PictureAsset*>& pictures, const std::vector<const PictureAsset*>& later) = 0;
+    // are not shown as the screens come in (ScreenPictures::laterAt) and may wait to be drawn,
+    // and `dialogs` are a dialog's, made when it opens (ScreenPictures::dialogsAt).
+    virtual void want(const std::vector<const PictureAsset*>& pictures, const std::vector<const PictureAsset*>& later,
+                      const std::vector<const PictureAsset*>& dialogs) = 0;
     // The screens' library changed (keepScreensOf).
     virtual void screensChanged() {}
     // A new screen is shown: its pictures in items_ that are not made yet are awaited up to
     // `limit` (better one longer frame while the transition covers it than pictures popping in).
     virtual void awaitShown(std::chrono::milliseconds limit) = 0;
+    // Whether items_ show a picture that the frame must wait for although no screen came in
+    // (a dialog opening).
+    virtual bool opensDialog() { return false; }
     // Before a frame is drawn at `view` (a back end following the output's scale).
     virtual void beginFrame(const StageViewport& view) { (void)view; }
     // The textures held and their bytes.

@@ -307,7 +307,8 @@ void SdlRenderer::setRasterScale(double scale) {
     standIns_.clear();
 }
 
-void SdlRenderer::want(const std::vector<const PictureAsset*>& pictures, const std::vector<const PictureAsset*>& later) {
+void SdlRenderer::want(const std::vector<const PictureAsset*>& pictures, const std::vector<const PictureAsset*>& later,
+                       const std::vector<const PictureAsset*>& dialogs) {
     std::unordered_set<const PictureAsset*> keep(pictures.begin(), pictures.end());
     std::vector<const PictureAsset*> gone;
     for (auto& [a, e] : entries_)
@@ -317,6 +318,7 @@ void SdlRenderer::want(const std::vector<const PictureAsset*>& pictures, const s
     for (const PictureAsset* a : gone) release(*a);
     wanted_ = pictures;
     later_ = std::unordered_set<const PictureAsset*>(later.begin(), later.end());
+    dialogs_ = std::unordered_set<const PictureAsset*>(dialogs.begin(), dialogs.end());
 #if defined(__GLIBC__)
     // A screen left: what its pictures held goes back to the system.
     if (!gone.empty()) malloc_trim(0);
@@ -347,6 +349,9 @@ size_t SdlRenderer::uploadReady(const Library& lib, std::chrono::steady_clock::t
     auto one = [&](const PictureAsset& a) {
         Entry& e = entries_[&a];
         if (e.scale == rasterScale_ && (e.failed || e.tex)) return;
+        // A dialog's pictures are made when it opens (opensDialog), unless they are made already.
+        if (screens() && pending_ == Pending::Skip && dialogs_.count(&a) && !e.tex && !a.rasterIfMade(rasterScale_))
+            return;
         if (screens() && pending_ == Pending::Skip && later_.count(&a) && !a.rasterIfMade(rasterScale_)) {
             // Not shown as its screen comes in (a pose, a frame of a series, an effect): a
             // stand-in at half the scale until it is first drawn, which asks for its own.
@@ -375,6 +380,16 @@ size_t SdlRenderer::uploadReady(const Library& lib, std::chrono::steady_clock::t
         for (auto& [id, a] : lib.pictures()) one(*a);
     }
     return left;
+}
+
+bool SdlRenderer::opensDialog() {
+    if (dialogs_.empty() || pending_ != Pending::Skip) return false;
+    for (const DrawItem& d : items_) {
+        if (!d.asset || !dialogs_.count(d.asset)) continue;
+        auto it = entries_.find(d.asset);
+        if (it == entries_.end() || (!it->second.tex && !it->second.failed)) return true;
+    }
+    return false;
 }
 
 StageRenderer::Look SdlRenderer::partOf(const PictureAsset& a, TexturePart& part) {

@@ -83,7 +83,9 @@ public:
 protected:
     Look partOf(const PictureAsset& a, TexturePart& part) override;
     SDL_Texture* whiteOf(const PictureAsset& a, const TexturePart& part, bool& pending) override;
-    void want(const std::vector<const PictureAsset*>& pictures, const std::vector<const PictureAsset*>& later) override;
+    void want(const std::vector<const PictureAsset*>& pictures, const std::vector<const PictureAsset*>& later,
+              const std::vector<const PictureAsset*>& dialogs) override;
+    bool opensDialog() override;
     void screensChanged() override;
     void awaitShown(std::chrono::milliseconds limit) override;
     void beginFrame(const StageViewport& view) override;
@@ -134,6 +136,7 @@ private:
     std::unordered_set<const PictureAsset*> ownPictures_;
     std::vector<const PictureAsset*> wanted_;
     std::unordered_set<const PictureAsset*> later_;  // of wanted_, not shown as their screens come in
+    std::unordered_set<const PictureAsset*> dialogs_;  // of wanted_, a dialog's: made when it opens
 
     // Background rasterisers for pictures first seen before they were rasterised, at the
     // scale of the moment they start.

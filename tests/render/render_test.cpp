@@ -523,7 +523,7 @@ TEST_F(ScreensTest, AnAnnouncedScreenIsMadeBeforeItShowsAndALeftOnesPicturesAreR
 
 // A title with a dialog code makes on it, and a scene whose clip has a pose on its second
 // frame and a night, as large as a quarter of the stage, on its third; an effect no screen places.
-TEST(ScreensLater, WhatAScreenDoesNotShowAsItComesInWaitsAsAStandInOrUntilFirstDrawn) {
+TEST(ScreensLater, WhatAScreenDoesNotShowAsItComesInWaitsAsAStandInOrUntilFirstDrawnAndADialogUntilItOpens) {
     auto lib = Library::parse(R"({"format":"romp-library/1","root":"Main",
       "stage":{"width":600,"height":400,"fps":30,"color":"#FFFFFF"},
       "pictures":{"ball":{"file":"ball.svg","width":40,"height":40},
@@ -555,6 +555,8 @@ TEST(ScreensLater, WhatAScreenDoesNotShowAsItComesInWaitsAsAStandInOrUntilFirstD
     EXPECT_EQ(ids(screens.laterAt({1})), (V{"spark"})) << "a dialog opens whole";
     EXPECT_EQ(ids(screens.laterAt({2})), (V{"pose", "night", "spark"}));
     EXPECT_EQ(ids(screens.laterAt({1, 2})), (V{"pose", "night", "spark"}));
+    EXPECT_EQ(ids(screens.dialogsAt({1})), (V{"gate"}));
+    EXPECT_TRUE(screens.dialogsAt({2}).empty());
 
     auto stage = std::make_shared<Stage>(600, 400, 30);
     auto main = lib->create("Main");
@@ -596,6 +598,15 @@ TEST(ScreensLater, WhatAScreenDoesNotShowAsItComesInWaitsAsAStandInOrUntilFirstD
     EXPECT_EQ(r.stats().skipped, 1);
     settle([&] { return scaleOf("night") == 2; });
     EXPECT_EQ(scaleOf("night"), 2);
+
+    // Back on the title its dialog is not made ahead; opened, its first frame waits for it.
+    main->gotoAndStop(1);
+    settle([&] { return scaleOf("ball") == 2; });
+    EXPECT_EQ(scaleOf("gate"), 0);
+    stage->addChild(lib->create("Gate"));
+    r.render(*stage);
+    EXPECT_EQ(r.stats().skipped, 0);
+    EXPECT_EQ(scaleOf("gate"), 2);
 }
 
 TEST_F(ScreensTest, AScreenWhosePicturesAreNotMadeInTimeWaitsForThemRatherThanShowHoles) {
