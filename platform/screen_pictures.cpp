@@ -71,6 +71,14 @@ ScreenPictures::ScreenPictures(const Library& lib, const std::vector<MadeOn>& ma
             span.later = without(span.pictures, shown);
             spans_.push_back(std::move(span));
         }
+    // A placement that outlives the screens under it (the transition, the music button) comes in
+    // again with every one of them: nothing of it waits to be drawn.
+    for (Span& overlay : spans_) {
+        int under = 0;
+        for (const Span& other : spans_)
+            if (&other != &overlay && other.from >= overlay.from && other.to <= overlay.to) ++under;
+        if (under >= 2) overlay.later.clear();
+    }
     // A dialog made on one screen is part of that screen: it opens at once, all of it shown.
     for (const MadeOn& m : madeOn) {
         Span span{m.frame, m.frame, {}, {}, true};

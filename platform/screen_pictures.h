@@ -33,7 +33,8 @@ public:
     std::vector<const PictureAsset*> shownAt(int frame) const;
     // Of at(frames), those that are not shown as the screens come in: a clip's frames after its
     // first and layers hidden at first (poses, frame-by-frame series, a night), and what code
-    // makes at any time (effects). They can wait until they are first drawn.
+    // makes at any time (effects). They can wait until they are first drawn. A placement over
+    // several screens (a transition) comes in with each of them: none of its pictures waits.
     std::vector<const PictureAsset*> laterAt(const std::vector<int>& frames) const;
     // Of at(frames), those of the symbols code makes on these frames only (MadeOn): a dialog's,
     // needed when it opens, all at once.

@@ -91,7 +91,7 @@ void StageRenderer::render(const Stage& stage) {
     items_.clear();
     collectDrawItems(stage, items_);
     // A dialog opening waits for its pictures as a screen coming in does: it opens whole.
-    if (newScreen || opensDialog()) awaitShown(screenWait_);
+    if (newScreen || mustAwait()) awaitShown(screenWait_);
     draw(items_);
     if (bars) SDL_RenderSetClipRect(renderer_, nullptr);
 }

@@ -93,8 +93,8 @@ protected:
     // `limit` (better one longer frame while the transition covers it than pictures popping in).
     virtual void awaitShown(std::chrono::milliseconds limit) = 0;
     // Whether items_ show a picture that the frame must wait for although no screen came in
-    // (a dialog opening).
-    virtual bool opensDialog() { return false; }
+    // (a dialog opening, a picture first drawn before its stand-in was made).
+    virtual bool mustAwait() { return false; }
     // Before a frame is drawn at `view` (a back end following the output's scale).
     virtual void beginFrame(const StageViewport& view) { (void)view; }
     // The textures held and their bytes.

@@ -382,12 +382,16 @@ size_t SdlRenderer::uploadReady(const Library& lib, std::chrono::steady_clock::t
     return left;
 }
 
-bool SdlRenderer::opensDialog() {
-    if (dialogs_.empty() || pending_ != Pending::Skip) return false;
+bool SdlRenderer::mustAwait() {
+    if (!screens() || pending_ != Pending::Skip) return false;
     for (const DrawItem& d : items_) {
-        if (!d.asset || !dialogs_.count(d.asset)) continue;
+        if (!d.asset) continue;
         auto it = entries_.find(d.asset);
-        if (it == entries_.end() || (!it->second.tex && !it->second.failed)) return true;
+        if (it != entries_.end() && (it->second.tex || it->second.failed)) continue;
+        // A dialog opens whole, and a picture drawn before its stand-in is made (the iris of a
+        // first transition) is awaited rather than left out; a large one (a night fading in)
+        // is not worth a stall.
+        if (dialogs_.count(d.asset) || (later_.count(d.asset) && standInScale(*d.asset) > 0)) return true;
     }
     return false;
 }

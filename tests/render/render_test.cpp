@@ -522,7 +522,8 @@ TEST_F(ScreensTest, AnAnnouncedScreenIsMadeBeforeItShowsAndALeftOnesPicturesAreR
 }
 
 // A title with a dialog code makes on it, and a scene whose clip has a pose on its second
-// frame and a night, as large as a quarter of the stage, on its third; an effect no screen places.
+// frame and a night, as large as a quarter of the stage, on its third; an iris over both, hidden
+// at first; an effect no screen places.
 TEST(ScreensLater, WhatAScreenDoesNotShowAsItComesInWaitsAsAStandInOrUntilFirstDrawnAndADialogUntilItOpens) {
     auto lib = Library::parse(R"({"format":"romp-library/1","root":"Main",
       "stage":{"width":600,"height":400,"fps":30,"color":"#FFFFFF"},
@@ -531,10 +532,13 @@ TEST(ScreensLater, WhatAScreenDoesNotShowAsItComesInWaitsAsAStandInOrUntilFirstD
                   "pose":{"file":"red.svg","width":100,"height":100,"originX":-200},
                   "night":{"file":"landscape.svg","width":400,"height":300},
                   "gate":{"file":"ball.svg","width":40,"height":40,"originX":-300},
-                  "spark":{"file":"corner.svg","width":200,"height":100}},
+                  "spark":{"file":"corner.svg","width":200,"height":100},
+                  "iris":{"file":"ball.svg","width":40,"height":40,"originX":-400}},
       "symbols":{"Main":{"frames":2,"layers":[
                    {"instance":"Title","symbol":"TitleScreen","from":1,"to":1},
-                   {"instance":"Scene","symbol":"Scene","from":2,"to":2}]},
+                   {"instance":"Scene","symbol":"Scene","from":2,"to":2},
+                   {"instance":"Iris","symbol":"Iris","from":1,"to":2}]},
+                 "Iris":{"layers":[{"instance":"Pic","picture":"iris","keys":[{"frame":1,"visible":false}]}]},
                  "TitleScreen":{"layers":[{"instance":"Pic","picture":"ball"}]},
                  "Scene":{"frames":3,"layers":[{"instance":"Floor","picture":"floor"},
                    {"instance":"Pose","picture":"pose","from":2,"to":2},
@@ -550,9 +554,9 @@ TEST(ScreensLater, WhatAScreenDoesNotShowAsItComesInWaitsAsAStandInOrUntilFirstD
     };
     using V = std::vector<std::string>;
     ScreenPictures screens(*lib, {{"Gate", 1}});
-    EXPECT_EQ(ids(screens.at(1)), (V{"ball", "gate", "spark"})) << "the dialog on its screen only";
-    EXPECT_EQ(ids(screens.at(2)), (V{"floor", "pose", "night", "spark"}));
-    EXPECT_EQ(ids(screens.laterAt({1})), (V{"spark"})) << "a dialog opens whole";
+    EXPECT_EQ(ids(screens.at(1)), (V{"ball", "iris", "gate", "spark"})) << "the dialog on its screen only";
+    EXPECT_EQ(ids(screens.at(2)), (V{"floor", "pose", "night", "iris", "spark"}));
+    EXPECT_EQ(ids(screens.laterAt({1})), (V{"spark"})) << "a dialog opens whole, the iris comes with every screen";
     EXPECT_EQ(ids(screens.laterAt({2})), (V{"pose", "night", "spark"}));
     EXPECT_EQ(ids(screens.laterAt({1, 2})), (V{"pose", "night", "spark"}));
     EXPECT_EQ(ids(screens.dialogsAt({1})), (V{"gate"}));
@@ -578,8 +582,9 @@ TEST(ScreensLater, WhatAScreenDoesNotShowAsItComesInWaitsAsAStandInOrUntilFirstD
         }
     };
     auto scaleOf = [&](const char* id) { return r.resident(*pic(id)) ? r.resident(*pic(id))->scale : 0.0; };
-    settle([&] { return scaleOf("floor") == 2 && scaleOf("pose") > 0 && scaleOf("spark") > 0; });
+    settle([&] { return scaleOf("floor") == 2 && scaleOf("iris") == 2 && scaleOf("pose") > 0 && scaleOf("spark") > 0; });
     EXPECT_EQ(scaleOf("floor"), 2) << "shown as the scene comes in";
+    EXPECT_EQ(scaleOf("iris"), 2);
     EXPECT_EQ(scaleOf("pose"), 1) << "a stand-in at half the scale";
     EXPECT_EQ(scaleOf("spark"), 1);
     EXPECT_EQ(scaleOf("night"), 0) << "too large for a stand-in: made when first drawn";
