@@ -90,8 +90,8 @@ void StageRenderer::render(const Stage& stage) {
     bool bars = clearForStage(renderer_, view_, stage);
     items_.clear();
     collectDrawItems(stage, items_);
-    // A dialog opening waits for its pictures as a screen coming in does: it opens whole.
-    if (newScreen || mustAwait()) awaitShown(screenWait_);
+    if (newScreen) awaitShown(screenWait_);
+    else if (std::chrono::milliseconds wait = mustAwait(); wait.count() > 0) awaitShown(wait);
     draw(items_);
     if (bars) SDL_RenderSetClipRect(renderer_, nullptr);
 }

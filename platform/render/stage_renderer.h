@@ -54,6 +54,7 @@ public:
     void announce(int rootFrame);
     // How long the first frame of a screen waits for its pictures that are not made yet.
     void setScreenWait(std::chrono::milliseconds limit) { screenWait_ = limit; }
+    std::chrono::milliseconds screenWait() const { return screenWait_; }
 
     // The mapping for the current output size (window pixels -> stage points for input).
     StageViewport viewport(const Stage& stage) const;
@@ -92,9 +93,10 @@ protected:
     // A new screen is shown: its pictures in items_ that are not made yet are awaited up to
     // `limit` (better one longer frame while the transition covers it than pictures popping in).
     virtual void awaitShown(std::chrono::milliseconds limit) = 0;
-    // Whether items_ show a picture that the frame must wait for although no screen came in
-    // (a dialog opening, a picture first drawn before its stand-in was made).
-    virtual bool mustAwait() { return false; }
+    // How long the frame waits for pictures of items_ that are not made although no screen
+    // came in (a dialog opening, a picture first drawn before its stand-in was made); zero for
+    // none. At most the screens' wait.
+    virtual std::chrono::milliseconds mustAwait() { return {}; }
     // Before a frame is drawn at `view` (a back end following the output's scale).
     virtual void beginFrame(const StageViewport& view) { (void)view; }
     // The textures held and their bytes.

@@ -346,10 +346,13 @@ double SdlRenderer::standInScale(const PictureAsset& a) const {
 
 size_t SdlRenderer::uploadReady(const Library& lib, std::chrono::steady_clock::time_point deadline) {
     size_t left = 0;
+    // Stand-ins are made once every picture the screens show as they come in is: on two cores
+    // a scene's own pictures must not wait behind its poses.
+    bool standIns = false;
     auto one = [&](const PictureAsset& a) {
         Entry& e = entries_[&a];
         if (e.scale == rasterScale_ && (e.failed || e.tex)) return;
-        // A dialog's pictures are made when it opens (opensDialog), unless they are made already.
+        // A dialog's pictures are made when it opens (mustAwait), unless they are made already.
         if (screens() && pending_ == Pending::Skip && dialogs_.count(&a) && !e.tex && !a.rasterIfMade(rasterScale_))
             return;
         if (screens() && pending_ == Pending::Skip && later_.count(&a) && !a.rasterIfMade(rasterScale_)) {
@@ -359,6 +362,7 @@ size_t SdlRenderer::uploadReady(const Library& lib, std::chrono::steady_clock::t
             const double standIn = standInScale(a);
             if (!(standIn > 0)) return;
             if (std::chrono::steady_clock::now() < deadline && upload(a, e, true)) return;
+            if (!standIns) return;
             bool started = false;
             a.rasterIfMade(standIn, &started);
             if (!started) queueRaster(a, e, standIn);
@@ -376,24 +380,32 @@ size_t SdlRenderer::uploadReady(const Library& lib, std::chrono::steady_clock::t
     };
     if (screens()) {
         for (const PictureAsset* a : wanted_) one(*a);
+        if (left == 0) {
+            standIns = true;
+            for (const PictureAsset* a : wanted_)
+                if (later_.count(a)) one(*a);
+        }
     } else {
         for (auto& [id, a] : lib.pictures()) one(*a);
     }
     return left;
 }
 
-bool SdlRenderer::mustAwait() {
-    if (!screens() || pending_ != Pending::Skip) return false;
+std::chrono::milliseconds SdlRenderer::mustAwait() {
+    if (!screens() || pending_ != Pending::Skip) return {};
+    // A dialog opens whole, as a screen comes in. A picture drawn before its stand-in is made
+    // (right after a screen came in) is worth a frame's wait, not a stall: it is left out if
+    // it takes longer. A large one (a night fading in) is not waited for.
+    constexpr std::chrono::milliseconds kStandInWait{30};
+    std::chrono::milliseconds wait{};
     for (const DrawItem& d : items_) {
         if (!d.asset) continue;
         auto it = entries_.find(d.asset);
         if (it != entries_.end() && (it->second.tex || it->second.failed)) continue;
-        // A dialog opens whole, and a picture drawn before its stand-in is made (the iris of a
-        // first transition) is awaited rather than left out; a large one (a night fading in)
-        // is not worth a stall.
-        if (dialogs_.count(d.asset) || (later_.count(d.asset) && standInScale(*d.asset) > 0)) return true;
+        if (dialogs_.count(d.asset)) return screenWait();
+        if (later_.count(d.asset) && standInScale(*d.asset) > 0) wait = std::min(kStandInWait, screenWait());
     }
-    return false;
+    return wait;
 }
 
 StageRenderer::Look SdlRenderer::partOf(const PictureAsset& a, TexturePart& part) {

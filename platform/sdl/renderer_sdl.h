@@ -85,7 +85,7 @@ protected:
     SDL_Texture* whiteOf(const PictureAsset& a, const TexturePart& part, bool& pending) override;
     void want(const std::vector<const PictureAsset*>& pictures, const std::vector<const PictureAsset*>& later,
               const std::vector<const PictureAsset*>& dialogs) override;
-    bool mustAwait() override;
+    std::chrono::milliseconds mustAwait() override;
     void screensChanged() override;
     void awaitShown(std::chrono::milliseconds limit) override;
     void beginFrame(const StageViewport& view) override;
