@@ -36,6 +36,13 @@ double statusMB(const char* key) {
 }  // namespace
 
 double residentMB() { return statusMB("VmRSS:"); }
+
+std::string SceneTour::textures(size_t bytes) const {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.1f MB (%.1f layers)", bytes / 1048576.0,
+                  layerBytes_ > 0 ? bytes / layerBytes_ : 0.0);
+    return text;
+}
 double peakResidentMB() { return statusMB("VmHWM:"); }
 
 SceneTour::SceneTour(int rounds, int stayFrames) : rounds_(rounds), stay_(stayFrames) {}
@@ -56,13 +63,18 @@ bool SceneTour::touch(plat::Runtime& rt, const std::string& path) {
     return true;
 }
 
-bool SceneTour::step(plat::Runtime& rt, int skipped, double frameMs) {
+bool SceneTour::step(plat::Runtime& rt, const Frame& frame) {
     ++frames_;
     auto now = std::chrono::steady_clock::now();
+    layerBytes_ = frame.layerBytes;
     if (phase_ == Phase::Entering || phase_ == Phase::Leaving) {
-        longestMs_ = std::max(longestMs_, frameMs);
+        longestMs_ = std::max(longestMs_, frame.ms);
         longestGapMs_ = std::max(longestGapMs_, std::chrono::duration<double, std::milli>(now - last_).count());
-        holes_ += skipped;
+        holes_ += frame.skipped;
+        transitionBytes_ = std::max(transitionBytes_, frame.textureBytes);
+        if (phase_ == Phase::Entering) enteringBytes_ = std::max(enteringBytes_, frame.textureBytes);
+    } else if (phase_ == Phase::InScene || phase_ == Phase::AtTitle) {
+        screenBytes_ = std::max(screenBytes_, frame.textureBytes);
     }
     last_ = now;
     if (frames_ > kPatience) {
@@ -90,6 +102,8 @@ bool SceneTour::step(plat::Runtime& rt, int skipped, double frameMs) {
             return true;
         case Phase::AtTitle:
             if (frames_ < 5) return true;
+            if (round_ == 0 && scene_ == 0)
+                std::fprintf(stderr, "tour: on the title, textures %s\n", textures(frame.textureBytes).c_str());
             if (!touch(rt, "ACT0/BT_" + scenes_[scene_])) return false;
             next(Phase::Entering);
             return true;
@@ -99,8 +113,10 @@ bool SceneTour::step(plat::Runtime& rt, int skipped, double frameMs) {
         case Phase::InScene:
             if (frames_ < stay_) return true;
             if (round_ == 0)
-                std::fprintf(stderr, "tour: in %s, rss %.1f MB, peak %.1f MB\n", scenes_[scene_].c_str(), residentMB(),
-                             peakResidentMB());
+                std::fprintf(stderr, "tour: in %s, rss %.1f MB, peak %.1f MB, textures %s (entering: up to %s)\n",
+                             scenes_[scene_].c_str(), residentMB(), peakResidentMB(),
+                             textures(frame.textureBytes).c_str(), textures(enteringBytes_).c_str());
+            enteringBytes_ = 0;
             // A scene without a home button is entered but cannot be left: the tour ends there.
             if (!touch(rt, scenes_[scene_] + "/BT_Home")) return false;
             next(Phase::Leaving);
@@ -115,7 +131,11 @@ bool SceneTour::step(plat::Runtime& rt, int skipped, double frameMs) {
                              "(presents up to %.1f ms apart), %ld pictures left out\n",
                              round_, residentMB(), peakResidentMB(), longestMs_, longestGapMs_, holes_);
                 longestMs_ = longestGapMs_ = 0, holes_ = 0;
-                if (round_ >= rounds_) return false;
+                if (round_ >= rounds_) {
+                    std::fprintf(stderr, "tour: textures at most %s on a screen, %s in a transition\n",
+                                 textures(screenBytes_).c_str(), textures(transitionBytes_).c_str());
+                    return false;
+                }
             }
             next(Phase::AtTitle);
             return true;

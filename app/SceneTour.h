@@ -14,10 +14,15 @@ public:
     // `rounds` round trips through every scene, each scene shown for `stayFrames` frames.
     SceneTour(int rounds, int stayFrames);
 
-    // Called once per presented frame with the number of pictures that frame left out (not
-    // made yet) and the time it took of its slot (ms); returns false when the tour is over
-    // (or stuck).
-    bool step(plat::Runtime& rt, int skipped, double frameMs);
+    // What the renderer reports of a presented frame.
+    struct Frame {
+        int skipped = 0;          // pictures left out (not made yet)
+        double ms = 0;            // the time it took of its slot
+        size_t textureBytes = 0;  // held by the renderer's textures
+        double layerBytes = 0;    // of one texture covering the whole stage at the renderer's scale
+    };
+    // Called once per presented frame; returns false when the tour is over (or stuck).
+    bool step(plat::Runtime& rt, const Frame& frame);
     // The scenes visited, in order (those with a sign on the title and a home button).
     const std::vector<std::string>& scenes() const { return scenes_; }
 
@@ -25,6 +30,8 @@ private:
     enum class Phase { ToTitle, AtTitle, Entering, InScene, Leaving };
     bool touch(plat::Runtime& rt, const std::string& path);
     bool settled(plat::Runtime& rt, const char* label) const;
+    // Texture bytes in MB and in full-stage layers, for the tour's lines.
+    std::string textures(size_t bytes) const;
 
     int rounds_, stay_;
     std::vector<std::string> scenes_;
@@ -38,6 +45,10 @@ private:
     std::chrono::steady_clock::time_point last_{};
     double longestMs_ = 0, longestGapMs_ = 0;
     long holes_ = 0;
+    // Texture bytes: the most held while entering the scene, and over the whole tour on a
+    // screen and in a transition, with the layers they make.
+    size_t enteringBytes_ = 0, screenBytes_ = 0, transitionBytes_ = 0;
+    double layerBytes_ = 0;
 };
 
 // Resident memory of this process now and at its peak, in MB (0 where unknown).

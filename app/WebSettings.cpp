@@ -4,14 +4,9 @@
 #include <cstdlib>
 #include <string_view>
 
-#ifndef ROMP_SITE_HOST
-#define ROMP_SITE_HOST "https://www.studio-mirou.example"
-#endif
-#ifndef ROMP_PROBE_URL
-#define ROMP_PROBE_URL "http://google.com/"
-#endif
-#ifndef ROMP_CATALOGUE_TOKEN
-#define ROMP_CATALOGUE_TOKEN "4b1e9c07f3a2d8e65c0b7a9f12e4d3c8"
+// The build's settings (cmake/settings.cmake), for the desktop and the page alike.
+#if !defined(ROMP_SITE_HOST) || !defined(ROMP_PROBE_URL) || !defined(ROMP_CATALOGUE_TOKEN)
+#error "ROMP_SITE_HOST, ROMP_PROBE_URL and ROMP_CATALOGUE_TOKEN come from cmake/settings.cmake"
 #endif
 
 namespace romp {

@@ -27,6 +27,7 @@
 #include <thread>
 
 #include "app/SceneTour.h"
+#include "app/Startup.h"
 #include "app/registry.h"
 #include "platform/audio.h"
 #include "platform/runtime.h"
@@ -130,7 +131,6 @@ int main(int argc, char** argv) {
     std::unique_ptr<plat::Runtime> rt;
     std::unique_ptr<plat::PictureLoader> pictures;
     std::string libraryError;
-    int titleFrame = 1;
     std::vector<const plat::PictureAsset*> titlePictures;  // what the title screen shows as it opens
     std::thread library([&] {
         plat::lowerThreadPriority(kWorkerNice);
@@ -153,17 +153,8 @@ int main(int argc, char** argv) {
         double firstScale = plat::isPhoneOrTablet() ? 2.0 : 1.0;
         if (args.width > 0)
             firstScale = plat::SdlRenderer::rasterScaleFor(std::min(args.width / 1024.0, args.height / 768.0));
-        // Start-up makes what the screens up to the title show; each scene's pictures are made
-        // when its sign is touched.
-        std::vector<int> startFrames;
-        const plat::SymbolDef* root = lib->symbol(lib->rootSymbol());
-        int title = root ? std::max(1, root->labels.count("Title") ? root->labels.at("Title") : 1) : 1;
-        for (int f = 1; f <= title; ++f) startFrames.push_back(f);
-        pictures = std::make_unique<plat::PictureLoader>(
-            lib, firstScale, threads, plat::firstFramePictures(*lib, lib->rootSymbol()), firstScale,
-            plat::firstScreenPictures(*lib, lib->rootSymbol()), plat::ScreenPictures(*lib).at(startFrames));
-        titleFrame = title;
-        titlePictures = plat::ScreenPictures(*lib).shownAt(title);
+        pictures = romp::startUpPictures(lib, firstScale, threads);
+        titlePictures = plat::ScreenPictures(*lib).shownAt(romp::titleFrame(*lib));
     });
     // The sounds are read now (each is decoded when first played) and the device opens after
     // the window: SDL's subsystems start one at a time on this thread, and the device's opening
@@ -214,9 +205,7 @@ int main(int argc, char** argv) {
     auto manage = [&] {
         if (managed || !pictures->allDone()) return;
         managed = true;
-        drawer.keepScreensOf(rt->library());
-        drawer.announce(titleFrame);
-        rt->stage().setRootFrameAnnouncer([&drawer](int f) { drawer.announce(f); });
+        romp::keepScreens(drawer, *rt);
     };
     // Three seconds in each scene by default, as a child would at least stay.
     romp::SceneTour tour(args.tour, args.stay);
@@ -267,7 +256,9 @@ int main(int argc, char** argv) {
         manage();
         if (args.gateCycles > 0) return gateCycle(n);
         if (args.tour > 0) {
-            if (tour.step(*rt, drawer.stats().skipped, frameMs)) return true;
+            const double scale = drawer.rasterScale();
+            const double layer = rt->stage().stageWidth() * scale * rt->stage().stageHeight() * scale * 4;
+            if (tour.step(*rt, {drawer.stats().skipped, frameMs, drawer.stats().textureBytes, layer})) return true;
             std::fprintf(stderr, "tour: peak rss %.1f MB\n", romp::peakResidentMB());
             return false;
         }

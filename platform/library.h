@@ -1,6 +1,6 @@
 // The artwork library: symbols (timelines with labels and placed children), pictures
-// (SVG files rasterised on demand or ahead of time), motion paths; and the registry that
-// maps symbol names to C++ classes together with what each class needs of its symbol.
+// (SVG files rasterised on demand or ahead of time), motion paths. The registry that maps
+// symbol names to C++ classes is in contract.h.
 //
 // File format (JSON), documented in assets/README.md:
 // { "format": "romp-library/1",
@@ -25,6 +25,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "contract.h"
 #include "display.h"
 #include "geom.h"
 
@@ -127,6 +128,9 @@ struct PictureAsset {
     // The raster at `scale` if it is made and kept, else null; `started` tells whether some
     // thread is making it.
     std::shared_ptr<const Raster> rasterIfMade(double scale, bool* started = nullptr) const;
+    // The finest drawable raster made and kept at a scale below `scale`, else null: a stand-in
+    // while the one at `scale` is made.
+    std::shared_ptr<const Raster> finestBelow(double scale) const;
     // Drops the kept raster at `scale`, or every kept raster.
     void forget(double scale) const;
     void forgetAll() const;
@@ -142,11 +146,10 @@ struct PictureAsset {
     struct NotYet {};
     Rect localRect() const { return {-originX, -originY, width, height}; }
 
+private:
     mutable std::mutex mutex_;
     // A null raster marks one being made.
     mutable std::map<double, std::shared_ptr<const Raster>> rasters_;
-
-private:
     std::shared_ptr<Raster> make(double scale) const;
     void buildMask(const Raster& r) const;
     mutable unsigned forgets_ = 0;  // bumped by forget: a raster finished after it is not kept
@@ -156,88 +159,6 @@ private:
     mutable int maskX_ = 0, maskY_ = 0, maskW_ = 0, maskH_ = 0;
     mutable std::once_flag maskOnce_;
 };
-
-// What a class's code relies on in its symbol: labels (and their frames, 0 = any frame),
-// named children ("Seat.Lapin" for a child of a child), the frames its frame actions are
-// on, and the frames it needs at least. The toy's classes declare it once; the artwork's
-// generator and check and the test fixtures read it (ClassRegistry::contractsJson).
-struct Contract {
-    std::vector<std::pair<std::string, int>> labels = {};
-    std::vector<std::string> children = {};
-    int minFrames = 0;
-    std::vector<int> actions = {};
-    // The frame of a label, 0 if the class names no frame for it or does not use it.
-    int frameOf(std::string_view label) const;
-    // The frames a symbol needs at least: minFrames, every action's and every label's frame.
-    int framesNeeded() const;
-};
-
-class ClassRegistry {
-public:
-    using Factory = std::function<std::shared_ptr<Clip>()>;
-    struct Entry {
-        Factory make;
-        mutable Contract contract;  // completed by contract() with the frames of its actions
-        const PropertyTable* properties = nullptr;  // the class's table; null if not known
-        // Set once the frames of the actions an instance registers are in `contract`.
-        mutable bool scriptsRead = false;
-    };
-    // A class made with its default constructor, with T::contract() if it declares one.
-    template <class T>
-    void add(const std::string& symbol) {
-        add<T>(symbol, contractOf<T>());
-    }
-    template <class T>
-    void add(const std::string& symbol, Contract contract) {
-        entries_[symbol] = {[] { return std::make_shared<T>(); }, std::move(contract), &T::propertyTable()};
-    }
-    void add(const std::string& symbol, Factory f, Contract contract = {});
-    // A family from its table: one class per row, named by the row's `symbol` (or the row
-    // itself when it is a name), made as T(row) (or T() for a name), with T::contract(row)
-    // (or T::contract()) when T declares one. Rows must outlive the registry.
-    template <class T, class Rows>
-    void addRows(const Rows& rows) {
-        for (const auto& row : rows) {
-            using Row = std::decay_t<decltype(row)>;
-            if constexpr (std::is_convertible_v<Row, std::string_view>) {
-                add<T>(std::string(std::string_view(row)));
-            } else {
-                const Row* p = &row;
-                Contract c;
-                if constexpr (requires { T::contract(row); })
-                    c = T::contract(row);
-                else
-                    c = contractOf<T>();
-                entries_[std::string(row.symbol)] = {[p] { return std::make_shared<T>(*p); }, std::move(c),
-                                                     &T::propertyTable()};
-            }
-        }
-    }
-    const Factory* find(std::string_view symbol) const;
-    // The class's contract, with the frames of the actions a fresh instance registers added
-    // to those it declares (an instance is made once, on the first call for the class).
-    const Contract* contract(std::string_view symbol) const;
-    const std::map<std::string, Entry, std::less<>>& all() const { return entries_; }
-    // Every class's contract as one JSON document (format "romp-contract/1"):
-    // {"classes": {"Symbol": {"labels": {"L": frame, ...}, "children": [...], "actions": [...],
-    //  "minFrames": N, "fields": [...]}}}, frames 0 where any frame will do; "fields" are the
-    //  class's own properties beyond the built-in ones of every display object.
-    std::string contractsJson() const;
-
-private:
-    template <class T>
-    static Contract contractOf() {
-        if constexpr (requires { T::contract(); })
-            return T::contract();
-        else
-            return {};
-    }
-    const Contract& readScripts(const Entry& e) const;
-    std::map<std::string, Entry, std::less<>> entries_;
-};
-
-// The process-wide registry of classes.
-ClassRegistry& classes();
 
 struct StageInfo {
     int width = 1024, height = 768;

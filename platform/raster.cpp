@@ -43,11 +43,11 @@ bool pngWithinRasterLimits(const std::string& file) {
 // the edge colours for linear filtering.
 constexpr int kCropMargin = 2;
 
-// Keeps the box of a whole raster's drawn pixels (alpha in the top byte of each 32-bit pixel),
-// with a margin for the linear filter: sets the box and sizes `rgba` for it, or empties the
-// raster when nothing is drawn. `row(y)` gives the whole raster's row y.
+// Finds the box of a whole raster's drawn pixels (alpha in the top byte of each 32-bit pixel),
+// with a margin for the linear filter: sets the box, or empties the raster when nothing is
+// drawn. `row(y)` gives the whole raster's row y.
 template <class Row>
-bool keepDrawnBox(PictureAsset::Raster& r, Row row) {
+bool drawnBox(PictureAsset::Raster& r, Row row) {
     int left = r.fullW, right = -1, top = r.fullH, bottom = -1;
     for (int y = 0; y < r.fullH; ++y) {
         const uint32_t* p = row(y);
@@ -67,17 +67,25 @@ bool keepDrawnBox(PictureAsset::Raster& r, Row row) {
     r.y0 = std::max(0, top - kCropMargin);
     r.w = std::min(r.fullW, right + 1 + kCropMargin) - r.x0;
     r.h = std::min(r.fullH, bottom + 1 + kCropMargin) - r.y0;
+    return true;
+}
+
+#ifdef __EMSCRIPTEN__
+// The same, sizing `rgba` for the box.
+template <class Row>
+bool keepDrawnBox(PictureAsset::Raster& r, Row row) {
+    if (!drawnBox(r, row)) return false;
     r.rgba.resize(size_t(r.w) * size_t(r.h));
     return true;
 }
+#endif
 
 #ifndef __EMSCRIPTEN__
 // librsvg (with cairo and GLib, its dependencies) is loaded by the first picture, not linked:
 // linked, its fifty libraries would be loaded before main, and every library loaded later
 // (the GL driver, while the window opens) would search their symbols too.
 #define ROMP_RASTER_FUNCTIONS(X)                                                              \
-    X(cairo_image_surface_create) X(cairo_image_surface_create_from_png)                      \
-    X(cairo_image_surface_get_data) X(cairo_image_surface_get_stride)                         \
+    X(cairo_image_surface_create_for_data) X(cairo_image_surface_create_from_png)             \
     X(cairo_image_surface_get_width) X(cairo_image_surface_get_height) X(cairo_surface_flush) \
     X(cairo_surface_status) X(cairo_surface_destroy) X(cairo_create) X(cairo_destroy)         \
     X(cairo_scale) X(cairo_set_source_surface) X(cairo_paint) X(rsvg_handle_new_from_file)    \
@@ -104,16 +112,18 @@ const RasterApi& api() {
     return loaded;
 }
 
-// Cairo gives premultiplied native-endian ARGB; pictures keep straight RGBA bytes, of the box
-// of the drawn pixels only.
+// Cairo gives premultiplied native-endian ARGB, drawn into the raster's own pixels (a whole
+// raster, fullW a row); pictures keep straight RGBA bytes, of the box of the drawn pixels only,
+// moved to the front where they lie: a large picture is never held twice while it is made.
 void unpremultiply(const RasterApi& f, cairo_surface_t* s, PictureAsset::Raster& r) {
     f.cairo_surface_flush(s);
-    const unsigned char* data = f.cairo_image_surface_get_data(s);
-    int stride = f.cairo_image_surface_get_stride(s);
-    auto row = [&](int y) { return reinterpret_cast<const uint32_t*>(data + size_t(y) * size_t(stride)); };
-    if (!keepDrawnBox(r, row)) return;
+    uint32_t* px = r.rgba.data();
+    auto row = [&](int y) { return px + size_t(y) * size_t(r.fullW); };
+    if (!drawnBox(r, row)) return;
     for (int y = 0; y < r.h; ++y) {
+        // A kept pixel never lies after its source: each is read before anything is written over it.
         const uint32_t* in = row(r.y0 + y) + r.x0;
+        uint8_t* out = reinterpret_cast<uint8_t*>(px + size_t(y) * size_t(r.w));
         for (int x = 0; x < r.w; ++x) {
             uint32_t p = in[x];
             uint32_t a = p >> 24, cr = (p >> 16) & 0xFF, cg = (p >> 8) & 0xFF, cb = p & 0xFF;
@@ -122,8 +132,7 @@ void unpremultiply(const RasterApi& f, cairo_surface_t* s, PictureAsset::Raster&
                 cg = std::min(255u, (cg * 255 + a / 2) / a);
                 cb = std::min(255u, (cb * 255 + a / 2) / a);
             }
-            uint8_t* out = reinterpret_cast<uint8_t*>(&r.rgba[size_t(y) * size_t(r.w) + size_t(x)]);
-            out[0] = uint8_t(cr), out[1] = uint8_t(cg), out[2] = uint8_t(cb), out[3] = uint8_t(a);
+            out[4 * x] = uint8_t(cr), out[4 * x + 1] = uint8_t(cg), out[4 * x + 2] = uint8_t(cb), out[4 * x + 3] = uint8_t(a);
         }
     }
 }
@@ -230,7 +239,10 @@ void rasterise(const PictureAsset& a, PictureAsset::Raster& r) {
     if (!withinRasterLimits(w, h) || !isDataFile(a.file, kPictureFileLimit)) return;
     r.fullW = std::max(1, int(w));
     r.fullH = std::max(1, int(h));
-    cairo_surface_t* surf = f.cairo_image_surface_create(CAIRO_FORMAT_ARGB32, r.fullW, r.fullH);
+    // Cleared, as cairo expects of a surface it is given (an ARGB32 row is 4 bytes a pixel).
+    r.rgba.assign(size_t(r.fullW) * size_t(r.fullH), 0);
+    cairo_surface_t* surf = f.cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(r.rgba.data()),
+                                                                  CAIRO_FORMAT_ARGB32, r.fullW, r.fullH, r.fullW * 4);
     cairo_t* cr = f.cairo_create(surf);
     bool ok = false;
     if (endsWith(a.file, ".png")) {
@@ -255,15 +267,13 @@ void rasterise(const PictureAsset& a, PictureAsset::Raster& r) {
         if (err) f.g_error_free(err);
     }
     f.cairo_destroy(cr);
-    // A missing or unreadable picture stays empty. Keeping its pixels is the one allocation
-    // that can fail here: the surface goes either way.
-    try {
-        if (ok) unpremultiply(f, surf, r);
-    } catch (...) {
-        f.cairo_surface_destroy(surf);
-        throw;
-    }
+    // A missing or unreadable picture stays empty.
+    if (ok) unpremultiply(f, surf, r);
     f.cairo_surface_destroy(surf);
+    if (!ok) r.w = r.h = 0;
+    // The whole raster's pixels shrink to the kept box's; a mostly empty picture gives back the rest.
+    r.rgba.resize(r.ok() ? size_t(r.w) * size_t(r.h) : 0);
+    if (r.rgba.capacity() > 2 * r.rgba.size()) r.rgba.shrink_to_fit();
     if (r.ok()) bleedEdges(r.rgba, r.w, r.h);
 }
 #endif
@@ -375,6 +385,14 @@ std::shared_ptr<const PictureAsset::Raster> PictureAsset::rasterIfMade(double sc
     auto it = rasters_.find(scale);
     if (started) *started = it != rasters_.end();
     return it == rasters_.end() ? nullptr : it->second;
+}
+
+std::shared_ptr<const PictureAsset::Raster> PictureAsset::finestBelow(double scale) const {
+    std::lock_guard lock(mutex_);
+    std::shared_ptr<const Raster> best;
+    for (auto& [s, r] : rasters_)
+        if (s < scale && r && r->ok()) best = r;  // the map is ordered: the finest wins
+    return best;
 }
 
 void PictureAsset::forget(double scale) const {

@@ -21,23 +21,20 @@ using plat::along;
 
 namespace {
 
-// A texture of one picture, as a page of its own: its texture coordinates span it.
-const AtlasPages::Place kWholeTexture{0, 0, 0, 1, 1};
-const AtlasPages::Page kWholePage{"", 1, 1, ""};
-
-
 // How long a screen's first frame waits for pages not decoded yet (as the desktop waits for
 // its pictures): one longer frame while the transition covers it, not a stall.
 constexpr std::chrono::milliseconds kScreenWait{250};
 
-// The latest render's counts, for the page's checks (romp_atlas_stats).
-AtlasRenderer::Stats g_last;
+// The renderer drawing the page, for the page's checks (romp_atlas_stats).
+const AtlasRenderer* g_live = nullptr;
 char g_lastText[96];
 
 }  // namespace
 
 AtlasRenderer::AtlasRenderer(SDL_Renderer* renderer, std::shared_ptr<AtlasPages> pages)
-    : renderer_(renderer), pages_(std::move(pages)), tex_(pages_->pages().size()) {
+    : StageRenderer(renderer), pages_(std::move(pages)), tex_(pages_->pages().size()) {
+    setScreenWait(kScreenWait);
+    g_live = this;
     // A page past the renderer's largest texture cannot be drawn: said once, its pictures left out.
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(renderer_, &info) == 0 && info.max_texture_width > 0)
@@ -49,6 +46,7 @@ AtlasRenderer::AtlasRenderer(SDL_Renderer* renderer, std::shared_ptr<AtlasPages>
 }
 
 AtlasRenderer::~AtlasRenderer() {
+    if (g_live == this) g_live = nullptr;
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
@@ -159,22 +157,21 @@ const AtlasRenderer::Slot& AtlasRenderer::slotFor(const PictureAsset& a) {
     return s;
 }
 
-void AtlasRenderer::keepScreensOf(std::shared_ptr<const plat::Library> lib) {
-    screensLib_ = std::move(lib);
-    screens_ = screensLib_ ? std::make_unique<plat::ScreenPictures>(*screensLib_) : nullptr;
+void AtlasRenderer::screensChanged() {
     std::vector<std::vector<const PictureAsset*>> own(tex_.size());
-    if (screensLib_)
-        for (auto& [id, a] : screensLib_->pictures())
+    if (screensLibrary())
+        for (auto& [id, a] : screensLibrary()->pictures())
             if (const AtlasPages::Place* pl = pages_->find(*a); pl && pl->page >= 0) own[pl->page].push_back(a.get());
     {
         std::lock_guard lock(mutex_);
         ownByPage_ = std::move(own);
     }
-    follower_.reset();
     wanted_.clear();
 }
 
-void AtlasRenderer::want(const std::vector<const PictureAsset*>& pictures) {
+// A page holds pictures of every kind: the later ones and a dialog's come with their page.
+void AtlasRenderer::want(const std::vector<const PictureAsset*>& pictures, const std::vector<const PictureAsset*>&,
+                         const std::vector<const PictureAsset*>&) {
     std::vector<bool> keep(tex_.size(), false);
     for (const PictureAsset* a : pictures)
         if (const Slot& s = slotFor(*a); s.place && s.place->page >= 0) keep[s.place->page] = true;
@@ -212,19 +209,6 @@ void AtlasRenderer::dropLoose() {
     for (auto& [a, l] : loose_)
         if (l.tex) SDL_DestroyTexture(l.tex);
     loose_.clear();
-}
-
-void AtlasRenderer::announce(int rootFrame) {
-    if (!screens_) return;
-    if (std::vector<int> frames = follower_.announce(rootFrame); !frames.empty()) want(screens_->at(frames));
-}
-
-bool AtlasRenderer::followRoot(const plat::Stage& stage) {
-    if (!screens_) return false;
-    std::vector<int> frames = follower_.follow(stage);
-    if (frames.empty()) return false;
-    want(screens_->at(frames));
-    return true;
 }
 
 void AtlasRenderer::prepareShown(const plat::Stage& stage) {
@@ -304,115 +288,64 @@ void AtlasRenderer::idle(std::chrono::steady_clock::time_point until) {
     }
 }
 
-void AtlasRenderer::flush() {
-    if (!indices_.empty() && batchTex_) {
-        SDL_SetTextureBlendMode(batchTex_, batchBlend_);
-        SDL_RenderGeometry(renderer_, batchTex_, vertices_.data(), int(vertices_.size()), indices_.data(),
-                           int(indices_.size()));
-        ++stats_.drawCalls;
+plat::StageRenderer::Look AtlasRenderer::partOf(const PictureAsset& a, plat::TexturePart& part) {
+    const Slot& s = slotFor(a);
+    if (!s.place) {
+        // Not in the atlases: drawn from a texture of its own (such pictures come from the
+        // network and are not tinted).
+        part.tex = looseTexture(a, part.box);
+        part.whole = false;
+        return part.tex ? Look::Ready : Look::Nothing;
     }
-    vertices_.clear();
-    indices_.clear();
+    if (s.place->page < 0) return Look::Nothing;  // nothing drawn
+    int pageNo = s.place->page;
+    PageTex& p = tex_[pageNo];
+    if (p.state != State::Ready) {
+        request(pageNo, false);
+        return p.state == State::Failed ? Look::Nothing : Look::Pending;
+    }
+    const AtlasPages::Page& page = pages_->pages()[pageNo];
+    const AtlasPages::Place& pl = *s.place;
+    part.tex = p.tex;
+    part.uv[0] = float(pl.x) / float(page.w), part.uv[1] = float(pl.y) / float(page.h);
+    part.uv[2] = float(pl.x + pl.w) / float(page.w), part.uv[3] = float(pl.y + pl.h) / float(page.h);
+    part.box = s.box;
+    part.whole = s.whole;
+    return Look::Ready;
 }
 
-void AtlasRenderer::draw(const std::vector<DrawItem>& items) {
-    auto addQuad = [&](SDL_Texture* tex, const AtlasPages::Page& page, SDL_BlendMode blend, const DrawItem& d,
-                       const Slot& s, SDL_Color c) {
-        if (tex != batchTex_ || blend != batchBlend_) {
-            flush();
-            batchTex_ = tex, batchBlend_ = blend;
-        }
-        const AtlasPages::Place& pl = *s.place;
-        float u0 = float(pl.x) / float(page.w), v0 = float(pl.y) / float(page.h);
-        float u1 = float(pl.x + pl.w) / float(page.w), v1 = float(pl.y + pl.h) / float(page.h);
-        const float uv[4][2] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
-        int base = int(vertices_.size());
-        if (!s.whole) {
-            // The page holds only the drawn part of the picture: its corners, placed as the
-            // whole picture's corners place them.
-            Rect whole = d.asset->localRect();
-            double a0 = (s.box.x - whole.x) / whole.w, b0 = (s.box.y - whole.y) / whole.h;
-            double a1 = (s.box.right() - whole.x) / whole.w, b1 = (s.box.bottom() - whole.y) / whole.h;
-            const double at[4][2] = {{a0, b0}, {a1, b0}, {a1, b1}, {a0, b1}};
-            for (int i = 0; i < 4; ++i) {
-                Point p = view_.toOutput(along(d.corners, at[i][0], at[i][1]));
-                vertices_.push_back({{float(p.x), float(p.y)}, c, {uv[i][0], uv[i][1]}});
-            }
-        } else {
-            for (int i = 0; i < 4; ++i) {
-                Point p = view_.toOutput(d.corners[i]);
-                vertices_.push_back({{float(p.x), float(p.y)}, c, {uv[i][0], uv[i][1]}});
-            }
-        }
-        for (int k : {0, 1, 2, 0, 2, 3}) indices_.push_back(base + k);
-        ++stats_.quads;
-    };
-
-    for (const DrawItem& d : items) {
-        if (!d.asset) continue;
-        const plat::QuadColours qc = plat::quadColours(d.color);
-        if (!qc.shown) continue;
-        const Slot& s = slotFor(*d.asset);
-        if (!s.place) {
-            // Not in the atlases: drawn from a texture of its own, with its colour multipliers
-            // (such pictures come from the network and are not tinted).
-            Rect box;
-            if (SDL_Texture* t = looseTexture(*d.asset, box)) {
-                Slot own{&kWholeTexture, box, false};
-                addQuad(t, kWholePage, SDL_BLENDMODE_BLEND, d, own, qc.mult);
-            }
-            continue;
-        }
-        if (s.place->page < 0) continue;  // nothing drawn
-        int pageNo = s.place->page;
-        PageTex& p = tex_[pageNo];
-        if (p.state != State::Ready) {
-            if (p.state != State::Failed) ++stats_.skipped;
-            request(pageNo, false);
-            continue;
-        }
-        const AtlasPages::Page& page = pages_->pages()[pageNo];
-        SDL_Texture* white = nullptr;
-        if (qc.tintOnly || qc.addWhite) {
-            if (p.whiteState == State::Ready) white = p.white;
-            else request(pageNo, true);
-        }
-        if (qc.tintOnly) {
-            // A tint: the white picture in the tint colour, transparency kept.
-            if (white) addQuad(white, page, SDL_BLENDMODE_BLEND, d, s, qc.off);
-            else ++stats_.skipped;
-            continue;
-        }
-        addQuad(p.tex, page, SDL_BLENDMODE_BLEND, d, s, qc.mult);
-        if (white) addQuad(white, page, SDL_BLENDMODE_ADD, d, s, qc.off);
-    }
-    flush();
+SDL_Texture* AtlasRenderer::whiteOf(const PictureAsset& a, const plat::TexturePart&, bool& pending) {
+    pending = false;
+    const Slot& s = slotFor(a);
+    if (!s.place || s.place->page < 0) return nullptr;
+    PageTex& p = tex_[s.place->page];
+    if (p.whiteState == State::Ready) return p.white;
+    // Decoded on the worker, drawn from a next frame.
+    request(s.place->page, true);
+    pending = p.whiteState != State::Failed;
+    return nullptr;
 }
 
-void AtlasRenderer::render(const plat::Stage& stage) {
-    stats_ = {};
-    int outW = 0, outH = 0;
-    if (SDL_GetRendererOutputSize(renderer_, &outW, &outH) != 0) outW = stage.stageWidth(), outH = stage.stageHeight();
-    view_ = plat::StageViewport::fit(outW, outH, stage.stageWidth(), stage.stageHeight());
-    bool newScreen = followRoot(stage);
-    bool bars = plat::clearForStage(renderer_, view_, stage);
-    items_.clear();
-    plat::collectDrawItems(stage, items_);
-    if (newScreen) awaitShown(kScreenWait);
-    batchTex_ = nullptr;
-    draw(items_);
-    if (bars) SDL_RenderSetClipRect(renderer_, nullptr);
-    for (const PageTex& p : tex_) stats_.pages += (p.tex != nullptr) + (p.white != nullptr);
-    g_last = stats_;
+void AtlasRenderer::countTextures(int& textures, size_t& bytes) const {
+    textures = 0, bytes = 0;
+    for (size_t i = 0; i < tex_.size(); ++i) {
+        const int held = (tex_[i].tex != nullptr) + (tex_[i].white != nullptr);
+        const AtlasPages::Page& page = pages_->pages()[i];
+        textures += held;
+        bytes += size_t(held) * size_t(page.w) * size_t(page.h) * 4;
+    }
+    for (auto& [a, l] : loose_)
+        if (l.tex) ++textures, bytes += size_t(l.raster->w) * size_t(l.raster->h) * 4;
 }
 
 }  // namespace romp::web
 
 extern "C" {
-// The latest atlas render's counts: "quads draw-calls skipped page-textures".
+// The latest atlas render's counts: "quads draw-calls skipped textures texture-bytes".
 EMSCRIPTEN_KEEPALIVE const char* romp_atlas_stats() {
-    const auto& s = romp::web::g_last;
-    std::snprintf(romp::web::g_lastText, sizeof romp::web::g_lastText, "%d %d %d %d", s.quads, s.drawCalls, s.skipped, s.pages);
+    const romp::web::AtlasRenderer::Stats s = romp::web::g_live ? romp::web::g_live->stats() : romp::web::AtlasRenderer::Stats{};
+    std::snprintf(romp::web::g_lastText, sizeof romp::web::g_lastText, "%d %d %d %d %zu", s.quads, s.drawCalls,
+                  s.skipped, s.textures, s.textureBytes);
     return romp::web::g_lastText;
 }
 }

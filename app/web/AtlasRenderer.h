@@ -1,9 +1,8 @@
-// Draws the stage in the page from the atlas pages: one texture per page, each picture a
-// sub-rectangle of its page, so that a screen's frame is a few SDL_RenderGeometry calls (one per
-// run of quads on the same page). A page's texture is made when a screen that shows its pictures
-// comes (or is announced), decoded on a worker, uploaded between frames, and released when the
-// root moves to a frame that needs none of them, as the desktop renderer keeps a screen's
-// pictures. The stage is letterboxed into the output as the desktop renderer does.
+// The page's back end of the stage renderer (platform/render/): one texture per atlas page,
+// each picture a sub-rectangle of its page, so that a screen's frame is a few SDL_RenderGeometry
+// calls (one per run of quads on the same page). A page's texture is made when a screen that
+// shows its pictures comes (or is announced), decoded on a worker, uploaded between frames, and
+// released when the root moves to a frame that needs none of them.
 #pragma once
 #include <chrono>
 #include <condition_variable>
@@ -19,8 +18,7 @@
 
 #include "AtlasPages.h"
 #include "platform/render.h"
-#include "platform/screen_pictures.h"
-#include "platform/sdl/renderer_sdl.h"
+#include "platform/render/stage_renderer.h"
 
 namespace plat {
 class Stage;
@@ -29,17 +27,13 @@ class Library;
 
 namespace romp::web {
 
-class AtlasRenderer {
+class AtlasRenderer : public plat::StageRenderer {
 public:
     // Does not own `renderer`; `pages` must outlive this renderer, and so must the pictures
     // drawn (looked up by address).
     AtlasRenderer(SDL_Renderer* renderer, std::shared_ptr<AtlasPages> pages);
-    ~AtlasRenderer();
-    AtlasRenderer(const AtlasRenderer&) = delete;
-    AtlasRenderer& operator=(const AtlasRenderer&) = delete;
+    ~AtlasRenderer() override;
 
-    // Clears the output (black bars, stage background colour) and draws the stage.
-    void render(const plat::Stage& stage);
     // Makes the pages of every picture the stage shows now, on this thread (before a first
     // frame, which must not come out with holes).
     void prepareShown(const plat::Stage& stage);
@@ -47,20 +41,14 @@ public:
     // pages wanted decoded.
     void idle(std::chrono::steady_clock::time_point until);
 
-    // Keeps only the pages the screens need (ScreenPictures of `lib`, whose root must be the
-    // stage's first child): those of the root's current frame and of the one announced.
-    void keepScreensOf(std::shared_ptr<const plat::Library> lib);
-    // The root will go to `frame` soon (a transition has started): its pages are made now.
-    void announce(int rootFrame);
-
-    // Counts of the latest render, for the benchmark and the page's checks.
-    struct Stats {
-        int quads = 0;
-        int drawCalls = 0;
-        int skipped = 0;  // pictures left out because their page was not ready
-        int pages = 0;    // page textures held
-    };
-    const Stats& stats() const { return stats_; }
+protected:
+    Look partOf(const plat::PictureAsset& a, plat::TexturePart& part) override;
+    SDL_Texture* whiteOf(const plat::PictureAsset& a, const plat::TexturePart& part, bool& pending) override;
+    void want(const std::vector<const plat::PictureAsset*>& pictures, const std::vector<const plat::PictureAsset*>& later,
+              const std::vector<const plat::PictureAsset*>& dialogs) override;
+    void screensChanged() override;
+    void awaitShown(std::chrono::milliseconds limit) override;
+    void countTextures(int& textures, size_t& bytes) const override;
 
 private:
     enum class State { None, Queued, Decoded, Ready, Failed };
@@ -95,34 +83,17 @@ private:
     void request(int page, bool white);
     void upload(int page, PageTex& p, bool white);
     void drop(int page);
-    void want(const std::vector<const plat::PictureAsset*>& pictures);
-    bool followRoot(const plat::Stage& stage);
-    void awaitShown(std::chrono::milliseconds limit);
     void takeDone();
     void workerLoop();
-    void draw(const std::vector<plat::DrawItem>& items);
-    void flush();
 
-    SDL_Renderer* renderer_;
     std::shared_ptr<AtlasPages> pages_;
     std::vector<PageTex> tex_;
     std::unordered_map<const plat::PictureAsset*, Slot> slots_;
     std::unordered_map<const plat::PictureAsset*, Loose> loose_;
-    std::vector<plat::DrawItem> items_;
-    plat::StageViewport view_;
-    Stats stats_;
 
-    std::shared_ptr<const plat::Library> screensLib_;
-    std::unique_ptr<plat::ScreenPictures> screens_;
     // The screens library's pictures by page, whose hit masks are made when the page is decoded.
     std::vector<std::vector<const plat::PictureAsset*>> ownByPage_;
     std::vector<bool> wanted_;  // pages the screens shown and announced need
-    plat::ScreenFollower follower_;
-
-    SDL_Texture* batchTex_ = nullptr;
-    SDL_BlendMode batchBlend_ = SDL_BLENDMODE_BLEND;
-    std::vector<SDL_Vertex> vertices_;
-    std::vector<int> indices_;
 
     // The decoding worker: jobs in, decoded pages out.
     std::mutex mutex_;

@@ -80,7 +80,7 @@ void step(void* arg) {
     if (b.atlas) {
         b.atlas->render(*b.stage);
         skipped = b.atlas->stats().skipped;
-        b.quads = b.atlas->stats().quads, b.drawCalls = b.atlas->stats().drawCalls, b.textures = b.atlas->stats().pages;
+        b.quads = b.atlas->stats().quads, b.drawCalls = b.atlas->stats().drawCalls, b.textures = b.atlas->stats().textures;
     } else {
         drawer.render(*b.stage);
         skipped = drawer.stats().skipped;

@@ -17,6 +17,7 @@
 #include <utility>
 #include <variant>
 
+#include "app/Startup.h"
 #include "app/registry.h"
 #include "app/web/AtlasPages.h"
 #include "app/web/AtlasRenderer.h"
@@ -110,7 +111,6 @@ struct App {
     std::shared_ptr<PageAudio> audio;
     plat::AppOptions opt;
     bool managed = false;
-    int title = 1;
     long presented = 0;
 };
 App* g_app = nullptr;
@@ -304,10 +304,6 @@ int main() {
     std::shared_ptr<const plat::Library> lib = rt->library();
     // A few workers only: each is a web worker with its own copy of the module.
     const int threads = 2;
-    std::vector<int> startFrames;
-    const plat::SymbolDef* root = lib->symbol(lib->rootSymbol());
-    int title = root ? std::max(1, root->labels.count("Title") ? root->labels.at("Title") : 1) : 1;
-    for (int f = 1; f <= title; ++f) startFrames.push_back(f);
     // The pictures come packed in atlas pages, drawn as parts of one texture per page; with
     // "?atlas=0" each is cut out of its page and drawn from a texture of its own (the frame
     // benchmark's comparison).
@@ -325,10 +321,7 @@ int main() {
     // The PNGs have one size each: the scale asked for only names the raster.
     constexpr double kScale = 1.0;
     std::unique_ptr<plat::PictureLoader> pictures;
-    if (!useAtlas)
-        pictures = std::make_unique<plat::PictureLoader>(
-            lib, kScale, threads, plat::firstFramePictures(*lib, lib->rootSymbol()), kScale,
-            plat::firstScreenPictures(*lib, lib->rootSymbol()), plat::ScreenPictures(*lib).at(startFrames));
+    if (!useAtlas) pictures = romp::startUpPictures(lib, kScale, threads);
 
     auto mixer = std::make_shared<plat::SdlMixerAudio>(dir, plat::SdlMixerAudio::Device::Later);
     mixer->setDecodeThreads(1);
@@ -355,14 +348,16 @@ int main() {
     if (pictures) pictures->waitFirst();
     rt->start();
     if (atlas) {
-        atlas->keepScreensOf(rt->library());
+        // The atlas pages hold every picture from the start: the screens are followed at once.
+        // The transition's announcement also has the page fetch the screen's files first.
+        romp::keepScreens(*atlas, *rt, [lib = rt->library()](int f) { romp_page_want(labelAt(*lib, f).c_str()); });
         atlas->prepareShown(rt->stage());
     } else {
         window->drawer().prepareShown(rt->stage());
     }
 
     // What the loop's callbacks use, kept for the page's lifetime.
-    auto* app = g_app = new App{std::move(rt), std::move(window), std::move(pictures), std::move(atlas), audio, {}, false, title, 0};
+    auto* app = g_app = new App{std::move(rt), std::move(window), std::move(pictures), std::move(atlas), audio, {}, false, 0};
     if (app->atlas) {
         app->opt.draw = [app](const plat::Stage& s) { app->atlas->render(s); };
         app->opt.idle = [app](std::chrono::steady_clock::time_point until) { app->atlas->idle(until); };
@@ -375,19 +370,11 @@ int main() {
             if (app->pictures) app->pictures->startRest(drawer.rasterScale());
             std::printf("romp first frame: %.1f ms after the page began\n", emscripten_get_now());
         }
-        if (app->atlas && !app->managed) {
+        // Without the atlases the renderer keeps only the screens' pictures once start-up's
+        // are all made, as on the desktop.
+        if (!app->atlas && !app->managed && app->pictures->allDone()) {
             app->managed = true;
-            app->atlas->announce(app->title);
-            app->rt->stage().setRootFrameAnnouncer([app](int f) {
-                app->atlas->announce(f);
-                romp_page_want(labelAt(*app->rt->library(), f).c_str());
-            });
-        }
-        if (!app->managed && app->pictures->allDone()) {
-            app->managed = true;
-            drawer.keepScreensOf(app->rt->library());
-            drawer.announce(app->title);
-            app->rt->stage().setRootFrameAnnouncer([&drawer](int f) { drawer.announce(f); });
+            romp::keepScreens(drawer, *app->rt);
         }
         return true;
     };

@@ -13,16 +13,6 @@
 
 namespace plat {
 
-StageViewport StageViewport::fit(int outW, int outH, int stageW, int stageH) {
-    StageViewport v;
-    v.stageW = stageW, v.stageH = stageH;
-    if (outW <= 0 || outH <= 0 || stageW <= 0 || stageH <= 0) return v;
-    v.scale = std::min(double(outW) / stageW, double(outH) / stageH);
-    v.offsetX = (outW - stageW * v.scale) / 2;
-    v.offsetY = (outH - stageH * v.scale) / 2;
-    return v;
-}
-
 void setRenderHints(bool embedded) {
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, embedded ? "opengles2" : "opengl");
     SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
@@ -35,77 +25,10 @@ namespace {
 // smaller scale stands in when the one at `scale` is not made yet.
 std::shared_ptr<const PictureAsset::Raster> readyRaster(const PictureAsset& a, double scale, bool coarser) {
     if (auto r = a.rasterIfMade(scale)) return r;
-    if (!coarser) return nullptr;
-    std::lock_guard lock(a.mutex_);
-    std::shared_ptr<const PictureAsset::Raster> best;
-    for (auto& [s, r] : a.rasters_)
-        if (s < scale && r && r->ok()) best = r;  // the map is ordered: the finest wins
-    return best;
+    return coarser ? a.finestBelow(scale) : nullptr;
 }
-
-Uint8 unit(double v) { return Uint8(std::lround(std::clamp(v, 0.0, 1.0) * 255)); }
 
 }  // namespace
-
-Point along(const Point c[4], double u, double v) {
-    Point top{c[0].x + (c[1].x - c[0].x) * u, c[0].y + (c[1].y - c[0].y) * u};
-    Point bottom{c[3].x + (c[2].x - c[3].x) * u, c[3].y + (c[2].y - c[3].y) * u};
-    return {top.x + (bottom.x - top.x) * v, top.y + (bottom.y - top.y) * v};
-}
-
-SDL_Texture* makeTexture(SDL_Renderer* r, int w, int h, const uint32_t* pixels) {
-    SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, w, h);
-    if (!t) return nullptr;
-    if (SDL_UpdateTexture(t, nullptr, pixels, w * 4) != 0) {
-        SDL_DestroyTexture(t);
-        return nullptr;
-    }
-    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-    return t;
-}
-
-bool clearForStage(SDL_Renderer* renderer, const StageViewport& view, const Stage& stage) {
-    int outW = 0, outH = 0;
-    if (SDL_GetRendererOutputSize(renderer, &outW, &outH) != 0) outW = stage.stageWidth(), outH = stage.stageHeight();
-    SDL_Rect box{int(std::lround(view.offsetX)), int(std::lround(view.offsetY)),
-                 int(std::lround(stage.stageWidth() * view.scale)), int(std::lround(stage.stageHeight() * view.scale))};
-    bool bars = box.x > 0 || box.y > 0 || box.w < outW || box.h < outH;
-    uint32_t bg = stage.backgroundColor;
-    SDL_RenderSetClipRect(renderer, nullptr);
-    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
-    if (bars) {
-        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-        SDL_RenderClear(renderer);
-        SDL_SetRenderDrawColor(renderer, Uint8(bg >> 16), Uint8(bg >> 8), Uint8(bg), 255);
-        SDL_RenderFillRect(renderer, &box);
-        SDL_RenderSetClipRect(renderer, &box);
-    } else {
-        // The stage fills the output: one clear, no clipping.
-        SDL_SetRenderDrawColor(renderer, Uint8(bg >> 16), Uint8(bg >> 8), Uint8(bg), 255);
-        SDL_RenderClear(renderer);
-    }
-    return bars;
-}
-
-QuadColours quadColours(const ColorTransform& ct) {
-    QuadColours q;
-    double alpha = ct.alphaMultiplier + ct.alphaOffset / 255.0;
-    if (alpha <= 0) return q;
-    double mult[3] = {ct.redMultiplier, ct.greenMultiplier, ct.blueMultiplier};
-    double off[3] = {ct.redOffset / 255.0, ct.greenOffset / 255.0, ct.blueOffset / 255.0};
-    for (int i = 0; i < 3; ++i)
-        if (off[i] < 0) mult[i] = std::max(0.0, mult[i] + off[i]), off[i] = 0;
-    bool hasMult = mult[0] > 0 || mult[1] > 0 || mult[2] > 0;
-    bool hasOff = off[0] > 0 || off[1] > 0 || off[2] > 0;
-    Uint8 a = unit(alpha);
-    q.shown = true;
-    q.tintOnly = hasOff && !hasMult;
-    q.addWhite = hasOff && hasMult;
-    q.mult = SDL_Color{unit(mult[0]), unit(mult[1]), unit(mult[2]), a};
-    q.off = SDL_Color{unit(off[0]), unit(off[1]), unit(off[2]), a};
-    return q;
-}
 
 double SdlRenderer::rasterScaleFor(double viewScale) {
     if (!(viewScale > 0)) return 1;
@@ -113,7 +36,7 @@ double SdlRenderer::rasterScaleFor(double viewScale) {
 }
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, double rasterScale, Pending pending)
-    : renderer_(renderer), follow_(!(rasterScale > 0)), rasterScale_(follow_ ? 1.0 : rasterScale),
+    : StageRenderer(renderer), follow_(!(rasterScale > 0)), rasterScale_(follow_ ? 1.0 : rasterScale),
       pending_(pending) {
     workScale_ = rasterScale_;
     SDL_RendererInfo info{};
@@ -132,16 +55,18 @@ void SdlRenderer::stopBackground() {
 SdlRenderer::~SdlRenderer() {
     stopBackground();
     for (auto& t : workers_) t.join();
-    for (auto& [a, e] : entries_) {
-        if (e.tex) SDL_DestroyTexture(e.tex);
-        if (e.white) SDL_DestroyTexture(e.white);
-    }
+    for (auto& [a, e] : entries_) destroyTextures(e);
 }
 
-StageViewport SdlRenderer::viewport(const Stage& stage) const {
-    int w = 0, h = 0;
-    if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) w = stage.stageWidth(), h = stage.stageHeight();
-    return StageViewport::fit(w, h, stage.stageWidth(), stage.stageHeight());
+void SdlRenderer::destroyTextures(Entry& e) {
+    const size_t bytes = size_t(e.w) * size_t(e.h) * 4;
+    for (SDL_Texture** t : {&e.tex, &e.white})
+        if (*t) SDL_DestroyTexture(*t), *t = nullptr, textureBytes_ -= bytes, --textureCount_;
+}
+
+void SdlRenderer::countTextures(int& textures, size_t& bytes) const {
+    textures = textureCount_;
+    bytes = textureBytes_;
 }
 
 std::optional<SdlRenderer::Resident> SdlRenderer::resident(const PictureAsset& a) const {
@@ -154,9 +79,7 @@ bool SdlRenderer::upload(const PictureAsset& a, Entry& e, bool coarser) {
     std::shared_ptr<const PictureAsset::Raster> r = readyRaster(a, rasterScale_, coarser);
     if (!r) return false;
     if ((e.tex || e.failed) && e.scale == r->scale) return true;
-    if (e.tex) SDL_DestroyTexture(e.tex);
-    if (e.white) SDL_DestroyTexture(e.white);
-    e.tex = e.white = nullptr;
+    destroyTextures(e);
     e.scale = r->scale;
     e.queued = false;
     e.failed = !r->ok();
@@ -180,6 +103,7 @@ bool SdlRenderer::upload(const PictureAsset& a, Entry& e, bool coarser) {
                                       : makeTexture(renderer_, e.w, e.h, joinPieces(*r).data());
         }
         e.failed = e.tex == nullptr;
+        if (e.tex) textureBytes_ += size_t(e.w) * size_t(e.h) * 4, ++textureCount_;
     }
     // In play the texture is the one copy of the pixels kept: a background thread still on
     // this picture must not make and keep another.
@@ -203,16 +127,23 @@ SDL_Texture* SdlRenderer::whiteFor(const PictureAsset& a, Entry& e) {
         if (px.size() == size_t(e.w) * size_t(e.h)) {
             for (uint32_t& p : px) p = (p & 0xFF000000u) | 0x00FFFFFFu;
             e.white = makeTexture(renderer_, e.w, e.h, px.data());
+            if (e.white) textureBytes_ += px.size() * 4, ++textureCount_;
         }
     }
     if (again && pending_ == Pending::Skip) a.forget(e.scale);
     return e.white;
 }
 
-void SdlRenderer::queueRaster(const PictureAsset& a, Entry& e) {
-    if (e.queued) return;
-    e.queued = true;
+void SdlRenderer::queueRaster(const PictureAsset& a, Entry& e, double standIn) {
     std::lock_guard lock(mutex_);
+    if (e.queued) {
+        // Queued for a stand-in and drawn now: made at the renderer's scale instead.
+        if (!(standIn > 0)) standIns_.erase(&a);
+        return;
+    }
+    e.queued = true;
+    if (standIn > 0) standIns_[&a] = standIn;
+    else standIns_.erase(&a);
     unwanted_.erase(&a);
     queue_.push_back(&a);
     if (workers_.empty()) {
@@ -230,11 +161,16 @@ void SdlRenderer::workerLoop() {
     auto cost = [](const PictureAsset& a, double scale) {
         return size_t(std::ceil(a.width * scale)) * size_t(std::ceil(a.height * scale)) * 8;
     };
+    // The scale a queued picture is made at: its stand-in's, or the renderer's.
+    auto scaleOf = [&](const PictureAsset* a) {
+        auto s = standIns_.find(a);
+        return s == standIns_.end() ? double(workScale_) : s->second;
+    };
     // The first queued picture that fits in the budget (a large one waits, the small ones behind
     // it go on).
     auto pick = [&] {
         auto it = queue_.begin();
-        while (it != queue_.end() && making_ > 0 && making_ + cost(**it, workScale_) > kMakingBudget) ++it;
+        while (it != queue_.end() && making_ > 0 && making_ + cost(**it, scaleOf(*it)) > kMakingBudget) ++it;
         return it;
     };
     std::unique_lock lock(mutex_);
@@ -246,7 +182,8 @@ void SdlRenderer::workerLoop() {
         auto it = pick();
         const PictureAsset* a = *it;
         queue_.erase(it);
-        double scale = workScale_;
+        double scale = scaleOf(a);
+        standIns_.erase(a);
         size_t bytes = cost(*a, scale);
         making_ += bytes;
         ++makingNow_[a];
@@ -267,6 +204,8 @@ void SdlRenderer::workerLoop() {
 }
 
 void SdlRenderer::awaitShown(std::chrono::milliseconds limit) {
+    // Screenshots wait for every picture as they draw it.
+    if (pending_ != Pending::Skip) return;
     std::vector<const PictureAsset*> missing;
     std::unordered_set<const PictureAsset*> seen;
     for (const DrawItem& d : items_) {
@@ -340,8 +279,7 @@ SdlRenderer::Entry* SdlRenderer::entryFor(const PictureAsset& a) {
 void SdlRenderer::release(const PictureAsset& a) {
     auto it = entries_.find(&a);
     if (it != entries_.end()) {
-        if (it->second.tex) SDL_DestroyTexture(it->second.tex);
-        if (it->second.white) SDL_DestroyTexture(it->second.white);
+        destroyTextures(it->second);
         entries_.erase(it);
     }
     // Whether or not its entry still counts it queued: an upload from another thread's raster
@@ -353,6 +291,7 @@ void SdlRenderer::release(const PictureAsset& a) {
 void SdlRenderer::dropWork(const PictureAsset& a) {
     std::lock_guard lock(mutex_);
     queue_.erase(std::remove(queue_.begin(), queue_.end(), &a), queue_.end());
+    standIns_.erase(&a);
     // Marked under the lock the worker took it with: its raster, stored after any forget
     // made meanwhile, is forgotten when done.
     if (makingNow_.count(&a)) unwanted_.insert(&a);
@@ -369,9 +308,11 @@ void SdlRenderer::setRasterScale(double scale) {
     }
     std::lock_guard lock(mutex_);
     queue_.clear();
+    standIns_.clear();
 }
 
-void SdlRenderer::want(std::vector<const PictureAsset*> pictures) {
+void SdlRenderer::want(const std::vector<const PictureAsset*>& pictures, const std::vector<const PictureAsset*>& later,
+                       const std::vector<const PictureAsset*>& dialogs) {
     std::unordered_set<const PictureAsset*> keep(pictures.begin(), pictures.end());
     std::vector<const PictureAsset*> gone;
     for (auto& [a, e] : entries_)
@@ -379,151 +320,113 @@ void SdlRenderer::want(std::vector<const PictureAsset*> pictures) {
     for (const PictureAsset* a : wanted_)
         if (!keep.count(a) && !entries_.count(a)) gone.push_back(a);
     for (const PictureAsset* a : gone) release(*a);
-    wanted_ = std::move(pictures);
+    wanted_ = pictures;
+    later_ = std::unordered_set<const PictureAsset*>(later.begin(), later.end());
+    dialogs_ = std::unordered_set<const PictureAsset*>(dialogs.begin(), dialogs.end());
 #if defined(__GLIBC__)
     // A screen left: what its pictures held goes back to the system.
     if (!gone.empty()) malloc_trim(0);
 #endif
 }
 
-void SdlRenderer::keepScreensOf(std::shared_ptr<const Library> lib) {
-    screensLib_ = std::move(lib);
-    screens_ = screensLib_ ? std::make_unique<ScreenPictures>(*screensLib_) : nullptr;
+void SdlRenderer::screensChanged() {
     ownPictures_.clear();
-    if (screensLib_)
-        for (auto& [id, a] : screensLib_->pictures()) ownPictures_.insert(a.get());
-    follower_.reset();
+    if (screensLibrary())
+        for (auto& [id, a] : screensLibrary()->pictures()) ownPictures_.insert(a.get());
 }
 
-void SdlRenderer::announce(int rootFrame) {
-    if (!screens_) return;
-    if (std::vector<int> frames = follower_.announce(rootFrame); !frames.empty()) want(screens_->at(frames));
+void SdlRenderer::beginFrame(const StageViewport& view) {
+    if (follow_) setRasterScale(rasterScaleFor(view.scale));
 }
 
-bool SdlRenderer::followRoot(const Stage& stage) {
-    if (!screens_) return false;
-    std::vector<int> frames = follower_.follow(stage);
-    if (frames.empty()) return false;
-    want(screens_->at(frames));
-    return true;
+double SdlRenderer::standInScale(const PictureAsset& a) const {
+    // A large picture (a night's background) as a stand-in would cost as much as a screen's
+    // pictures: it is made when it is first drawn, at its own scale.
+    const StageInfo& stage = screensLibrary()->stageInfo();
+    if (a.width * a.height * 4 >= double(stage.width) * stage.height) return 0;
+    double s = rasterScaleFor(rasterScale_ / 2);
+    return s < rasterScale_ ? s : 0;
 }
 
 size_t SdlRenderer::uploadReady(const Library& lib, std::chrono::steady_clock::time_point deadline) {
     size_t left = 0;
+    // Stand-ins are made once every picture the screens show as they come in is: on two cores
+    // a scene's own pictures must not wait behind its poses.
+    bool standIns = false;
     auto one = [&](const PictureAsset& a) {
         Entry& e = entries_[&a];
         if (e.scale == rasterScale_ && (e.failed || e.tex)) return;
+        // A dialog's pictures are made when it opens (mustAwait), unless they are made already.
+        if (screens() && pending_ == Pending::Skip && dialogs_.count(&a) && !e.tex && !a.rasterIfMade(rasterScale_))
+            return;
+        if (screens() && pending_ == Pending::Skip && later_.count(&a) && !a.rasterIfMade(rasterScale_)) {
+            // Not shown as its screen comes in (a pose, a frame of a series, an effect): a
+            // stand-in at half the scale until it is first drawn, which asks for its own.
+            if (e.tex || e.failed) return;
+            const double standIn = standInScale(a);
+            if (!(standIn > 0)) return;
+            if (std::chrono::steady_clock::now() < deadline && upload(a, e, true)) return;
+            if (!standIns) return;
+            bool started = false;
+            a.rasterIfMade(standIn, &started);
+            if (!started) queueRaster(a, e, standIn);
+            return;
+        }
         // Stand-ins are replaced here too, once the fine raster is made.
         if (std::chrono::steady_clock::now() < deadline && upload(a, e, false) && e.scale == rasterScale_) return;
         ++left;
         // What the screens need is made in the background, not when first drawn.
-        if (screens_ && pending_ == Pending::Skip) {
+        if (screens() && pending_ == Pending::Skip) {
             bool started = false;
             a.rasterIfMade(rasterScale_, &started);
             if (!started) queueRaster(a, e);
         }
     };
-    if (screens_) {
+    if (screens()) {
         for (const PictureAsset* a : wanted_) one(*a);
+        if (left == 0) {
+            standIns = true;
+            for (const PictureAsset* a : wanted_)
+                if (later_.count(a)) one(*a);
+        }
     } else {
         for (auto& [id, a] : lib.pictures()) one(*a);
     }
     return left;
 }
 
-void SdlRenderer::flush() {
-    if (!indices_.empty() && batchTex_) {
-        SDL_SetTextureBlendMode(batchTex_, batchBlend_);
-        if (geometryHook_) geometryHook_(batchTex_, batchBlend_, vertices_, indices_);
-        SDL_RenderGeometry(renderer_, batchTex_, vertices_.data(), int(vertices_.size()), indices_.data(),
-                           int(indices_.size()));
-        ++stats_.drawCalls;
-    }
-    vertices_.clear();
-    indices_.clear();
-}
-
-void SdlRenderer::addQuad(SDL_Texture* tex, SDL_BlendMode blend, const DrawItem& d, const Entry& e, SDL_Color c) {
-    if (tex != batchTex_ || blend != batchBlend_) {
-        flush();
-        batchTex_ = tex, batchBlend_ = blend;
-    }
-    auto quad = [&](const double at[4][2], const float uv[4][2]) {
-        int base = int(vertices_.size());
-        for (int i = 0; i < 4; ++i) {
-            Point p = view_.toOutput(along(d.corners, at[i][0], at[i][1]));
-            vertices_.push_back({{float(p.x), float(p.y)}, c, {uv[i][0], uv[i][1]}});
-        }
-        for (int k : {0, 1, 2, 0, 2, 3}) indices_.push_back(base + k);
-        ++stats_.quads;
-    };
-    if (!e.pieces.vertices.empty()) {
-        // Pieces sharing a corner compute it from the same fractions: no cracks between them.
-        int base = int(vertices_.size());
-        for (const PieceMesh::Vertex& v : e.pieces.vertices) {
-            Point p = view_.toOutput(along(d.corners, v.u, v.v));
-            vertices_.push_back({{float(p.x), float(p.y)}, c, {v.s, v.t}});
-        }
-        for (int i : e.pieces.indices) indices_.push_back(base + i);
-        stats_.quads += e.pieceCount;
-        return;
-    }
-    static const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    if (!e.whole) {
-        // The texture holds only the drawn part of the picture: its corners, placed as
-        // the whole picture's corners place them.
-        Rect whole = d.asset->localRect();
-        double u0 = (e.box.x - whole.x) / whole.w, v0 = (e.box.y - whole.y) / whole.h;
-        double u1 = (e.box.right() - whole.x) / whole.w, v1 = (e.box.bottom() - whole.y) / whole.h;
-        const double at[4][2] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
-        quad(at, uv);
-        return;
-    }
-    int base = int(vertices_.size());
-    for (int i = 0; i < 4; ++i) {
-        Point p = view_.toOutput(d.corners[i]);
-        vertices_.push_back({{float(p.x), float(p.y)}, c, {uv[i][0], uv[i][1]}});
-    }
-    for (int k : {0, 1, 2, 0, 2, 3}) indices_.push_back(base + k);
-    ++stats_.quads;
-}
-
-void SdlRenderer::draw(const std::vector<DrawItem>& items) {
-    for (const DrawItem& d : items) {
+std::chrono::milliseconds SdlRenderer::mustAwait() {
+    if (!screens() || pending_ != Pending::Skip) return {};
+    // A dialog opens whole, as a screen comes in. A picture drawn before its stand-in is made
+    // (right after a screen came in) is worth a frame's wait, not a stall: it is left out if
+    // it takes longer. A large one (a night fading in) is not waited for.
+    constexpr std::chrono::milliseconds kStandInWait{30};
+    std::chrono::milliseconds wait{};
+    for (const DrawItem& d : items_) {
         if (!d.asset) continue;
-        const QuadColours qc = quadColours(d.color);
-        if (!qc.shown) continue;
-        Entry* e = entryFor(*d.asset);
-        if (!e) {
-            if (!entries_[d.asset].failed) ++stats_.skipped;
-            continue;
-        }
-        if (qc.tintOnly) {
-            // A tint: the white picture in the tint colour, transparency kept.
-            if (SDL_Texture* w = whiteFor(*d.asset, *e)) addQuad(w, SDL_BLENDMODE_BLEND, d, *e, qc.off);
-            continue;
-        }
-        addQuad(e->tex, SDL_BLENDMODE_BLEND, d, *e, qc.mult);
-        if (qc.addWhite)
-            if (SDL_Texture* w = whiteFor(*d.asset, *e)) addQuad(w, SDL_BLENDMODE_ADD, d, *e, qc.off);
+        auto it = entries_.find(d.asset);
+        if (it != entries_.end() && (it->second.tex || it->second.failed)) continue;
+        if (dialogs_.count(d.asset)) return screenWait();
+        if (later_.count(d.asset) && standInScale(*d.asset) > 0) wait = std::min(kStandInWait, screenWait());
     }
-    flush();
+    return wait;
 }
 
-void SdlRenderer::render(const Stage& stage) {
-    stats_ = {};
-    view_ = viewport(stage);
-    if (follow_) setRasterScale(rasterScaleFor(view_.scale));
-    bool newScreen = followRoot(stage);
-    bool bars = clearForStage(renderer_, view_, stage);
-    items_.clear();
-    collectDrawItems(stage, items_);
-    // A screen comes in (the transition covers it now) with pictures the background has not
-    // made yet, on a slow or busy machine: better one longer frame while it is covered than
-    // pictures popping in while it is uncovered; but not a stall.
-    if (newScreen && pending_ == Pending::Skip) awaitShown(screenWait_);
-    draw(items_);
-    if (bars) SDL_RenderSetClipRect(renderer_, nullptr);
+StageRenderer::Look SdlRenderer::partOf(const PictureAsset& a, TexturePart& part) {
+    Entry* e = entryFor(a);
+    if (!e) return entries_[&a].failed ? Look::Nothing : Look::Pending;
+    part.tex = e->tex;
+    part.box = e->box;
+    part.whole = e->whole;
+    part.pieces = &e->pieces;
+    part.pieceCount = e->pieceCount;
+    return Look::Ready;
+}
+
+SDL_Texture* SdlRenderer::whiteOf(const PictureAsset& a, const TexturePart&, bool& pending) {
+    // Made now, from the raster again if need be: a tinted picture is small.
+    pending = false;
+    return whiteFor(a, entries_[&a]);
 }
 
 }  // namespace plat

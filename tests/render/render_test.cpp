@@ -493,10 +493,24 @@ TEST_F(ScreensTest, AnAnnouncedScreenIsMadeBeforeItShowsAndALeftOnesPicturesAreR
     EXPECT_TRUE(r.resident(red)) << "made while the title still shows";
     EXPECT_TRUE(r.resident(ball));
 
+    // The texture bytes counted are those of the textures held, title's and scene's together.
+    auto heldBytes = [&] {
+        size_t sum = 0;
+        for (const char* id : {"ball", "red", "corner"})
+            if (auto res = r.resident(*lib->picture(id))) sum += size_t(res->w) * size_t(res->h) * 4;
+        return sum;
+    };
+    r.render(*stage);
+    const size_t both = r.stats().textureBytes;
+    EXPECT_EQ(both, heldBytes());
+    EXPECT_GE(both, size_t(100 * 100 * 4) + size_t(40 * 40 * 4) - 2 * 4 * 140) << "red and ball, give or take a crop";
+
     main->gotoAndStop(2);
     r.render(*stage);
     EXPECT_EQ(r.stats().skipped, 0);
     EXPECT_FALSE(r.resident(ball)) << "the title's picture goes with the title";
+    EXPECT_EQ(r.stats().textureBytes, heldBytes());
+    EXPECT_LT(r.stats().textureBytes, both);
     // A background thread that was making it when it was released lets go of it when done.
     const auto settle = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (ball.rasterIfMade(1) && std::chrono::steady_clock::now() < settle) std::this_thread::yield();
@@ -505,6 +519,99 @@ TEST_F(ScreensTest, AnAnnouncedScreenIsMadeBeforeItShowsAndALeftOnesPicturesAreR
     main->gotoAndStop(3);
     r.render(*stage);
     EXPECT_TRUE(r.resident(red)) << "the same screen on another frame keeps it";
+}
+
+// A title with a dialog code makes on it, and a scene whose clip has a pose on its second
+// frame and a night, as large as a quarter of the stage, on its third; an iris over both, hidden
+// at first; an effect no screen places.
+TEST(ScreensLater, WhatAScreenDoesNotShowAsItComesInWaitsAsAStandInOrUntilFirstDrawnAndADialogUntilItOpens) {
+    auto lib = Library::parse(R"({"format":"romp-library/1","root":"Main",
+      "stage":{"width":600,"height":400,"fps":30,"color":"#FFFFFF"},
+      "pictures":{"ball":{"file":"ball.svg","width":40,"height":40},
+                  "floor":{"file":"red.svg","width":100,"height":100},
+                  "pose":{"file":"red.svg","width":100,"height":100,"originX":-200},
+                  "night":{"file":"landscape.svg","width":400,"height":300},
+                  "gate":{"file":"ball.svg","width":40,"height":40,"originX":-300},
+                  "spark":{"file":"corner.svg","width":200,"height":100},
+                  "iris":{"file":"ball.svg","width":40,"height":40,"originX":-400}},
+      "symbols":{"Main":{"frames":2,"layers":[
+                   {"instance":"Title","symbol":"TitleScreen","from":1,"to":1},
+                   {"instance":"Scene","symbol":"Scene","from":2,"to":2},
+                   {"instance":"Iris","symbol":"Iris","from":1,"to":2}]},
+                 "Iris":{"layers":[{"instance":"Pic","picture":"iris","keys":[{"frame":1,"visible":false}]}]},
+                 "TitleScreen":{"layers":[{"instance":"Pic","picture":"ball"}]},
+                 "Scene":{"frames":3,"layers":[{"instance":"Floor","picture":"floor"},
+                   {"instance":"Pose","picture":"pose","from":2,"to":2},
+                   {"instance":"Night","picture":"night","from":3,"to":3}]},
+                 "Gate":{"layers":[{"instance":"Pic","picture":"gate"}]},
+                 "Effect":{"layers":[{"instance":"Pic","picture":"spark"}]}}})",
+                              ROMP_RENDER_FIXTURES, "later.json");
+    auto pic = [&](const char* id) { return lib->picture(id).get(); };
+    auto ids = [](const std::vector<const PictureAsset*>& v) {
+        std::vector<std::string> out;
+        for (auto* a : v) out.push_back(a->id);
+        return out;
+    };
+    using V = std::vector<std::string>;
+    ScreenPictures screens(*lib, {{"Gate", 1}});
+    EXPECT_EQ(ids(screens.at(1)), (V{"ball", "iris", "gate", "spark"})) << "the dialog on its screen only";
+    EXPECT_EQ(ids(screens.at(2)), (V{"floor", "pose", "night", "iris", "spark"}));
+    EXPECT_EQ(ids(screens.laterAt({1})), (V{"spark"})) << "a dialog opens whole, the iris comes with every screen";
+    EXPECT_EQ(ids(screens.laterAt({2})), (V{"pose", "night", "spark"}));
+    EXPECT_EQ(ids(screens.laterAt({1, 2})), (V{"pose", "night", "spark"}));
+    EXPECT_EQ(ids(screens.dialogsAt({1})), (V{"gate"}));
+    EXPECT_TRUE(screens.dialogsAt({2}).empty());
+
+    auto stage = std::make_shared<Stage>(600, 400, 30);
+    auto main = lib->create("Main");
+    stage->addChild(main);
+    main->gotoAndStop(2);
+    auto* scene = main->clip("Scene");
+    ASSERT_NE(scene, nullptr);
+    SoftwareTarget t(600, 400);
+    SdlRenderer r(t.renderer(), 2.0, SdlRenderer::Pending::Skip);
+    r.keepScreensOf(lib, {{"Gate", 1}});
+    r.setScreenWait(std::chrono::seconds(60));
+    // Frames until `done` holds, or a while on a slow machine (then the expectation fails).
+    const auto settle = [&](auto done) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done() && std::chrono::steady_clock::now() < until) {
+            r.render(*stage);
+            r.uploadReady(*lib, std::chrono::steady_clock::now() + std::chrono::milliseconds(50));
+            std::this_thread::yield();
+        }
+    };
+    auto scaleOf = [&](const char* id) { return r.resident(*pic(id)) ? r.resident(*pic(id))->scale : 0.0; };
+    settle([&] { return scaleOf("floor") == 2 && scaleOf("iris") == 2 && scaleOf("pose") > 0 && scaleOf("spark") > 0; });
+    EXPECT_EQ(scaleOf("floor"), 2) << "shown as the scene comes in";
+    EXPECT_EQ(scaleOf("iris"), 2);
+    EXPECT_EQ(scaleOf("pose"), 1) << "a stand-in at half the scale";
+    EXPECT_EQ(scaleOf("spark"), 1);
+    EXPECT_EQ(scaleOf("night"), 0) << "too large for a stand-in: made when first drawn";
+    EXPECT_EQ(scaleOf("gate"), 0) << "the title's dialog is not kept on the scene";
+
+    // The pose drawn: the stand-in shows at once, and its own scale replaces it.
+    scene->gotoAndStop(2);
+    r.render(*stage);
+    EXPECT_EQ(r.stats().skipped, 0);
+    settle([&] { return scaleOf("pose") == 2; });
+    EXPECT_EQ(scaleOf("pose"), 2);
+
+    // Night comes: its picture is missing from the first frame, then made.
+    scene->gotoAndStop(3);
+    r.render(*stage);
+    EXPECT_EQ(r.stats().skipped, 1);
+    settle([&] { return scaleOf("night") == 2; });
+    EXPECT_EQ(scaleOf("night"), 2);
+
+    // Back on the title its dialog is not made ahead; opened, its first frame waits for it.
+    main->gotoAndStop(1);
+    settle([&] { return scaleOf("ball") == 2; });
+    EXPECT_EQ(scaleOf("gate"), 0);
+    stage->addChild(lib->create("Gate"));
+    r.render(*stage);
+    EXPECT_EQ(r.stats().skipped, 0);
+    EXPECT_EQ(scaleOf("gate"), 2);
 }
 
 TEST_F(ScreensTest, AScreenWhosePicturesAreNotMadeInTimeWaitsForThemRatherThanShowHoles) {

@@ -5,7 +5,9 @@
 # three seconds in each scene. Then FLAT_ROUNDS quick round trips (a third of a second in
 # each scene) at 1024 x 768, whose first and last rounds' resident memory show whether it
 # stays flat. The toy also reports, for the transitions, its longest frame and how many
-# pictures were left out of a frame because they were not made in time.
+# pictures were left out of a frame because they were not made in time, and the bytes its
+# textures hold on each screen and during the transitions (in MB and in layers: textures as
+# large as the whole stage at the window's scale).
 #
 #   tools/memory_bench/run.sh [BUILD_DIR] [ROUNDS] [FLAT_ROUNDS]
 #
@@ -38,6 +40,7 @@ for size in 2048x1536 1024x768; do
   last=$(sed -n "s/^tour: round $rounds, rss \\([0-9.]*\\) MB.*/\\1/p" "$tmp/romp")
   echo "  bare SDL window, peak:  $b MB"
   echo "  romp, peak:             $a MB  ($(awk -v a="$a" -v b="$b" 'BEGIN {printf "%.2f", a / b}') x bare)"
+  echo "  romp adds:              $(awk -v a="$a" -v b="$b" 'BEGIN {printf "%.1f", a - b}') MB over the bare window"
   if [[ -z "$first" || -z "$last" ]]; then
     echo "  romp did not finish its tour:"
     tail -5 "$tmp/romp" | sed 's/^/    /'

@@ -9,13 +9,16 @@
 # BUILD_DIR holds romp and bare_window (default: build). Without a display the script runs
 # itself under xvfb-run, so that starting the X server is not counted. Without a sound card
 # SDL's dummy audio driver is used, so that the sounds are still read and played. Each
-# launch waits ROMP_BENCH_GAP seconds (0.3) for the X server to settle first.
+# launch waits ROMP_BENCH_GAP seconds (0.3) for the X server to settle first. ROMP_BENCH_SIZE
+# (WxH, such as 2048x1536) opens both windows at that size instead of their own.
 set -euo pipefail
 
 build=${1:-build}
 reps=${2:-11}
+size=()
+[[ -n "${ROMP_BENCH_SIZE:-}" ]] && size=(--size "$ROMP_BENCH_SIZE")
 source "$(dirname "$0")/../bench_setup.sh"
-bench_setup 1280x960 "$build" "$reps"
+bench_setup "$([[ -n "${ROMP_BENCH_SIZE:-}" ]] && echo 2560x1920 || echo 1280x960)" "$build" "$reps"
 
 # Each launch waits until the X server has finished with the program before: the server
 # tears a closed window and its GL context down after the program has left, and a program
@@ -37,13 +40,13 @@ median() { sort -n | awk '{v[NR]=$1} END {if (NR==0) print "nan"; else if (NR%2)
 
 bare=() app=() title=() ready=()
 # One run of each, unmeasured, so that both find the same warm file cache.
-launch "bare first frame" "$build/bare_window" >/dev/null
-launch "romp first frame" "$build/romp" >/dev/null
+launch "bare first frame" "$build/bare_window" "${size[@]}" >/dev/null
+launch "romp first frame" "$build/romp" "${size[@]}" >/dev/null
 for ((i = 1; i <= reps; i++)); do
-  b=$(launch "bare first frame" "$build/bare_window")
+  b=$(launch "bare first frame" "$build/bare_window" "${size[@]}")
   settle
   mark=$(date +%s%N)
-  out=$(ROMP_LAUNCH_NS=$mark ROMP_STARTUP_PROBE=1 "$build/romp" 2>&1 >/dev/null || true)
+  out=$(ROMP_LAUNCH_NS=$mark ROMP_STARTUP_PROBE=1 "$build/romp" "${size[@]}" 2>&1 >/dev/null || true)
   a=$(sed -n 's/.*romp first frame: \([0-9.]*\) ms.*/\1/p' <<<"$out" | head -1)
   t=$(sed -n "s/.*romp title's pictures ready: \([0-9.]*\) ms.*/\1/p" <<<"$out" | head -1)
   r=$(sed -n 's/.*romp all pictures ready: \([0-9.]*\) ms.*/\1/p' <<<"$out" | head -1)
