@@ -70,15 +70,13 @@ bool drawnBox(PictureAsset::Raster& r, Row row) {
     return true;
 }
 
-#ifdef __EMSCRIPTEN__
-// The same, sizing `rgba` for the box.
+// The same, sizing `rgba` for the box (for pixels made elsewhere: a PNG, a fetched picture).
 template <class Row>
 bool keepDrawnBox(PictureAsset::Raster& r, Row row) {
     if (!drawnBox(r, row)) return false;
     r.rgba.resize(size_t(r.w) * size_t(r.h));
     return true;
 }
-#endif
 
 #ifndef __EMSCRIPTEN__
 // librsvg (with cairo and GLib, its dependencies) is loaded by the first picture, not linked:
