@@ -290,6 +290,8 @@ const std::map<std::string, std::string> kHalves = {
     {"Bridge_1_Top", "Bridge_1_Down"}, {"Bridge_1_Down", "Bridge_1_Top"}, {"Bridge_2_Top", "Bridge_2_Down"},
     {"Bridge_2_Down", "Bridge_2_Top"}, {"Bridge_3_Top", "Bridge_3_Down"}, {"Bridge_3_Down", "Bridge_3_Top"},
     {"Arche", "Arche_Bottom"},         {"Arche_Bottom", "Arche"},
+    // the rocket's body starts the same drag as its base (a touch on either carries the rocket)
+    {"Rocket_Base", "Rocket"},         {"Rocket", "Rocket_Base"},
 };
 
 // The figures of one thing: its drawn pixels on the stage, where a touch reaches it, and who

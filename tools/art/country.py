@@ -166,7 +166,7 @@ BLOCKS = [
 CLOUDS = [("Cloud1", 96), ("Cloud2", 174), ("Cloud3", 252)]
 # the characters stand whole on the meadow's front, at the countryside's smaller scale, in front
 # of the table and under the fruit trees, clear of every block
-CHARACTER_SPOTS = [(720, 708, 0.75), (882, 720, 0.75), (558, 726, 0.75), (792, 732, 0.75), (630, 714, 0.75)]
+CHARACTER_SPOTS = [(720, 712, 0.78), (882, 720, 0.78), (558, 726, 0.78), (792, 732, 0.78), (630, 718, 0.78)]
 
 
 def problems(lib):

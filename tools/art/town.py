@@ -1044,8 +1044,9 @@ BLOCKS = [  # block, x, y, scale
 ]
 # the characters stand inside the loop, at the town's smaller scale, clear of the rails, the roads
 # and the locomotive: three by the short circuit where the switch stood, one under the lower road
-# beside the locomotive, one inside the lower road's loop
-CHARACTER_SPOTS = [(900, 690, 0.7), (156, 588, 0.7), (216, 636, 0.7), (216, 522, 0.7), (578, 666, 0.7)]
+# beside the locomotive, one inside the lower road's loop; each as large as its room allows, and
+# large enough to be a finger's target (the thin cat and the pig need the most)
+CHARACTER_SPOTS = [(900, 690, 0.75), (162, 588, 0.78), (216, 636, 0.78), (216, 530, 0.78), (576, 666, 0.74)]
 GATES = [  # gate, symbol, x, y, scale
     ("CrossingTop", "ACT1_Crossing", CROSS_TOP_X - ROAD_W / 2 - 6, TOP_Y - GATE_BEFORE, 0.75),
     ("CrossingBottom", "ACT1_Crossing", CROSS_BOTTOM_X - ROAD_W / 2 - 6, BOT_Y - GATE_BEFORE, 0.75),
