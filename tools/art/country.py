@@ -161,7 +161,7 @@ BLOCKS = [
     ("Block_Clou_1", 136, 682, 0.62), ("Block_Clou_2", 250, 712, 0.62), ("Block_Clou_3", 140, 758, 0.62),
     ("Block_Panneau_1", 44, 758, 0.6),
 ]
-# the clouds float under the buttons' corners; their rain lands on the meadow (effects.RAIN_FALL below)
+# the clouds float between the corner buttons or below them (props.cloud_x); their rain lands on the meadow (effects.RAIN_FALL below)
 # each cloud drifts in its own height band: the one drawn under another keeps its top always in view
 CLOUDS = [("Cloud1", 96), ("Cloud2", 174), ("Cloud3", 252)]
 # the characters stand whole on the meadow's front, at the countryside's smaller scale, in front

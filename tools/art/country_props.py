@@ -135,6 +135,17 @@ def build_factory(lib):
 # ---------------------------------------------------------------- clouds and bolts
 
 CLOUD_FRAMES = 600
+# the two high clouds float as high as the corner buttons: they sway to and fro between them, their
+# squeezed body (half-width 115) never under a button (music to x 114, home from x 910); the low
+# one passes under the buttons' height and crosses the whole sky, in from the left and out right
+SWAY_MID, SWAY_HALF = 510, 275
+
+
+def cloud_x(n, t):
+    """Where cloud n's body is at the share t of its looping drift."""
+    if n == 2:
+        return -150 + 1330 * t
+    return SWAY_MID + (-1 if n == 0 else 1) * SWAY_HALF * math.cos(t * 2 * math.pi)
 
 
 def draw_cloud(d, dark):
@@ -189,8 +200,8 @@ def build_clouds(lib):
         keys = []
         for fr in range(1, CLOUD_FRAMES + 1, 30):
             t = (fr - 1) / (CLOUD_FRAMES - 1)
-            keys.append(key(fr, tween="linear", x=-150 + 1330 * t, y=bob * math.sin(t * 2 * math.pi * (3 + n))))
-        keys.append(key(CLOUD_FRAMES, x=1180, y=0))
+            keys.append(key(fr, tween="linear", x=cloud_x(n, t), y=bob * math.sin(t * 2 * math.pi * (3 + n))))
+        keys.append(key(CLOUD_FRAMES, x=cloud_x(n, 1), y=0))
         drift.layer(instance="Anim", symbol="ACT4_Cloud_Anim", keys=keys)
         # the rain emitter stays at the origin: it places each drop under the body where it is
         drift.layer(instance="Drop", symbol="Cloud_Drop", x=0, y=0)
