@@ -721,7 +721,9 @@ def build_lamps(lib):
 FIRE_FRAMES = 40
 
 
-def draw_firework_rocket(d):
+def draw_firework_rocket(d, resting=False):
+    if resting:
+        pad(d, svg.rounded_rect_d(-34, -66, 68, 100, 10), "#CFE3B8")
     d.stroke("M0,0 V30", svg.WOOD, 4)
     d.path("M-9,-4 L-9,-40 Q0,-58 9,-40 L9,-4Z", RED, OUTLINE, 3.5)
     d.rect(-8, -28, 16, 6, YELLOW)
@@ -742,20 +744,21 @@ def draw_trail(d):
 
 def build_fireworks(lib):
     picture(lib, "act3_firework_rocket", (-18, -62, 18, 34), draw_firework_rocket)
+    picture(lib, "act3_firework_rocket_resting", (-36, -68, 36, 36), lambda d: draw_firework_rocket(d, True))
     picture(lib, "act3_firework_stand", (-36, -104, 36, 8), draw_firework_stand)
     picture(lib, "act3_firework_trail", (-5, -2, 5, 62), draw_trail)
     s = lib.add_symbol("FireWorks_Anim", frames=FIRE_FRAMES, labels={"OFF": 1, "ON": 5, "Reborn": 22})
 
     def rocket(fr):
         if fr <= 4:
-            return "act3_firework_rocket", state(0, -30)
+            return "act3_firework_rocket_resting", state(0, -30)
         if fr <= 19:
             t = rides.ease_in((fr - 5) / 14)
             return "act3_firework_rocket", state(math.sin(fr) * 2, -30 - 420 * t, 0, 1 - 0.4 * t)
         if fr <= 21:
             return None
         t = (fr - 22) / (FIRE_FRAMES - 22)
-        return "act3_firework_rocket", state(0, -30 + 20 * (1 - rides.ease_out(t)), 0, max(0.05, rides.ease_out(t)))
+        return "act3_firework_rocket_resting", state(0, -30 + 20 * (1 - rides.ease_out(t)), 0, max(0.05, rides.ease_out(t)))
     runs = [(1, 4), (5, 21), (22, FIRE_FRAMES)]
     keyed_layers(s, runs, lambda fr: ("act3_firework_trail", state(0, -30 - 420 * rides.ease_in((fr - 5) / 14)))
                  if 7 <= fr <= 19 else None, step=1, touchable=False)
@@ -868,6 +871,7 @@ def wobble_clip(lib, name, pid, touchable=True):
 
 
 def draw_star(d):
+    pad(d, "M-38,0 a38,38 0 1,0 76,0 a38,38 0 1,0 -76,0Z", "#FFF6C0")
     d.path(svg.poly(svg.star_points(0, 0, 34, 16)), YELLOW, OUTLINE, 4)
     d.path(svg.poly(svg.star_points(-4, -4, 16, 8)), "#FFF1A8")
     d.circle(-8, 4, 3, OUTLINE)
@@ -958,21 +962,24 @@ def draw_bumper(d, colour, up):
     d.path(svg.rounded_rect_d(-26, -h - 6, 52, h + 6, 10), svg.METAL_SHADE, OUTLINE, 4)
     d.ellipse(0, -h - 6, 30, 12, colour, OUTLINE, 4)
     d.ellipse(-8, -h - 9, 10, 4, WHITE, opacity=0.6)
-    pad(d, svg.rounded_rect_d(-32, -64, 64, 68, 10), "#DCE2E6")
+    pad(d, svg.rounded_rect_d(-32, -70, 64, 74, 10), "#DCE2E6")
 
 
 def build_bumpers(lib):
     w = lib.add_symbol("Bumbers", frames=1)
     for i, (name, colour) in enumerate(BUMPERS.items()):
         for look, up in (("up", True), ("down", False)):
-            picture(lib, "act3_bumper_%s_%s" % (name.lower(), look), (-36, -70, 36, 10),
+            picture(lib, "act3_bumper_%s_%s" % (name.lower(), look), (-36, -74, 36, 10),
                     lambda d, c=colour, up=up: draw_bumper(d, c, up))
-        # each run starts in its new look and settles with a little bounce
+        # each run starts in its new look and settles with a little bounce; its first frame, where
+        # the bumper rests, is at full size
         s = lib.add_symbol("ACT3_Bumber_" + name, frames=10, labels={"ON": 1, "OFF": 6}, cls="Bumber_Anim")
         s.layer(picture="act3_bumper_%s_up" % name.lower(), frm=1, to=5,
-                keys=[key(1, scaleY=1.15, tween="easeOut"), key(3, scaleY=0.95, tween="easeOut"), key(5, scaleY=1)])
+                keys=[key(1, scaleY=1), key(2, scaleY=1.15, tween="easeOut"), key(3, scaleY=0.95, tween="easeOut"),
+                      key(5, scaleY=1)])
         s.layer(picture="act3_bumper_%s_down" % name.lower(), frm=6, to=10,
-                keys=[key(6, scaleY=0.7, tween="easeOut"), key(8, scaleY=1.1, tween="easeOut"), key(10, scaleY=1)])
+                keys=[key(6, scaleY=1), key(7, scaleY=0.7, tween="easeOut"), key(8, scaleY=1.1, tween="easeOut"),
+                      key(10, scaleY=1)])
         w.layer(instance=name, symbol=s.name, x=(i - 1) * 64, y=0)
 
 
@@ -995,7 +1002,7 @@ def draw_brick(d, w, h, colour, broken):
 def build_bricks(lib):
     for name, w, h, colour in BRICKS:
         for look, broken in (("whole", False), ("broken", True)):
-            picture(lib, "act3_brick_%s_%s" % (name.lower(), look), (-w / 2 - 14, -h - 14, w / 2 + 14, 10),
+            picture(lib, "act3_brick_%s_%s" % (name.lower(), look), (-w / 2 - 14, min(-h - 14, -70), w / 2 + 14, 10),
                     lambda d, w=w, h=h, c=colour, b=broken: draw_brick(d, w, h, c, b))
         body = lib.add_symbol("ACT3_Brick_%s_Block" % name, frames=1)
         body.layer(picture="act3_brick_%s_whole" % name.lower())
@@ -1091,7 +1098,7 @@ def build(lib):
     s.layer(instance="Sky", symbol="ACT3_Sky", touchable=False)
     s.layer(instance="Fond", symbol="ACT3_Fond", touchable=False)
     s.layer(instance="Lune", symbol="Lune_Anim", x=770, y=92)
-    s.layer(instance="Etoile45", symbol="Etoile45", x=572, y=84, scaleX=0.9, scaleY=0.9)
+    s.layer(instance="Etoile45", symbol="Etoile45", x=572, y=84, scaleX=1.05, scaleY=1.05)
     s.layer(instance="Rainbow", symbol="Rainbow", **at(215, 196, 0.9))
     # the back street, behind the rails
     s.layer(instance="Rocket_Bld", symbol="ACT3_Rocket_Bld", **at(*ROCKET_BLD, 0.9))
