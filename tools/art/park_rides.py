@@ -875,13 +875,21 @@ def car_views(stem):
     return {k: (v[0].replace("act1_car", stem), v[1].replace("act1_car", stem)) + v[2:] for k, v in CAR_VIEWS.items()}
 
 
-def car_pictures(lib, stem="act1_car", paint=ORANGE):
-    """The car's pictures, named after it ("act1_car_..."), in its paint."""
+def car_pictures(lib, stem="act1_car", paint=ORANGE, pad=None):
+    """The car's pictures, named after it ("act1_car_..."), in its paint. A car drawn small gets a
+    pad, a colour that barely shows (touches need 16/255) filling its front pictures' boxes."""
+    def padded(box, draw):
+        def fn(d):
+            if pad:
+                d.path(svg.rounded_rect_d(box[0] + 3, box[1] + 3, box[2] - box[0] - 6, box[3] - box[1] - 6, 10), pad,
+                       opacity=0.065)
+            draw(d)
+        return box, fn
     picture(lib, stem + "_side_back", (-44, -62, 8, -30), lambda d: draw_car_side_back(d, paint))
-    picture(lib, stem + "_side_front", (-66, -74, 64, 8), lambda d: draw_car_side_front(d, paint))
+    picture(lib, stem + "_side_front", *padded((-66, -74, 64, 8), lambda d: draw_car_side_front(d, paint)))
     picture(lib, stem + "_front_back", (-38, -64, 38, -30), lambda d: draw_car_front_back(d, paint))
-    picture(lib, stem + "_front", (-50, -70, 50, 8), lambda d: draw_car_front(d, False, paint))
-    picture(lib, stem + "_rear", (-50, -52, 50, 8), lambda d: draw_car_front(d, True, paint))
+    picture(lib, stem + "_front", *padded((-50, -70, 50, 8), lambda d: draw_car_front(d, False, paint)))
+    picture(lib, stem + "_rear", *padded((-50, -52, 50, 8), lambda d: draw_car_front(d, True, paint)))
 
 
 def build_car(lib, car_at, frames=240, name="ACT1_Car", views=CAR_VIEWS, pictures=car_pictures, copies="Copy_Car",

@@ -360,7 +360,10 @@ def build_train(lib):
     mirrored(lib, "act3_loco", (-74, -70, 66, rides.LOCO_UP + 8), rides.draw_loco)
     mirrored(lib, "act3_loco_light", (-60, -40, 172, 40), draw_loco_light)
     mirrored(lib, "act3_wagon_back", (-52, -58, 52, -26), rides.draw_wagon_back)
-    mirrored(lib, "act3_wagon_front", (-64, -54, 64, 8), rides.draw_wagon_front)
+    # the town's wagons are drawn smaller than the park's: a faint pad over their seats and wheels
+    # keeps each a finger's target
+    mirrored(lib, "act3_wagon_front", (-64, -54, 64, 8), lambda d: (
+        pad(d, svg.rounded_rect_d(-60, -50, 120, 56, 10), "#C9B79C"), rides.draw_wagon_front(d)))
     mirrored(lib, "act3_wagon_light", (-60, -60, 60, 0), draw_wagon_light)
     loco = lib.add_symbol("ACT3_Loco", frames=LAST, labels=TRAIN_LABELS, cls="ACT3_Loco0")
     heading_layers(loco, "act3_loco", -rides.LOCO_UP)
@@ -402,7 +405,7 @@ def build_cars(lib):
         # both cars are painted in the park car's orange, as the library has them: the colour in
         # CARS is not applied to their pictures
         rides.build_car(lib, lambda fr, name=name: car_at(name, fr), frames=CAR_FRAMES, name="ACT3_" + name,
-                        views=rides.car_views(stem), pictures=lambda lib, stem=stem: rides.car_pictures(lib, stem),
+                        views=rides.car_views(stem), pictures=lambda lib, stem=stem: rides.car_pictures(lib, stem, pad="#B8C0C8"),
                         copies="Copy_Town_" + name, wave_every=130)
         light = lib.add_symbol("ACT3_%s_Light" % name, frames=CAR_FRAMES)
 
@@ -685,7 +688,8 @@ def draw_lamp(d, colour):
     d.path("M-22,-162 Q0,-180 22,-162Z", "#4A5561", OUTLINE, 4)
     d.path("M-8,-136 L-6,-156", WHITE, OUTLINE, 0, opacity=None)
     d.stroke("M-8,-138 L-5,-156", WHITE, 3, opacity=0.7)
-    pad(d, svg.rounded_rect_d(-32, -180, 64, 180, 10), "#DCE2E6")
+    # narrow: the lamp stands in front of the back street and its blocks
+    pad(d, svg.rounded_rect_d(-20, -180, 40, 180, 10), "#DCE2E6")
 
 
 def draw_halo(d, colour):
@@ -924,7 +928,7 @@ DANCE_LAYOUT = ["Rouge", "Jaune", "Bleu", "Blanc", "Rouge", "Jaune", "Bleu", "Bl
 
 def draw_tile(d, colour, on):
     fill = svg.light_of(colour, 0.15) if on else svg.mix(colour, "#DCE2E6", 0.55)
-    d.path(svg.rounded_rect_d(-TILE / 2 + 2, -TILE / 2 + 2, TILE - 4, TILE - 4, 8), fill, OUTLINE, 4)
+    d.path(svg.rounded_rect_d(-TILE / 2 + 1, -TILE / 2 + 1, TILE - 2, TILE - 2, 6), fill, OUTLINE, 4)
     if on:
         d.path(svg.poly(svg.star_points(0, 0, 16, 7)), WHITE, opacity=0.8)
     else:
@@ -1027,24 +1031,24 @@ BACK = 372     # feet of the things along the back street
 KERB = 444     # feet of the street lamps, between the street and the rails
 LAYOUT_BACK = [  # instance, symbol, x, scale
     ("House_1", "ACT3_House_1", 80, 0.85), ("House_2", "ACT3_House_2", 225, 0.8),
-    ("Panneau_1", "Panneau_B", 456, 0.85), ("Elevator", "ACT3_Elevator", 575, 0.85),
+    ("Panneau_1", "Panneau_B", 456, 0.85), ("Elevator", "ACT3_Elevator", 598, 0.85),
     ("Sapin", "Sapin", 690, 0.85), ("Panneau_2", "Panneau_B", 772, 0.85), ("Bumbers", "Bumbers", 905, 1.0),
 ]
 # the fireworks stand inside the loop, so that their bursts, 450 above them, light the sky
 FIREWORKS = [("FireWork_1", 578), ("FireWork_2", 662), ("FireWork_3", 746)]
 FIREWORK_Y = 552
-# the second lamp stands clear of the corner where Car_D waits at the start
-LAMPS = [("Lamp1", 300), ("Lamp2", 440), ("Lamp3", 630)]
+# the second lamp stands clear of the corner where Car_D waits at the start, and of the first sign
+LAMPS = [("Lamp1", 300), ("Lamp2", 394), ("Lamp3", 630)]
 ROCKET_BLD = (370, BACK)
 ROCKET_AT = (370, BACK - 120 * 0.9 - 72)
 # the switch stands on the pavement beside the branch point, between the two houses
 SWITCH = (152, KERB - 2)
-DANCE_CENTRE = (361, 577)
+DANCE_CENTRE = (361, 569)
 # the bricks stand on the pavement in front of the houses, clear of their doors' steps
-BRICKS_AT = [("Brick_Big", 68), ("Brick_Small", 236), ("Brick_Tiny", 388)]
+BRICKS_AT = [("Brick_Big", 68), ("Brick_Small", 236), ("Brick_Tiny", 348)]
 BLOCKS = [  # block, x, y, scale
     ("Block_House_1", 80, BACK + 4, 0.8), ("Block_House_2", 225, BACK + 4, 0.8),
-    ("Block_Panneau_1", 456, BACK + 4, 0.6), ("Block_Elevator", 575, BACK + 4, 0.8),
+    ("Block_Panneau_1", 456, BACK + 4, 0.6), ("Block_Elevator", 600, BACK + 4, 0.7),
     ("Block_Sapin", 690, BACK + 4, 0.8), ("Block_Panneau_2", 772, BACK + 4, 0.6),
     ("Block_FireWork_1", 578, FIREWORK_Y + 4, 0.6), ("Block_FireWork_2", 662, FIREWORK_Y + 4, 0.6),
     ("Block_FireWork_3", 746, FIREWORK_Y + 4, 0.6), ("Block_Rainbow", 215, 200, 0.7),
@@ -1113,8 +1117,6 @@ def build(lib):
     for name, x, y in POSTS:
         s.layer(instance="Crossing_Poto_" + name, symbol="ACT3_Poto", **at(x, y, 0.7))
         s.layer(instance="Crossing_Poto_%s_Light" % name, symbol="ACT3_Poto_Light", **at(x, y, 0.7))
-    for inst, x in LAMPS:
-        s.layer(instance=inst, symbol="ACT3_Lamp", **at(x, KERB, 0.8))
     # inside the loop: the switch, the dance floor with its light, the bumpers and the bricks
     s.layer(instance="Aiguillage", symbol="ACT3_Aiguillage", **at(*SWITCH))
     for i, colour in enumerate(DANCE_LAYOUT):
@@ -1140,4 +1142,7 @@ def build(lib):
     s.layer(instance="Rocket_Light", symbol="ACT3_Rocket_Light", x=ROCKET_AT[0], y=ROCKET_AT[1])
     for name, x, y, sc in BLOCKS:
         s.layer(instance=name, symbol=name, **at(x, y, sc))
+    # the street lamps stand on the kerb, in front of the back street's blocks
+    for inst, x in LAMPS:
+        s.layer(instance=inst, symbol="ACT3_Lamp", **at(x, KERB, 0.8))
 
