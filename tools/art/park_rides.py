@@ -770,17 +770,23 @@ def draw_wagon_front(d, body_colour=YELLOW, trim=GREEN):
         d.circle(x, -9, 3, RED, OUTLINE, 2)
 
 
-def build_train(lib, loco_at, wagon_at, frames=360, prefix="ACT1", loco_symbol=None, paints=None):
+def build_train(lib, loco_at, wagon_at, frames=360, prefix="ACT1", loco_symbol=None, paints=None, pad=None):
     """loco_at(fr) -> (x, y, scale, heading) of the locomotive's drawing, wagon_at(fr) -> (x, y,
     scale, heading) of a wagon on the rails: heading +1 right, -1 left. Another scene's train
     (prefix) shares the park's pictures on its own track, or with paints (the boiler, the cab,
-    the wagons' bodies and their trim) has pictures of its own colours."""
-    low = prefix.lower() if paints else "act1"
+    the wagons' bodies and their trim) has pictures of its own colours. A train drawn small gets
+    pictures of its own with a pad (a colour that barely shows) over its wagons' seats and wheels."""
+    low = prefix.lower() if paints or pad else "act1"
     if low + "_loco" not in lib.pictures:
         boiler, cab, body_colour, trim = paints or (RED, BLUE, YELLOW, GREEN)
+
+        def wagon_front(d):
+            if pad:
+                d.path(svg.rounded_rect_d(-60, -50, 120, 56, 10), pad, opacity=0.065)
+            draw_wagon_front(d, body_colour, trim)
         picture(lib, low + "_loco", (-74, -70, 66, LOCO_UP + 8), lambda d: draw_loco(d, boiler, cab))
         picture(lib, low + "_wagon_back", (-52, -58, 52, -26), lambda d: draw_wagon_back(d, trim))
-        picture(lib, low + "_wagon_front", (-64, -54, 64, 8), lambda d: draw_wagon_front(d, body_colour, trim))
+        picture(lib, low + "_wagon_front", (-64, -54, 64, 8), wagon_front)
     runs = [(1, frames)]
     # the drawing: frame N heads the way the locomotive goes at its frame N
     anim = lib.add_symbol("%s_Loco_Anim" % prefix, frames=frames)
