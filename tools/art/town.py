@@ -727,7 +727,8 @@ FIRE_FRAMES = 40
 
 def draw_firework_rocket(d, resting=False):
     if resting:
-        pad(d, svg.rounded_rect_d(-34, -66, 68, 100, 10), "#CFE3B8")
+        # a mid tone, that shows neither on the day's grass nor in the night
+        pad(d, svg.rounded_rect_d(-34, -66, 68, 100, 10), "#8C9A84")
     d.stroke("M0,0 V30", svg.WOOD, 4)
     d.path("M-9,-4 L-9,-40 Q0,-58 9,-40 L9,-4Z", RED, OUTLINE, 3.5)
     d.rect(-8, -28, 16, 6, YELLOW)
@@ -738,7 +739,7 @@ def draw_firework_stand(d):
     d.shadow(0, 0, 26, 6)
     d.path("M-22,0 L-14,-30 H14 L22,0Z", svg.WOOD, OUTLINE, 4)
     d.rect(-12, -26, 24, 6, svg.WOOD_SHADE)
-    pad(d, svg.rounded_rect_d(-34, -100, 68, 104, 10), "#CFE3B8")
+    # the resting rocket's own pad takes the touches over the stand
 
 
 def draw_trail(d):
