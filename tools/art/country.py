@@ -124,9 +124,10 @@ BACK = [
     ("Tree_1", "ACT4_Tree_1", (440, 380), 0.66),
     ("Factory", "Factory", (860, 398), 0.9),
 ]
-# the arch over the front stretch: its far face stands a little further back, so it peeks out above
-ARCH = (620, FRONT_Y + 4)
-ARCH_FAR = (620, FRONT_Y - 16)
+# the arch over the back stretch, where no car of the train waits at the start: its far face stands
+# a little further back, so it peeks out above
+ARCH = (606, BACK_Y + 4)
+ARCH_FAR = (606, BACK_Y - 14)
 # the meadow in front, far ones first
 MEADOW = [
     ("Pyramide", "ACT4_Pyramide", (958, 534), 0.8),
@@ -145,7 +146,7 @@ MEADOW = [
     ("Clou_1", "ACT4_Clou", (136, 676), 0.8),
     ("Clou_2", "ACT4_Clou", (250, 706), 0.8),
     ("Clou_3", "ACT4_Clou", (140, 752), 0.8),
-    ("Panneau_1", "Panneau_A", (44, 752), 0.7),
+    ("Panneau_1", "Panneau_A", (44, 752), 0.74),
     ("DosDane", "DosDane", (972, 756), 0.76),
     ("Numero_1", "ACT4_Numbers", (330, 752), 1),
     ("Numero_2", "ACT4_Numbers", (410, 752), 1),
@@ -161,12 +162,12 @@ BLOCKS = [
     ("Block_Clou_1", 136, 682, 0.62), ("Block_Clou_2", 250, 712, 0.62), ("Block_Clou_3", 140, 758, 0.62),
     ("Block_Panneau_1", 44, 758, 0.6),
 ]
-# the clouds float under the buttons' corners; their rain lands on the meadow (effects.RAIN_FALL below)
+# the clouds float between the corner buttons or below them (props.cloud_x); their rain lands on the meadow (effects.RAIN_FALL below)
 # each cloud drifts in its own height band: the one drawn under another keeps its top always in view
 CLOUDS = [("Cloud1", 96), ("Cloud2", 174), ("Cloud3", 252)]
 # the characters stand whole on the meadow's front, at the countryside's smaller scale, in front
 # of the table and under the fruit trees, clear of every block
-CHARACTER_SPOTS = [(720, 708, 0.75), (882, 720, 0.75), (558, 726, 0.75), (792, 732, 0.75), (630, 714, 0.75)]
+CHARACTER_SPOTS = [(720, 712, 0.78), (882, 720, 0.78), (558, 726, 0.78), (792, 732, 0.78), (630, 718, 0.78)]
 
 
 def problems(lib):
@@ -204,7 +205,7 @@ def problems(lib):
 
 def build(lib):
     props.build(lib)
-    rides.build_train(lib, loco_at, train_at, frames=TRAIN_FRAMES, prefix="ACT4", loco_symbol="ACT4_Loco0")
+    rides.build_train(lib, loco_at, train_at, frames=TRAIN_FRAMES, prefix="ACT4", loco_symbol="ACT4_Loco0", pad="#8FBF5A")
     rides.build_car(lib, truck_at, frames=TRUCK_FRAMES, name="ACT4_Truck", views=props.TRUCK_VIEWS,
                     pictures=props.truck_pictures, copies="Copy_Truck")
     s = lib.symbols["ACT4"]

@@ -71,8 +71,15 @@ def draw_factory(d, lit):
     d.stroke("M0,-44 V0", WOOD_SHADE, 3)
 
 
+def pad(d, path, colour):
+    """A touch pad that barely shows on what it stands on (touches need 16/255)."""
+    d.path(path, colour, opacity=0.065)
+
+
 def draw_screw(d):
-    # the axle a gear fits on: a steel boss with a hexagonal nut, big enough for a finger
+    # the axle a gear fits on: a steel boss with a hexagonal nut, big enough for a finger with the
+    # pad round it (the screws stand 70 apart)
+    pad(d, svg.rounded_rect_d(-34, -44, 68, 88, 12), "#DCE2E6")
     d.circle(0, 0, 34, METAL, OUTLINE, 4)
     d.circle(-6, -8, 18, svg.light_of(METAL, 0.5), opacity=0.6)
     d.path(svg.poly([(14 * math.cos(a), 14 * math.sin(a)) for a in [math.pi / 3 * k for k in range(6)]]), "#6B7886", OUTLINE, 3)
@@ -82,6 +89,9 @@ def draw_screw(d):
 def draw_gear(d, colour):
     # the centre hole is drawn dark and solid, so that a finger on the middle still holds the gear
     d.circle(0, 0, 10, "#3F4A55")
+    # a finger between two teeth still holds it
+    pad(d, "M%s,0 a%s,%s 0 1,0 %s,0 a%s,%s 0 1,0 %s,0Z" % (f(-GEAR_R - 2), f(GEAR_R + 2), f(GEAR_R + 2), f(2 * GEAR_R + 4),
+                                                        f(GEAR_R + 2), f(GEAR_R + 2), f(-2 * GEAR_R - 4)), "#DCE2E6")
     g = gear_d(GEAR_R, GEAR_R - 9, 10, 9)
     d.path(g, svg.shade_of(colour, 0.25), OUTLINE, 4, extra='fill-rule="evenodd"')
     d.path(gear_d(GEAR_R - 4, GEAR_R - 13, 10, 12), colour, extra='fill-rule="evenodd"')
@@ -95,7 +105,7 @@ def draw_gear(d, colour):
 def build_factory(lib):
     picture(lib, "act4_factory", (-160, -300, 160, 16), lambda d: draw_factory(d, False))
     picture(lib, "act4_factory_lit", (-160, -300, 160, 16), lambda d: draw_factory(d, True))
-    picture(lib, "act4_screw", (-38, -38, 38, 38), draw_screw)
+    picture(lib, "act4_screw", (-38, -46, 38, 46), draw_screw)
     for i, col in enumerate(GEAR_COLOURS):
         picture(lib, "act4_gear_%d" % (i + 1), (-GEAR_R - 4, -GEAR_R - 4, GEAR_R + 4, GEAR_R + 4),
                 lambda d, col=col: draw_gear(d, col))
@@ -135,6 +145,17 @@ def build_factory(lib):
 # ---------------------------------------------------------------- clouds and bolts
 
 CLOUD_FRAMES = 600
+# the two high clouds float as high as the corner buttons: they sway to and fro between them, their
+# squeezed body (half-width 115) never under a button (music to x 114, home from x 910); the low
+# one passes under the buttons' height and crosses the whole sky, in from the left and out right
+SWAY_MID, SWAY_HALF = 510, 275
+
+
+def cloud_x(n, t):
+    """Where cloud n's body is at the share t of its looping drift."""
+    if n == 2:
+        return -150 + 1330 * t
+    return SWAY_MID + (-1 if n == 0 else 1) * SWAY_HALF * math.cos(t * 2 * math.pi)
 
 
 def draw_cloud(d, dark):
@@ -189,8 +210,8 @@ def build_clouds(lib):
         keys = []
         for fr in range(1, CLOUD_FRAMES + 1, 30):
             t = (fr - 1) / (CLOUD_FRAMES - 1)
-            keys.append(key(fr, tween="linear", x=-150 + 1330 * t, y=bob * math.sin(t * 2 * math.pi * (3 + n))))
-        keys.append(key(CLOUD_FRAMES, x=1180, y=0))
+            keys.append(key(fr, tween="linear", x=cloud_x(n, t), y=bob * math.sin(t * 2 * math.pi * (3 + n))))
+        keys.append(key(CLOUD_FRAMES, x=cloud_x(n, 1), y=0))
         drift.layer(instance="Anim", symbol="ACT4_Cloud_Anim", keys=keys)
         # the rain emitter stays at the origin: it places each drop under the body where it is
         drift.layer(instance="Drop", symbol="Cloud_Drop", x=0, y=0)
@@ -205,6 +226,8 @@ FLOWER_COLOURS = [RED, VIOLET, ORANGE]
 
 def draw_stem(d):
     d.shadow(0, 0, 26, 6)
+    # the flower is thin: a pad round its stem and bloom makes it a finger's target
+    pad(d, svg.rounded_rect_d(-36, -82, 72, 90, 14), "#8FBF5A")
     d.stroke("M0,0 Q-4,-40 0,-78", GRASS_SHADE, 10)
     d.stroke("M0,0 Q-4,-40 0,-78", GRASS, 5)
     for side in (-1, 1):
@@ -324,6 +347,7 @@ def build_fruit_trees(lib):
 
 def draw_chair(d):
     d.shadow(0, 0, 34, 7)
+    pad(d, svg.rounded_rect_d(-36, -102, 72, 108, 12), "#8FBF5A")
     for x in (-22, 18):
         d.limb([(x, 0), (x, -30)], 7, WOOD_SHADE)
     d.path(svg.rounded_rect_d(-28, -38, 56, 10, 4), WOOD, OUTLINE, 4)
@@ -838,7 +862,8 @@ TRUCK_VIEWS = {
 
 def truck_pictures(lib):
     picture(lib, "act4_truck_side_back", (-64, -58, 6, -28), draw_truck_side_back)
-    picture(lib, "act4_truck_side_front", (-76, -72, 74, 8), draw_truck_side_front)
+    picture(lib, "act4_truck_side_front", (-76, -72, 74, 8), lambda d: (
+        pad(d, svg.rounded_rect_d(-72, -68, 142, 74, 10), "#8FBF5A"), draw_truck_side_front(d)))
     picture(lib, "act4_truck_end_back", (-44, -66, 44, -32), draw_truck_end_back)
     picture(lib, "act4_truck_front", (-52, -86, 52, 8), lambda d: draw_truck_end(d, False))
     picture(lib, "act4_truck_rear", (-52, -54, 52, 8), lambda d: draw_truck_end(d, True))

@@ -770,17 +770,23 @@ def draw_wagon_front(d, body_colour=YELLOW, trim=GREEN):
         d.circle(x, -9, 3, RED, OUTLINE, 2)
 
 
-def build_train(lib, loco_at, wagon_at, frames=360, prefix="ACT1", loco_symbol=None, paints=None):
+def build_train(lib, loco_at, wagon_at, frames=360, prefix="ACT1", loco_symbol=None, paints=None, pad=None):
     """loco_at(fr) -> (x, y, scale, heading) of the locomotive's drawing, wagon_at(fr) -> (x, y,
     scale, heading) of a wagon on the rails: heading +1 right, -1 left. Another scene's train
     (prefix) shares the park's pictures on its own track, or with paints (the boiler, the cab,
-    the wagons' bodies and their trim) has pictures of its own colours."""
-    low = prefix.lower() if paints else "act1"
+    the wagons' bodies and their trim) has pictures of its own colours. A train drawn small gets
+    pictures of its own with a pad (a colour that barely shows) over its wagons' seats and wheels."""
+    low = prefix.lower() if paints or pad else "act1"
     if low + "_loco" not in lib.pictures:
         boiler, cab, body_colour, trim = paints or (RED, BLUE, YELLOW, GREEN)
+
+        def wagon_front(d):
+            if pad:
+                d.path(svg.rounded_rect_d(-60, -50, 120, 56, 10), pad, opacity=0.065)
+            draw_wagon_front(d, body_colour, trim)
         picture(lib, low + "_loco", (-74, -70, 66, LOCO_UP + 8), lambda d: draw_loco(d, boiler, cab))
         picture(lib, low + "_wagon_back", (-52, -58, 52, -26), lambda d: draw_wagon_back(d, trim))
-        picture(lib, low + "_wagon_front", (-64, -54, 64, 8), lambda d: draw_wagon_front(d, body_colour, trim))
+        picture(lib, low + "_wagon_front", (-64, -54, 64, 8), wagon_front)
     runs = [(1, frames)]
     # the drawing: frame N heads the way the locomotive goes at its frame N
     anim = lib.add_symbol("%s_Loco_Anim" % prefix, frames=frames)
@@ -875,13 +881,21 @@ def car_views(stem):
     return {k: (v[0].replace("act1_car", stem), v[1].replace("act1_car", stem)) + v[2:] for k, v in CAR_VIEWS.items()}
 
 
-def car_pictures(lib, stem="act1_car", paint=ORANGE):
-    """The car's pictures, named after it ("act1_car_..."), in its paint."""
+def car_pictures(lib, stem="act1_car", paint=ORANGE, pad=None):
+    """The car's pictures, named after it ("act1_car_..."), in its paint. A car drawn small gets a
+    pad, a colour that barely shows (touches need 16/255) filling its front pictures' boxes."""
+    def padded(box, draw):
+        def fn(d):
+            if pad:
+                d.path(svg.rounded_rect_d(box[0] + 3, box[1] + 3, box[2] - box[0] - 6, box[3] - box[1] - 6, 10), pad,
+                       opacity=0.065)
+            draw(d)
+        return box, fn
     picture(lib, stem + "_side_back", (-44, -62, 8, -30), lambda d: draw_car_side_back(d, paint))
-    picture(lib, stem + "_side_front", (-66, -74, 64, 8), lambda d: draw_car_side_front(d, paint))
+    picture(lib, stem + "_side_front", *padded((-66, -74, 64, 8), lambda d: draw_car_side_front(d, paint)))
     picture(lib, stem + "_front_back", (-38, -64, 38, -30), lambda d: draw_car_front_back(d, paint))
-    picture(lib, stem + "_front", (-50, -70, 50, 8), lambda d: draw_car_front(d, False, paint))
-    picture(lib, stem + "_rear", (-50, -52, 50, 8), lambda d: draw_car_front(d, True, paint))
+    picture(lib, stem + "_front", *padded((-50, -70, 50, 8), lambda d: draw_car_front(d, False, paint)))
+    picture(lib, stem + "_rear", *padded((-50, -52, 50, 8), lambda d: draw_car_front(d, True, paint)))
 
 
 def build_car(lib, car_at, frames=240, name="ACT1_Car", views=CAR_VIEWS, pictures=car_pictures, copies="Copy_Car",

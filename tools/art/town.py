@@ -360,7 +360,10 @@ def build_train(lib):
     mirrored(lib, "act3_loco", (-74, -70, 66, rides.LOCO_UP + 8), rides.draw_loco)
     mirrored(lib, "act3_loco_light", (-60, -40, 172, 40), draw_loco_light)
     mirrored(lib, "act3_wagon_back", (-52, -58, 52, -26), rides.draw_wagon_back)
-    mirrored(lib, "act3_wagon_front", (-64, -54, 64, 8), rides.draw_wagon_front)
+    # the town's wagons are drawn smaller than the park's: a faint pad over their seats and wheels
+    # keeps each a finger's target
+    mirrored(lib, "act3_wagon_front", (-64, -54, 64, 8), lambda d: (
+        pad(d, svg.rounded_rect_d(-60, -50, 120, 56, 10), "#C9B79C"), rides.draw_wagon_front(d)))
     mirrored(lib, "act3_wagon_light", (-60, -60, 60, 0), draw_wagon_light)
     loco = lib.add_symbol("ACT3_Loco", frames=LAST, labels=TRAIN_LABELS, cls="ACT3_Loco0")
     heading_layers(loco, "act3_loco", -rides.LOCO_UP)
@@ -402,7 +405,7 @@ def build_cars(lib):
         # both cars are painted in the park car's orange, as the library has them: the colour in
         # CARS is not applied to their pictures
         rides.build_car(lib, lambda fr, name=name: car_at(name, fr), frames=CAR_FRAMES, name="ACT3_" + name,
-                        views=rides.car_views(stem), pictures=lambda lib, stem=stem: rides.car_pictures(lib, stem),
+                        views=rides.car_views(stem), pictures=lambda lib, stem=stem: rides.car_pictures(lib, stem, pad="#B8C0C8"),
                         copies="Copy_Town_" + name, wave_every=130)
         light = lib.add_symbol("ACT3_%s_Light" % name, frames=CAR_FRAMES)
 
@@ -685,7 +688,8 @@ def draw_lamp(d, colour):
     d.path("M-22,-162 Q0,-180 22,-162Z", "#4A5561", OUTLINE, 4)
     d.path("M-8,-136 L-6,-156", WHITE, OUTLINE, 0, opacity=None)
     d.stroke("M-8,-138 L-5,-156", WHITE, 3, opacity=0.7)
-    pad(d, svg.rounded_rect_d(-32, -180, 64, 180, 10), "#DCE2E6")
+    # narrow: the lamp stands in front of the back street and its blocks
+    pad(d, svg.rounded_rect_d(-20, -180, 40, 180, 10), "#DCE2E6")
 
 
 def draw_halo(d, colour):
@@ -721,7 +725,10 @@ def build_lamps(lib):
 FIRE_FRAMES = 40
 
 
-def draw_firework_rocket(d):
+def draw_firework_rocket(d, resting=False):
+    if resting:
+        # a mid tone, that shows neither on the day's grass nor in the night
+        pad(d, svg.rounded_rect_d(-34, -66, 68, 100, 10), "#8C9A84")
     d.stroke("M0,0 V30", svg.WOOD, 4)
     d.path("M-9,-4 L-9,-40 Q0,-58 9,-40 L9,-4Z", RED, OUTLINE, 3.5)
     d.rect(-8, -28, 16, 6, YELLOW)
@@ -732,7 +739,7 @@ def draw_firework_stand(d):
     d.shadow(0, 0, 26, 6)
     d.path("M-22,0 L-14,-30 H14 L22,0Z", svg.WOOD, OUTLINE, 4)
     d.rect(-12, -26, 24, 6, svg.WOOD_SHADE)
-    pad(d, svg.rounded_rect_d(-34, -100, 68, 104, 10), "#CFE3B8")
+    # the resting rocket's own pad takes the touches over the stand
 
 
 def draw_trail(d):
@@ -742,20 +749,21 @@ def draw_trail(d):
 
 def build_fireworks(lib):
     picture(lib, "act3_firework_rocket", (-18, -62, 18, 34), draw_firework_rocket)
+    picture(lib, "act3_firework_rocket_resting", (-36, -68, 36, 36), lambda d: draw_firework_rocket(d, True))
     picture(lib, "act3_firework_stand", (-36, -104, 36, 8), draw_firework_stand)
     picture(lib, "act3_firework_trail", (-5, -2, 5, 62), draw_trail)
     s = lib.add_symbol("FireWorks_Anim", frames=FIRE_FRAMES, labels={"OFF": 1, "ON": 5, "Reborn": 22})
 
     def rocket(fr):
         if fr <= 4:
-            return "act3_firework_rocket", state(0, -30)
+            return "act3_firework_rocket_resting", state(0, -30)
         if fr <= 19:
             t = rides.ease_in((fr - 5) / 14)
             return "act3_firework_rocket", state(math.sin(fr) * 2, -30 - 420 * t, 0, 1 - 0.4 * t)
         if fr <= 21:
             return None
         t = (fr - 22) / (FIRE_FRAMES - 22)
-        return "act3_firework_rocket", state(0, -30 + 20 * (1 - rides.ease_out(t)), 0, max(0.05, rides.ease_out(t)))
+        return "act3_firework_rocket_resting", state(0, -30 + 20 * (1 - rides.ease_out(t)), 0, max(0.05, rides.ease_out(t)))
     runs = [(1, 4), (5, 21), (22, FIRE_FRAMES)]
     keyed_layers(s, runs, lambda fr: ("act3_firework_trail", state(0, -30 - 420 * rides.ease_in((fr - 5) / 14)))
                  if 7 <= fr <= 19 else None, step=1, touchable=False)
@@ -868,6 +876,7 @@ def wobble_clip(lib, name, pid, touchable=True):
 
 
 def draw_star(d):
+    pad(d, "M-38,0 a38,38 0 1,0 76,0 a38,38 0 1,0 -76,0Z", "#FFF6C0")
     d.path(svg.poly(svg.star_points(0, 0, 34, 16)), YELLOW, OUTLINE, 4)
     d.path(svg.poly(svg.star_points(-4, -4, 16, 8)), "#FFF1A8")
     d.circle(-8, 4, 3, OUTLINE)
@@ -920,7 +929,7 @@ DANCE_LAYOUT = ["Rouge", "Jaune", "Bleu", "Blanc", "Rouge", "Jaune", "Bleu", "Bl
 
 def draw_tile(d, colour, on):
     fill = svg.light_of(colour, 0.15) if on else svg.mix(colour, "#DCE2E6", 0.55)
-    d.path(svg.rounded_rect_d(-TILE / 2 + 2, -TILE / 2 + 2, TILE - 4, TILE - 4, 8), fill, OUTLINE, 4)
+    d.path(svg.rounded_rect_d(-TILE / 2 + 1, -TILE / 2 + 1, TILE - 2, TILE - 2, 6), fill, OUTLINE, 4)
     if on:
         d.path(svg.poly(svg.star_points(0, 0, 16, 7)), WHITE, opacity=0.8)
     else:
@@ -958,21 +967,24 @@ def draw_bumper(d, colour, up):
     d.path(svg.rounded_rect_d(-26, -h - 6, 52, h + 6, 10), svg.METAL_SHADE, OUTLINE, 4)
     d.ellipse(0, -h - 6, 30, 12, colour, OUTLINE, 4)
     d.ellipse(-8, -h - 9, 10, 4, WHITE, opacity=0.6)
-    pad(d, svg.rounded_rect_d(-32, -64, 64, 68, 10), "#DCE2E6")
+    pad(d, svg.rounded_rect_d(-32, -70, 64, 74, 10), "#DCE2E6")
 
 
 def build_bumpers(lib):
     w = lib.add_symbol("Bumbers", frames=1)
     for i, (name, colour) in enumerate(BUMPERS.items()):
         for look, up in (("up", True), ("down", False)):
-            picture(lib, "act3_bumper_%s_%s" % (name.lower(), look), (-36, -70, 36, 10),
+            picture(lib, "act3_bumper_%s_%s" % (name.lower(), look), (-36, -74, 36, 10),
                     lambda d, c=colour, up=up: draw_bumper(d, c, up))
-        # each run starts in its new look and settles with a little bounce
+        # each run starts in its new look and settles with a little bounce; its first frame, where
+        # the bumper rests, is at full size
         s = lib.add_symbol("ACT3_Bumber_" + name, frames=10, labels={"ON": 1, "OFF": 6}, cls="Bumber_Anim")
         s.layer(picture="act3_bumper_%s_up" % name.lower(), frm=1, to=5,
-                keys=[key(1, scaleY=1.15, tween="easeOut"), key(3, scaleY=0.95, tween="easeOut"), key(5, scaleY=1)])
+                keys=[key(1, scaleY=1), key(2, scaleY=1.15, tween="easeOut"), key(3, scaleY=0.95, tween="easeOut"),
+                      key(5, scaleY=1)])
         s.layer(picture="act3_bumper_%s_down" % name.lower(), frm=6, to=10,
-                keys=[key(6, scaleY=0.7, tween="easeOut"), key(8, scaleY=1.1, tween="easeOut"), key(10, scaleY=1)])
+                keys=[key(6, scaleY=1), key(7, scaleY=0.7, tween="easeOut"), key(8, scaleY=1.1, tween="easeOut"),
+                      key(10, scaleY=1)])
         w.layer(instance=name, symbol=s.name, x=(i - 1) * 64, y=0)
 
 
@@ -995,7 +1007,7 @@ def draw_brick(d, w, h, colour, broken):
 def build_bricks(lib):
     for name, w, h, colour in BRICKS:
         for look, broken in (("whole", False), ("broken", True)):
-            picture(lib, "act3_brick_%s_%s" % (name.lower(), look), (-w / 2 - 14, -h - 14, w / 2 + 14, 10),
+            picture(lib, "act3_brick_%s_%s" % (name.lower(), look), (-w / 2 - 14, min(-h - 14, -70), w / 2 + 14, 10),
                     lambda d, w=w, h=h, c=colour, b=broken: draw_brick(d, w, h, c, b))
         body = lib.add_symbol("ACT3_Brick_%s_Block" % name, frames=1)
         body.layer(picture="act3_brick_%s_whole" % name.lower())
@@ -1020,32 +1032,33 @@ BACK = 372     # feet of the things along the back street
 KERB = 444     # feet of the street lamps, between the street and the rails
 LAYOUT_BACK = [  # instance, symbol, x, scale
     ("House_1", "ACT3_House_1", 80, 0.85), ("House_2", "ACT3_House_2", 225, 0.8),
-    ("Panneau_1", "Panneau_B", 456, 0.85), ("Elevator", "ACT3_Elevator", 575, 0.85),
+    ("Panneau_1", "Panneau_B", 456, 0.85), ("Elevator", "ACT3_Elevator", 598, 0.85),
     ("Sapin", "Sapin", 690, 0.85), ("Panneau_2", "Panneau_B", 772, 0.85), ("Bumbers", "Bumbers", 905, 1.0),
 ]
 # the fireworks stand inside the loop, so that their bursts, 450 above them, light the sky
 FIREWORKS = [("FireWork_1", 578), ("FireWork_2", 662), ("FireWork_3", 746)]
 FIREWORK_Y = 552
-# the second lamp stands clear of the corner where Car_D waits at the start
-LAMPS = [("Lamp1", 300), ("Lamp2", 440), ("Lamp3", 630)]
+# the second lamp stands clear of the corner where Car_D waits at the start, and of the first sign
+LAMPS = [("Lamp1", 300), ("Lamp2", 394), ("Lamp3", 630)]
 ROCKET_BLD = (370, BACK)
 ROCKET_AT = (370, BACK - 120 * 0.9 - 72)
 # the switch stands on the pavement beside the branch point, between the two houses
 SWITCH = (152, KERB - 2)
-DANCE_CENTRE = (361, 577)
+DANCE_CENTRE = (361, 569)
 # the bricks stand on the pavement in front of the houses, clear of their doors' steps
-BRICKS_AT = [("Brick_Big", 68), ("Brick_Small", 236), ("Brick_Tiny", 388)]
+BRICKS_AT = [("Brick_Big", 68), ("Brick_Small", 236), ("Brick_Tiny", 348)]
 BLOCKS = [  # block, x, y, scale
     ("Block_House_1", 80, BACK + 4, 0.8), ("Block_House_2", 225, BACK + 4, 0.8),
-    ("Block_Panneau_1", 456, BACK + 4, 0.6), ("Block_Elevator", 575, BACK + 4, 0.8),
+    ("Block_Panneau_1", 456, BACK + 4, 0.6), ("Block_Elevator", 600, BACK + 4, 0.7),
     ("Block_Sapin", 690, BACK + 4, 0.8), ("Block_Panneau_2", 772, BACK + 4, 0.6),
     ("Block_FireWork_1", 578, FIREWORK_Y + 4, 0.6), ("Block_FireWork_2", 662, FIREWORK_Y + 4, 0.6),
     ("Block_FireWork_3", 746, FIREWORK_Y + 4, 0.6), ("Block_Rainbow", 215, 200, 0.7),
 ]
 # the characters stand inside the loop, at the town's smaller scale, clear of the rails, the roads
 # and the locomotive: three by the short circuit where the switch stood, one under the lower road
-# beside the locomotive, one inside the lower road's loop
-CHARACTER_SPOTS = [(900, 690, 0.7), (156, 588, 0.7), (216, 636, 0.7), (216, 522, 0.7), (578, 666, 0.7)]
+# beside the locomotive, one inside the lower road's loop; each as large as its room allows, and
+# large enough to be a finger's target (the thin cat and the pig need the most)
+CHARACTER_SPOTS = [(900, 690, 0.75), (162, 588, 0.78), (216, 636, 0.78), (216, 530, 0.78), (576, 666, 0.74)]
 GATES = [  # gate, symbol, x, y, scale
     ("CrossingTop", "ACT1_Crossing", CROSS_TOP_X - ROAD_W / 2 - 6, TOP_Y - GATE_BEFORE, 0.75),
     ("CrossingBottom", "ACT1_Crossing", CROSS_BOTTOM_X - ROAD_W / 2 - 6, BOT_Y - GATE_BEFORE, 0.75),
@@ -1090,7 +1103,7 @@ def build(lib):
     s.layer(instance="Sky", symbol="ACT3_Sky", touchable=False)
     s.layer(instance="Fond", symbol="ACT3_Fond", touchable=False)
     s.layer(instance="Lune", symbol="Lune_Anim", x=770, y=92)
-    s.layer(instance="Etoile45", symbol="Etoile45", x=572, y=84, scaleX=0.9, scaleY=0.9)
+    s.layer(instance="Etoile45", symbol="Etoile45", x=572, y=84, scaleX=1.05, scaleY=1.05)
     s.layer(instance="Rainbow", symbol="Rainbow", **at(215, 196, 0.9))
     # the back street, behind the rails
     s.layer(instance="Rocket_Bld", symbol="ACT3_Rocket_Bld", **at(*ROCKET_BLD, 0.9))
@@ -1105,8 +1118,6 @@ def build(lib):
     for name, x, y in POSTS:
         s.layer(instance="Crossing_Poto_" + name, symbol="ACT3_Poto", **at(x, y, 0.7))
         s.layer(instance="Crossing_Poto_%s_Light" % name, symbol="ACT3_Poto_Light", **at(x, y, 0.7))
-    for inst, x in LAMPS:
-        s.layer(instance=inst, symbol="ACT3_Lamp", **at(x, KERB, 0.8))
     # inside the loop: the switch, the dance floor with its light, the bumpers and the bricks
     s.layer(instance="Aiguillage", symbol="ACT3_Aiguillage", **at(*SWITCH))
     for i, colour in enumerate(DANCE_LAYOUT):
@@ -1132,4 +1143,7 @@ def build(lib):
     s.layer(instance="Rocket_Light", symbol="ACT3_Rocket_Light", x=ROCKET_AT[0], y=ROCKET_AT[1])
     for name, x, y, sc in BLOCKS:
         s.layer(instance=name, symbol=name, **at(x, y, sc))
+    # the street lamps stand on the kerb, in front of the back street's blocks
+    for inst, x in LAMPS:
+        s.layer(instance=inst, symbol="ACT3_Lamp", **at(x, KERB, 0.8))
 
