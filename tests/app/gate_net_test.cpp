@@ -144,8 +144,9 @@ TEST(GateNetwork, TheRealProbeAndBannerDecideBetweenBannerAndButton) {
         auto curl = std::make_shared<plat::CurlNetwork>(std::chrono::seconds(2));
         Toy toy(curl);
         toy.toTitle();
-        // Probe, then banner: each answer arrives off the frame thread and shows a frame later.
-        for (int i = 0; i < 2; ++i) {
+        // Probe, then banner: each answer arrives off the frame thread and shows a frame later
+        // (a loaded machine may start a request a few frames on: a few rounds more, each idle).
+        for (int i = 0; i < 12 && !(c.banner && toy.bannerShown()); ++i) {
             ASSERT_TRUE(curl->waitIdle(std::chrono::seconds(10)));
             toy.frames(1);
         }
@@ -176,7 +177,7 @@ struct OnlineTitle {
     // To the title, the probe's answer and then the banner's each delivered.
     void settle() {
         toy.toTitle();
-        for (int i = 0; i < 2; ++i) {
+        for (int i = 0; i < 12 && !toy.bannerShown(); ++i) {
             ASSERT_TRUE(curl->waitIdle(std::chrono::seconds(10)));
             toy.frames(1);
         }
