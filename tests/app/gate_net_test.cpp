@@ -8,6 +8,7 @@
 #include <cctype>
 #include <chrono>
 #include <fstream>
+#include <unistd.h>
 #include <functional>
 #include <iterator>
 #include <vector>
@@ -35,11 +36,17 @@ namespace {
 std::string pngBytes(int w, int h) {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
     SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 70, 180, 250, 255));
-    std::string file = ::testing::TempDir() + "romp_gate_banner.png";
+    // A file of this process's own: the suite's tests run side by side, each in a process.
+    std::string file = ::testing::TempDir() + "romp_gate_banner_" + std::to_string(::getpid()) + ".png";
     EXPECT_TRUE(plat::savePng(s, file));
     SDL_FreeSurface(s);
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    std::string bytes;
+    {
+        std::ifstream in(file, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    std::remove(file.c_str());
+    return bytes;
 }
 
 std::string answer(const std::string& status, const std::string& body = "") {
@@ -144,9 +151,8 @@ TEST(GateNetwork, TheRealProbeAndBannerDecideBetweenBannerAndButton) {
         auto curl = std::make_shared<plat::CurlNetwork>(std::chrono::seconds(2));
         Toy toy(curl);
         toy.toTitle();
-        // Probe, then banner: each answer arrives off the frame thread and shows a frame later
-        // (a loaded machine may start a request a few frames on: a few rounds more, each idle).
-        for (int i = 0; i < 12 && !(c.banner && toy.bannerShown()); ++i) {
+        // Probe, then banner: each answer arrives off the frame thread and shows a frame later.
+        for (int i = 0; i < 2; ++i) {
             ASSERT_TRUE(curl->waitIdle(std::chrono::seconds(10)));
             toy.frames(1);
         }
@@ -177,7 +183,7 @@ struct OnlineTitle {
     // To the title, the probe's answer and then the banner's each delivered.
     void settle() {
         toy.toTitle();
-        for (int i = 0; i < 12 && !toy.bannerShown(); ++i) {
+        for (int i = 0; i < 2; ++i) {
             ASSERT_TRUE(curl->waitIdle(std::chrono::seconds(10)));
             toy.frames(1);
         }

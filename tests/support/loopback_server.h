@@ -84,13 +84,27 @@ private:
             while (!stopping_ && read(c, buf, sizeof buf) > 0) {
             }
         } else {
-            bool ok = send(c, answer_.data(), answer_.size(), MSG_NOSIGNAL) >= 0;
+            bool ok = sendAll(c, answer_);
             std::string chunk(64 * 1024, 'x');
             for (size_t sent = 0; ok && behaviour_ == Flood && sent < floodBytes_; sent += chunk.size())
-                ok = send(c, chunk.data(), chunk.size(), MSG_NOSIGNAL) >= 0;
+                ok = sendAll(c, chunk);
+            // A graceful close: the answer is flushed and the client's end waited for, so that
+            // no reset can cut the answer short on a loaded machine.
+            shutdown(c, SHUT_WR);
+            while (ok && !stopping_ && read(c, buf, sizeof buf) > 0) {
+            }
         }
         client_ = -1;
         close(c);
+    }
+    // Sends all of `data` (a send may take only part of it).
+    static bool sendAll(int c, const std::string& data) {
+        for (size_t done = 0; done < data.size();) {
+            ssize_t n = send(c, data.data() + done, data.size() - done, MSG_NOSIGNAL);
+            if (n <= 0) return false;
+            done += size_t(n);
+        }
+        return true;
     }
 
     std::string answer_;
@@ -107,9 +121,11 @@ private:
 };
 
 // A port with nothing listening: the connection is refused at once.
+// The socket stays bound, never listening, for the rest of the process: no other test's server,
+// in this process or another run beside it, can take the port meanwhile.
 inline std::string refusedUrl() {
     int port = 0;
-    close(boundLoopbackSocket(port));
+    boundLoopbackSocket(port);
     return "http://127.0.0.1:" + std::to_string(port) + "/probe";
 }
 
