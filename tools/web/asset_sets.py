@@ -108,6 +108,7 @@ def main():
             json.dump(index, f, separators=(',', ':'), sort_keys=True)
         manifest['scales'][scale] = folder + 'index.json'
         manifest['sets'][scale] = sets
+    os.makedirs(os.path.dirname(later_dest.rstrip('/')), exist_ok=True)
     with open(os.path.join(os.path.dirname(later_dest.rstrip('/')), 'assets.json'), 'w') as f:
         json.dump(manifest, f, indent=1, sort_keys=True)
     size = lambda files: sum(os.path.getsize(os.path.join(later, f)) for f in files) / 1e6

@@ -44,7 +44,7 @@ function phoneAudio() {
   };
 }
 
-runTest('phone test', async (page) => {
+runTest('phone test', async (page, browser) => {
   await page.evaluateOnNewDocument(phoneAudio);
   const cdp = await page.target().createCDPSession();
   const { until, tap, drag, where, stagePoint, untilShown, expectSounds } = drive(page, cdp);
@@ -212,5 +212,32 @@ runTest('phone test', async (page) => {
       await shot(`phone_${w}x${h}_beach.png`);
     }
     console.log(`${w} x ${h} at ${dpr}x: pictures at ${scale}x, ${upright ? 'asks to be turned' : 'plays'}`);
+  }
+
+  // --- A new build: its worker waits while a page of the old one is open, then takes over
+  // once none is, keeping only its own files; the toy plays from them. Last, as it closes the page.
+  await fixtures({ build: '2' });
+  await page.evaluate(() => navigator.serviceWorker.getRegistration().then((r) => r.update()));
+  await page.waitForFunction(() => navigator.serviceWorker.getRegistration().then((r) => !!(r && r.waiting)), { timeout: 30000, polling: 200 });
+  const next = await browser.newPage();
+  await page.close();
+  try {
+    const end = Date.now() + 30000;
+    let names = [];
+    // No page of the site open for a moment (a reload alone would keep the old worker).
+    for (;;) {
+      await next.goto('about:blank');
+      await sleep(1000);
+      await next.goto(url, { waitUntil: 'load' });
+      await next.waitForFunction(() => window.romp && romp.firstFrameMs !== null, { timeout: 60000, polling: 50 });
+      names = await next.evaluate(() => caches.keys());
+      if (names.length === 1 && names[0].endsWith('-build2')) break;
+      if (Date.now() > end) throw new Error(`after a new build the caches are ${names.join(' ')}`);
+      await sleep(1000);
+    }
+    console.log(`a new build: its worker took over, the old files gone (${names[0]})`);
+  } finally {
+    await next.evaluate(() => fetch('/fixture/mode?build=1'));
+    await next.close();
   }
 });

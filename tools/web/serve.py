@@ -12,13 +12,15 @@ With --fixtures it also answers, under /fixture/, what the browser test points t
 page's ?probe= and ?site= parameters): a connectivity probe, a site with a banner picture and a
 catalogue page, whose answers the test chooses through /fixture/mode. There the test can also
 take the whole site off the network (offline=1: every other request goes unanswered) and ask for
-the page without its isolation headers (index.html?isolation=0).
+the page without its isolation headers (index.html?isolation=0), and have the service worker come
+as from a new build (build=2: its version changed).
 """
 import functools
 import http.server
 import json
 import os
 import random
+import re
 import struct
 import sys
 import threading
@@ -44,7 +46,7 @@ class Fixtures:
 
     def __init__(self):
         self.lock = threading.Lock()
-        self.mode = {'probe': 'redirect', 'banner': 'good', 'offline': '0'}
+        self.mode = {'probe': 'redirect', 'banner': 'good', 'offline': '0', 'build': '1'}
         self.hits = {'probe': 0, 'banner': 0}
         self.pictures = {}
 
@@ -119,6 +121,11 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             if not self.fixtures.answer(self, url.path, urllib.parse.parse_qs(url.query)):
                 self.send_error(404)
             return
+        if self.fixtures and url.path == '/sw.js' and self.fixtures.mode['build'] != '1':
+            # The same worker as a new build writes it: another version, the same files.
+            text = open(self.translate_path('/sw.js')).read()
+            text = re.sub(r"const VERSION = '([^']*)'", r"const VERSION = '\1-build" + self.fixtures.mode['build'] + "'", text)
+            return self.fixtures.send(self, 200, 'text/javascript', text.encode())
         super().do_GET()
 
     def send_head(self):
