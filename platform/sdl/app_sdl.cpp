@@ -319,7 +319,12 @@ int runApp(Runtime& rt, AppWindow& win, const AppOptions& opt) {
     auto next = clock::now();
     g_inLoop = true;
     struct LeftLoop {
-        ~LeftLoop() { g_inLoop = false; }
+        ~LeftLoop() {
+            g_inLoop = false;
+            // Asked to leave: the loop's alarm gives way to a longer one for the teardown (on a
+            // busy machine it may take more than the loop's two seconds, and it ends by itself).
+            if (g_terminate) ::alarm(10);
+        }
     } leftLoop;
 
     for (;;) {
