@@ -372,6 +372,11 @@ private:
         parentDue_ = false;
         liftAll();
         if (left_) return;
+        // A finger whose lift was lost is down for the toy until the toy is deactivated, and the
+        // gate takes no answer while another finger is down: the phone reaches the grown-up
+        // through a deactivation (a locked and unlocked screen), which ends every such touch.
+        if (!lost_.empty()) deactivate();
+        if (left_) return;
         romp::MainTimeline* r = root();
         auto frames = [&](int n) {
             for (int i = 0; i < n && !left_; ++i) stage().frame();
