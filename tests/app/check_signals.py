@@ -19,6 +19,9 @@ import threading
 import time
 import zlib
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
+from loopback_site import redirect_probe, send_png  # noqa: E402
+
 ARRIVAL_LIMIT = 90  # seconds for start-up and the banner, far beyond a normal one under ASan
 EXIT_LIMIT = 10     # seconds to leave after the request
 SANITIZER = re.compile(r"Sanitizer|runtime error:")
@@ -43,16 +46,9 @@ class Site(http.server.BaseHTTPRequestHandler):
 
     def do_GET(self):
         if self.path == "/probe":
-            self.send_response(302)
-            self.send_header("Location", "http://127.0.0.1/elsewhere")
-            self.send_header("Content-Length", "0")
-            self.end_headers()
+            redirect_probe(self)
             return
-        self.send_response(200)
-        self.send_header("Content-Type", "image/png")
-        self.send_header("Content-Length", str(len(BANNER)))
-        self.end_headers()
-        self.wfile.write(BANNER)
+        send_png(self, BANNER)
         self.served.set()
 
     def log_message(self, *args):

@@ -45,6 +45,9 @@ import threading
 import time
 from pathlib import Path
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from loopback_site import redirect_probe, send_png  # noqa: E402
+
 REPO = Path(__file__).resolve().parents[2]
 ASSETS = REPO / "assets"
 TIME_LIMIT = 120  # seconds per run: far beyond any normal one under the sanitizers
@@ -163,10 +166,7 @@ class Site:
         class Handler(http.server.BaseHTTPRequestHandler):
             def do_GET(self):
                 if self.path == "/probe":
-                    self.send_response(302)
-                    self.send_header("Location", "http://127.0.0.1/elsewhere")
-                    self.send_header("Content-Length", "0")
-                    self.end_headers()
+                    redirect_probe(self)
                     return
                 case = self.path.split("/")[1]
                 file = site.banners.get(case)
