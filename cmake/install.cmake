@@ -8,12 +8,25 @@ file(RELATIVE_PATH ROMP_INSTALLED_ASSETS ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_IN
 target_compile_definitions(romp PRIVATE ROMP_INSTALLED_ASSETS="${ROMP_INSTALLED_ASSETS}")
 
 install(TARGETS romp RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-# The libraries and their pictures and sounds; contract.json and README.md are for the
-# developers and their tests, not read by the toy.
+# The libraries, their pictures as the build packed them (atlas/<S>x/: index.json and its pages)
+# and the sounds; contract.json and README.md are for the developers and their tests, not read
+# by the toy.
 install(FILES ${CMAKE_SOURCE_DIR}/assets/library.json ${CMAKE_SOURCE_DIR}/assets/quit-50fps.json
         DESTINATION ${CMAKE_INSTALL_DATADIR}/romp)
-install(DIRECTORY ${CMAKE_SOURCE_DIR}/assets/pictures ${CMAKE_SOURCE_DIR}/assets/quit
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/romp FILES_MATCHING PATTERN "*.svg" PATTERN "*.png")
+install(DIRECTORY ${ROMP_ATLAS_DIR} DESTINATION ${CMAKE_INSTALL_DATADIR}/romp
+        FILES_MATCHING PATTERN "index.json" PATTERN "*.png")
+# The pictures' SVGs stay out once the toy draws from the pages (the page reader in the render
+# core); until then they are installed too, for the installed toy to rasterise.
+if(EXISTS ${CMAKE_SOURCE_DIR}/platform/render/atlas_pages.h)
+  set(ROMP_PAGES_READ ON)
+else()
+  set(ROMP_PAGES_READ OFF)
+endif()
+option(ROMP_INSTALL_PAGES_ONLY "Install the pictures as atlas pages only, without their SVGs" ${ROMP_PAGES_READ})
+if(NOT ROMP_INSTALL_PAGES_ONLY)
+  install(DIRECTORY ${CMAKE_SOURCE_DIR}/assets/pictures ${CMAKE_SOURCE_DIR}/assets/quit
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/romp FILES_MATCHING PATTERN "*.svg" PATTERN "*.png")
+endif()
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/assets/son
         DESTINATION ${CMAKE_INSTALL_DATADIR}/romp FILES_MATCHING PATTERN "*.mp3")
 install(FILES ${CMAKE_SOURCE_DIR}/cmake/romp.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
@@ -45,6 +58,9 @@ set(CPACK_STRIP_FILES ON)
 # platform/sdl/net_curl.cpp), which it cannot see. The versions are the first with every
 # function the toy looks up.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libsdl2-mixer-2.0-0 (>= 2.0.2), libsdl2-image-2.0-0 (>= 2.0.0), librsvg2-2 (>= 2.46), libcurl4")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-mixer-2.0-0 (>= 2.0.2), libsdl2-image-2.0-0 (>= 2.0.0), libcurl4")
+# librsvg only while the installed toy rasterises SVGs itself.
+if(NOT ROMP_INSTALL_PAGES_ONLY)
+  string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", librsvg2-2 (>= 2.46)")
+endif()
 include(CPack)

@@ -8,7 +8,7 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 cd "$ROOT"
 JOBS=${JOBS:-8}
 cmake --preset release >/dev/null
-cmake --build --preset release -j "$JOBS" --target romp
+cmake --build --preset release -j "$JOBS" --target romp romp_atlas
 OUT=$ROOT/build/package
 rm -rf "$OUT"
 cpack -G DEB --config build/release/CPackConfig.cmake -B "$OUT" >"$ROOT/build/release/cpack.log" 2>&1 \

@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
-"""Installs the build into a temporary DESTDIR and checks the tree: the binary, every file the
-libraries name and every sound, no developer-only file, the desktop entry (validated when
+"""Installs the build into a temporary DESTDIR and checks the tree: the binary, the libraries,
+their pictures as atlas pages at every scale (each index valid, its pages there at the size it
+says, every picture the libraries name in it), no SVG picture (while the build says the toy
+reads only pages) and every sound, no developer-only file, the desktop entry (validated when
 desktop-file-validate is there) and the icons; then runs the installed binary from another
 working directory, headless, and checks that its last frame shows the artwork.
 
@@ -17,6 +19,7 @@ import tempfile
 import zlib
 
 FRAMES = 30
+SCALES = ("1x", "1.5x", "2x", "3x")
 
 
 def fail(msg):
@@ -69,6 +72,45 @@ def library_files(path):
         return [p["file"] for p in json.load(f)["pictures"].values()]
 
 
+def png_size(path):
+    """(width, height) from a PNG file's header, or None for another file."""
+    with open(path, "rb") as f:
+        head = f.read(24)
+    if head[:8] != b"\x89PNG\r\n\x1a\n" or head[12:16] != b"IHDR":
+        return None
+    return struct.unpack(">II", head[16:24])
+
+
+def check_pages(data, libraries):
+    """The atlas pages at every scale: an index each, its pages beside it, every picture in it."""
+    pictures = sorted({f for lib in libraries for f in library_files(os.path.join(data, lib))})
+    for scale in SCALES:
+        folder = os.path.join(data, "atlas", scale)
+        try:
+            with open(os.path.join(folder, "index.json")) as f:
+                index = json.load(f)
+        except (OSError, ValueError) as e:
+            fail("atlas/%s/index.json not installed or not JSON: %s" % (scale, e))
+        if index.get("format") != "romp-atlas/1" or "%gx" % index.get("scale", 0) != scale:
+            fail("atlas/%s/index.json: not a romp-atlas/1 index of scale %s" % (scale, scale[:-1]))
+        for page in index["pages"]:
+            path = os.path.join(folder, page["file"])
+            if os.path.dirname(page["file"]) or not os.path.isfile(path):
+                fail("atlas/%s: page %s not installed beside its index" % (scale, page["file"]))
+            if png_size(path) != (page["w"], page["h"]):
+                fail("atlas/%s/%s: not a PNG of %d x %d" % (scale, page["file"], page["w"], page["h"]))
+        missing = [p for p in pictures if p not in index["pictures"]]
+        if missing:
+            fail("atlas/%s/index.json lacks pictures the libraries name: %s" % (scale, ", ".join(missing[:5])))
+    return len(pictures)
+
+
+def pages_only(build):
+    """Whether the build installs the pictures as pages only (ROMP_INSTALL_PAGES_ONLY)."""
+    with open(os.path.join(build, "CMakeCache.txt")) as f:
+        return any(line.strip() == "ROMP_INSTALL_PAGES_ONLY:BOOL=ON" for line in f)
+
+
 def main():
     if len(sys.argv) != 6:
         sys.exit(__doc__)
@@ -93,12 +135,21 @@ def main():
                 fail("the installed binary names %s" % os.path.join(folder, "assets"))
 
         data = os.path.join(share, "romp")
-        for lib in ("library.json", "quit-50fps.json"):
+        libraries = ("library.json", "quit-50fps.json")
+        for lib in libraries:
             if not os.path.isfile(os.path.join(data, lib)):
                 fail("%s not installed" % lib)
-            missing = [p for p in library_files(os.path.join(data, lib)) if not os.path.isfile(os.path.join(data, p))]
-            if missing:
-                fail("%s names files that were not installed: %s" % (lib, ", ".join(missing[:5])))
+        packed = check_pages(data, libraries)
+        svgs = [os.path.relpath(os.path.join(d, n), data) for d, _, files in os.walk(data) for n in files
+                if n.endswith(".svg")]
+        if pages_only(build):
+            if svgs:
+                fail("the pictures are installed as pages: no SVG, but %s" % ", ".join(sorted(svgs)[:5]))
+        else:
+            for lib in libraries:
+                missing = [p for p in library_files(os.path.join(data, lib)) if not os.path.isfile(os.path.join(data, p))]
+                if missing:
+                    fail("%s names files that were not installed: %s" % (lib, ", ".join(missing[:5])))
         sounds = lambda top: sorted(os.path.relpath(os.path.join(d, n), top)
                                     for d, _, files in os.walk(top) for n in files if n.endswith(".mp3"))
         if sounds(os.path.join(data, "son")) != sounds(os.path.join(source, "assets", "son")):
@@ -144,8 +195,8 @@ def main():
         if len(colours) < 50 or dark < 100:
             fail("the installed romp's frame %d shows no artwork (%d colours, %d outline pixels)" % (
                 FRAMES, len(colours), dark))
-        print("install: %s and %s complete; romp ran from %s: %dx%d shot, %d colours" % (
-            bindir, datadir, run, w, h, len(colours)))
+        print("install: %s and %s complete (%d pictures in pages at %s, %d SVGs); romp ran from %s: %dx%d shot, %d colours" % (
+            bindir, datadir, packed, " ".join(SCALES), len(svgs), run, w, h, len(colours)))
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
