@@ -28,7 +28,7 @@ AtlasPages::AtlasPages(std::string dir, const std::string& index) : dir_(std::mo
     std::vector<Page> pages;
     for (const auto& p : j["pages"]) {
         if (!p.is_object() || !p["file"].is_string() || !p["w"].is_number_integer() || !p["h"].is_number_integer()) return;
-        auto file = plat::insideFolder(dir_, p["file"].get<std::string>());
+        auto file = plat::insideFolder(dir_, index.substr(0, index.rfind('/') + 1) + p["file"].get<std::string>());
         int w = p["w"].get<int>(), h = p["h"].get<int>();
         if (!file || w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide) return;
         pages.push_back({*file, w, h, p.value("group", "")});

@@ -3,17 +3,19 @@
 afterwards, screen by screen, so that the first download stays small; with the pictures packed
 at several scales, of which the page fetches the one that suits its screen.
 
-START gets the libraries and each scale's atlas index (the page's data file, loaded before the
-toy starts). LATER gets every other file: each scale's atlas pages under atlas-SCALE/ (the
-index's page names rewritten to match), and the sounds packed into one file, which the page
-fetches and writes into the same folder; LATER/../assets.json tells it which files make which set, per scale:
+START gets the libraries (the JSON files of format romp-library/1 at the top of ASSETS) and each
+scale's atlas index (the page's data file, loaded before the toy starts). LATER gets every other
+file: each scale's atlas pages under atlas-SCALE/, beside their index, and the sounds of
+ASSETS/son packed into one file, which the page fetches and writes into the same folder;
+LATER/../assets.json tells it which files make which set, per scale:
   {"scales": {"1.5": "atlas-1.5/index.json", ...},
    "sets": {"1.5": {"start": [...], "title": [...], ...}, ...}, "sounds": ["son.pack"],
    "packs": {"son.pack": [[FILE, OFFSET, LENGTH], ...]},
    "order": ["start", "title", "sounds", ...], "screens": {"ACT1": ["scenes", "ACT1"], ...}}
 "start" (the logo's pages) is fetched before the toy starts; a screen's sets are fetched first
 once the toy announces that screen (a sign is touched).
-usage: asset_sets.py START LATER SCALE=ASSETS [SCALE=ASSETS ...]   (ASSETS as atlas.py writes it)
+usage: asset_sets.py START LATER ASSETS SCALE=ATLAS [SCALE=ATLAS ...]
+  (ATLAS: a scale's folder as romp-pack writes it, index.json and its pages)
 """
 import json
 import os
@@ -61,51 +63,55 @@ def sync(made, dest):
             os.rmdir(folder)
 
 
+def libraries(assets):
+    """The libraries at the top of ASSETS, by file name."""
+    out = []
+    for name in sorted(os.listdir(assets)):
+        if not name.endswith('.json'):
+            continue
+        with open(os.path.join(assets, name)) as f:
+            lib = json.load(f)
+        if isinstance(lib, dict) and lib.get('format') == 'romp-library/1':
+            out.append(name)
+    return out
+
+
 def main():
-    if len(sys.argv) < 4 or any('=' not in a for a in sys.argv[3:]):
+    if len(sys.argv) < 5 or any('=' not in a for a in sys.argv[4:]):
         sys.exit(__doc__)
-    start_dest, later_dest = sys.argv[1:3]
-    scales = [a.split('=', 1) for a in sys.argv[3:]]
+    start_dest, later_dest, assets = sys.argv[1:4]
+    scales = [a.split('=', 1) for a in sys.argv[4:]]
     work = start_dest.rstrip('/') + '.making'
     shutil.rmtree(work, ignore_errors=True)
     start, later = os.path.join(work, 'start'), os.path.join(work, 'later')
     manifest = {'scales': {}, 'sets': {}, 'sounds': [], 'order': ORDER,
                 'screens': {'Title': ['title', 'sounds'], 'quit': ['quit'], **{s: ['scenes', s] for s in SCENES}}}
-    # The libraries and the sounds are the same at every scale: the first scale's.
-    first = scales[0][1]
-    sounds = []
-    for folder, _, files in os.walk(first):
-        for name in sorted(files):
-            rel = os.path.relpath(os.path.join(folder, name), first)
-            if rel.startswith('atlas/'):
-                continue
-            if rel.startswith('son/'):
-                sounds.append(rel)
-            else:
-                copy(os.path.join(first, rel), os.path.join(start, rel))
+    for name in libraries(assets):
+        copy(os.path.join(assets, name), os.path.join(start, name))
+    sounds = sorted(os.path.relpath(os.path.join(folder, name), assets)
+                    for folder, _, files in os.walk(os.path.join(assets, 'son')) for name in files
+                    if name.endswith(('.mp3', '.wav')))
     # The sounds, 200 small files, travel as one (a request each would cost a round trip each
     # on a phone's link): son.pack and, in assets.json, where each file lies in it.
     pack, manifest['packs'] = bytearray(), {'son.pack': []}
     for rel in sounds:
-        data = open(os.path.join(first, rel), 'rb').read()
+        data = open(os.path.join(assets, rel), 'rb').read()
         manifest['packs']['son.pack'].append([rel, len(pack), len(data)])
         pack += data
     os.makedirs(later, exist_ok=True)
     with open(os.path.join(later, 'son.pack'), 'wb') as f:
         f.write(pack)
     manifest['sounds'] = ['son.pack']
-    for scale, assets in scales:
+    for scale, atlas in scales:
         folder = f'atlas-{scale}/'
-        index = json.load(open(os.path.join(assets, 'atlas', 'index.json')))
+        index = json.load(open(os.path.join(atlas, 'index.json')))
         sets = {name: [] for name in ORDER if name != 'sounds'}
+        # A page's file is named from its index's folder, which the page keeps as it is.
         for page in index['pages']:
-            name = folder + os.path.basename(page['file'])
-            copy(os.path.join(assets, page['file']), os.path.join(later, name))
-            page['file'] = name
+            name = folder + page['file']
+            copy(os.path.join(atlas, page['file']), os.path.join(later, name))
             sets[page_set(page['group'])].append(name)
-        os.makedirs(os.path.join(start, folder), exist_ok=True)
-        with open(os.path.join(start, folder, 'index.json'), 'w') as f:
-            json.dump(index, f, separators=(',', ':'), sort_keys=True)
+        copy(os.path.join(atlas, 'index.json'), os.path.join(start, folder, 'index.json'))
         manifest['scales'][scale] = folder + 'index.json'
         manifest['sets'][scale] = sets
     os.makedirs(os.path.dirname(later_dest.rstrip('/')), exist_ok=True)

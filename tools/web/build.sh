@@ -6,6 +6,8 @@
 # Environment: ROMP_WEB_CACHE (the wasm libraries, kept between runs; default build/web-cache),
 # JOBS (parallel jobs; default 6), ROMP_WEB_SCALES (the pictures' scales; default "1.5 2"), ROMP_WEB_PAGE
 # (the atlas pages' largest side in pixels; default 2048, which every phone's WebGL takes).
+# The pictures are packed by the desktop build's packer (build/release/romp-pack, built first
+# when it is not there or not current).
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 CACHE=${ROMP_WEB_CACHE:-$ROOT/build/web-cache}
@@ -18,7 +20,7 @@ step() { local ms=$(( ($(date +%s%N) - T0) / 1000000 )); printf '[%4d.%d s] %s\n
 
 # --- Packages. The source lines are derived from the machine's own binary lines.
 need=()
-for p in emscripten librsvg2-bin cmake ninja-build dpkg-dev bzip2 python3 python3-numpy python3-pil; do
+for p in emscripten librsvg2-bin cmake ninja-build dpkg-dev bzip2 python3; do
     dpkg -s "$p" >/dev/null 2>&1 || need+=("$p")
 done
 if [ ${#need[@]} -gt 0 ]; then
@@ -98,39 +100,28 @@ else
 fi
 [ "${1:-}" = libs ] && { step "libraries ready"; exit 0; }
 
-# --- The assets: pictures rasterised to PNG (librsvg cannot run in the page) and packed into a
-# few atlas pages at each scale, sounds as they are. The packer needs Debian's numpy and PIL:
-# Debian's python. The page fetches the pages of the one scale that suits its screen.
+# --- The assets: the pictures packed into a few atlas pages at each scale by romp-pack, a
+# program of the desktop build (librsvg cannot run in the page), sounds as they are. The page
+# fetches the pages of the one scale that suits its screen.
 SCALES=${ROMP_WEB_SCALES:-1.5 2}
+RELEASE=$ROOT/build/release
+if [ ! -f "$RELEASE/build.ninja" ]; then
+    step "the packer's build (the desktop's packages, then build/release)"
+    bash "$ROOT/tools/setup.sh"
+    (cd "$ROOT" && cmake --preset release >"$OUT/pack-configure.log") || { tail -30 "$OUT/pack-configure.log"; exit 1; }
+fi
+cmake --build "$RELEASE" -j "$JOBS" --target romp-pack >"$OUT/pack-build.log" 2>&1 || { tail -30 "$OUT/pack-build.log"; exit 1; }
+# What the Python packer of earlier builds left.
+rm -rf "$OUT"/raster-* "$OUT"/assets-*
+step "atlas pages at $SCALES"
+# The highest deflate level, slower than the desktop's: the page's pictures travel over a
+# phone's link, the logo's first (a tenth smaller than at the packer's default level).
+"$RELEASE/romp-pack" "$ROOT/assets" "$OUT/atlas" $SCALES --page "${ROMP_WEB_PAGE:-2048}" --level 12
 sets=()
-for SCALE in $SCALES; do
-    step "assets (pictures at ${SCALE}x)"
-    mkdir -p "$OUT/raster-$SCALE" "$OUT/assets-$SCALE"
-    python3 "$ROOT/tools/web/rasterise.py" "$ROOT/assets" "$OUT/raster-$SCALE" "$SCALE"
-    # The rasters are kept between runs (only changed pictures are made again) but must hold
-    # exactly what the page reads: files since removed from assets/ go, and so do the developers'
-    # files (contract.json, the desktop icon). The packer mirrors this folder into the assets.
-    python3 - "$ROOT/assets" "$OUT/raster-$SCALE" <<'PY'
-import os, sys
-src, out = sys.argv[1:]
-read = ('library.json', 'quit-50fps.json', 'pictures/', 'quit/', 'son/')
-for folder, _, files in os.walk(out, topdown=False):
-    for name in files:
-        rel = os.path.relpath(os.path.join(folder, name), out)
-        made_from = rel[:-4] + '.svg' if rel.endswith('.png') else rel
-        if not rel.startswith(read) or not (os.path.isfile(os.path.join(src, rel))
-                                            or os.path.isfile(os.path.join(src, made_from))):
-            os.remove(os.path.join(folder, name))
-    if folder != out and not os.listdir(folder):
-        os.rmdir(folder)
-PY
-    step "atlas pages at ${SCALE}x"
-    /usr/bin/python3 "$ROOT/tools/web/atlas.py" "$OUT/raster-$SCALE" "$OUT/assets-$SCALE" "${ROMP_WEB_PAGE:-2048}"
-    sets+=("$SCALE=$OUT/assets-$SCALE")
-done
+for SCALE in $SCALES; do sets+=("$SCALE=$OUT/atlas/$(printf '%g' "$SCALE")x"); done
 # The libraries go into the data file loaded before the toy starts; the rest the page fetches
 # afterwards, screen by screen (assets.json), the logo's pages first.
-python3 "$ROOT/tools/web/asset_sets.py" "$OUT/start" "$OUT/later/assets" "${sets[@]}"
+python3 "$ROOT/tools/web/asset_sets.py" "$OUT/start" "$OUT/later/assets" "$ROOT/assets" "${sets[@]}"
 LISTING=$(cd "$OUT/start" && find . -type f -printf '%P %s %T@\n' | sort | md5sum)
 [ "$LISTING" = "$(cat "$OUT/assets.listing" 2>/dev/null)" ] || rm -f "$OUT/obj/romp.js"
 # Header-only libraries come from the machine's packages (their headers are the same for wasm).

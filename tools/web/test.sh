@@ -15,7 +15,7 @@ OUT=$ROOT/build/web
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 need=()
-for p in emscripten librsvg2-bin cmake ninja-build dpkg-dev bzip2 python3 python3-numpy python3-pil chromium; do
+for p in emscripten librsvg2-bin cmake ninja-build dpkg-dev bzip2 python3 chromium; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || need+=("$p")
 done
 # A Node.js from elsewhere brings its own npm, which Debian's npm package would fight.
