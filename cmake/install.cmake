@@ -16,13 +16,15 @@ install(FILES ${CMAKE_SOURCE_DIR}/assets/library.json ${CMAKE_SOURCE_DIR}/assets
 install(DIRECTORY ${ROMP_ATLAS_DIR} DESTINATION ${CMAKE_INSTALL_DATADIR}/romp
         FILES_MATCHING PATTERN "index.json" PATTERN "*.png")
 # The pictures' SVGs stay out once the toy draws from the pages (the page reader in the render
-# core); until then they are installed too, for the installed toy to rasterise.
-if(EXISTS ${CMAKE_SOURCE_DIR}/platform/render/atlas_pages.h)
-  set(ROMP_PAGES_READ ON)
+# core); until then they are installed too, for the installed toy to rasterise. Decided again at
+# each configure (the install check reads the outcome), unless chosen.
+set(ROMP_INSTALL_PICTURES AUTO CACHE STRING "The pictures installed: AUTO, PAGES (atlas pages only) or PAGES_AND_SVG")
+if(ROMP_INSTALL_PICTURES STREQUAL "PAGES" OR
+   (ROMP_INSTALL_PICTURES STREQUAL "AUTO" AND EXISTS ${CMAKE_SOURCE_DIR}/platform/render/atlas_pages.h))
+  set(ROMP_INSTALL_PAGES_ONLY ON CACHE INTERNAL "the pictures installed as atlas pages only")
 else()
-  set(ROMP_PAGES_READ OFF)
+  set(ROMP_INSTALL_PAGES_ONLY OFF CACHE INTERNAL "the pictures installed as atlas pages only")
 endif()
-option(ROMP_INSTALL_PAGES_ONLY "Install the pictures as atlas pages only, without their SVGs" ${ROMP_PAGES_READ})
 if(NOT ROMP_INSTALL_PAGES_ONLY)
   install(DIRECTORY ${CMAKE_SOURCE_DIR}/assets/pictures ${CMAKE_SOURCE_DIR}/assets/quit
           DESTINATION ${CMAKE_INSTALL_DATADIR}/romp FILES_MATCHING PATTERN "*.svg" PATTERN "*.png")

@@ -106,9 +106,9 @@ def check_pages(data, libraries):
 
 
 def pages_only(build):
-    """Whether the build installs the pictures as pages only (ROMP_INSTALL_PAGES_ONLY)."""
+    """Whether the build installs the pictures as pages only (cmake/install.cmake decides)."""
     with open(os.path.join(build, "CMakeCache.txt")) as f:
-        return any(line.strip() == "ROMP_INSTALL_PAGES_ONLY:BOOL=ON" for line in f)
+        return any(line.strip() == "ROMP_INSTALL_PAGES_ONLY:INTERNAL=ON" for line in f)
 
 
 def main():
