@@ -343,8 +343,10 @@ ScaleReport packScale(const PackOptions& o, const Sources& s, double scale) {
         made.insert(j.file);
         rep.megapixels += double(j.size.w) * j.size.h / 1e6;
     }
+    std::vector<fs::path> stale;
     for (const auto& e : fs::directory_iterator(folder, ec))
-        if (e.path().extension() == ".png" && !made.count(e.path().filename().string())) fs::remove(e.path(), ec);
+        if (e.path().extension() == ".png" && !made.count(e.path().filename().string())) stale.push_back(e.path());
+    for (const fs::path& p : stale) fs::remove(p, ec);
     for (auto b : bytes) rep.bytes += b;
     rep.pages = int(jobs.size());
     // Written last, under its own name at once: a pack cut short leaves no index.
