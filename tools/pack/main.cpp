@@ -16,7 +16,7 @@ namespace {
 const char kUsage[] =
     "usage: romp-pack ASSETS_DIR OUT_DIR SCALE... [--page N] [--level N] [--threads N]\n"
     "  SCALE: 1, 1.5, 2 ...; --page: a page's largest side in pixels (default 2048);\n"
-    "  --level: PNG deflate level 1..12 (default 9); --threads: default, the processors usable\n";
+    "  --level: PNG deflate level 1..12 (default 6); --threads: default, the processors usable\n";
 
 int usage(const std::string& why) {
     std::fprintf(stderr, "romp-pack: %s\n%s", why.c_str(), kUsage);

@@ -23,7 +23,7 @@ struct PackOptions {
     std::vector<double> scales;
     int page = 2048;   // a page's largest side, pixels (a larger picture gets a page of its own size)
     int threads = 0;   // 0: as many as the processors this process may run on
-    int level = 9;     // PNG deflate level, 1..12
+    int level = 6;     // PNG deflate level, 1..12: 6 packs in about half the time of 9, 2 % larger
     // Mixed into each index's source: the packer that made it (a different one packs again).
     std::string toolIdentity;
 };

@@ -115,7 +115,8 @@ cmake --build "$RELEASE" -j "$JOBS" --target romp-pack >"$OUT/pack-build.log" 2>
 rm -rf "$OUT"/raster-* "$OUT"/assets-*
 step "atlas pages at $SCALES"
 # The highest deflate level, slower than the desktop's: the page's pictures travel over a
-# phone's link, the logo's first (a tenth smaller than at the packer's default level).
+# phone's link, the logo's first (a tenth smaller than at the packer's default level, for ten
+# times its work).
 "$RELEASE/romp-pack" "$ROOT/assets" "$OUT/atlas" $SCALES --page "${ROMP_WEB_PAGE:-2048}" --level 12
 sets=()
 for SCALE in $SCALES; do sets+=("$SCALE=$OUT/atlas/$(printf '%g' "$SCALE")x"); done
