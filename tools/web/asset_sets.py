@@ -4,9 +4,9 @@ afterwards, screen by screen, so that the first download stays small; with the p
 at several scales, of which the page fetches the one that suits its screen.
 
 START gets the libraries and each scale's atlas index (the page's data file, loaded before the
-toy starts). LATER gets every other file: each scale's atlas pages under atlas-SCALE/ (the
-index's page names rewritten to match), and the sounds packed into one file, which the page
-fetches and writes into the same folder; LATER/../assets.json tells it which files make which set, per scale:
+toy starts). LATER gets every other file: each scale's atlas pages under atlas-SCALE/ (beside
+where its index lands, whose page names are relative to its own folder), and the sounds packed
+into one file, which the page fetches and writes into the same folder; LATER/../assets.json tells it which files make which set, per scale:
   {"scales": {"1.5": "atlas-1.5/index.json", ...},
    "sets": {"1.5": {"start": [...], "title": [...], ...}, ...}, "sounds": ["son.pack"],
    "packs": {"son.pack": [[FILE, OFFSET, LENGTH], ...]},
@@ -99,9 +99,9 @@ def main():
         index = json.load(open(os.path.join(assets, 'atlas', 'index.json')))
         sets = {name: [] for name in ORDER if name != 'sounds'}
         for page in index['pages']:
-            name = folder + os.path.basename(page['file'])
-            copy(os.path.join(assets, page['file']), os.path.join(later, name))
-            page['file'] = name
+            # A page's file is relative to its index's folder, which moves to atlas-SCALE/.
+            name = folder + page['file']
+            copy(os.path.join(assets, 'atlas', page['file']), os.path.join(later, name))
             sets[page_set(page['group'])].append(name)
         os.makedirs(os.path.join(start, folder), exist_ok=True)
         with open(os.path.join(start, folder, 'index.json'), 'w') as f:

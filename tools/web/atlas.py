@@ -10,9 +10,10 @@ when it comes and released when it goes, and one screen's frame draws from few t
 
 Writes OUT/atlas/*.png and OUT/atlas/index.json, and links every other file of IN (libraries,
 sounds) into OUT, leaving the single pictures out. The index, in JSON:
-  {"format": "romp-atlas/1", "source": "(what it was made from)", "pages": [{"file": "atlas/ACT1-0.png", "w": W, "h": H, "group": "ACT1"}],
+  {"format": "romp-atlas/1", "source": "(what it was made from)", "pages": [{"file": "ACT1-0.png", "w": W, "h": H, "group": "ACT1"}],
    "pictures": {"pictures/x.svg": [page, x, y, w, h, x0, y0, fullW, fullH]}}
-A picture's key is its file as its library names it; x, y, w, h its pixels on the page (page -1
+A page's file is relative to the index's own folder; a picture's key is its file as its library
+names it (relative to the library's folder); x, y, w, h its pixels on the page (page -1
 when nothing of it is drawn); x0, y0 where they lie in the whole picture's raster of
 fullW x fullH pixels.
 usage: atlas.py IN OUT [PAGE]   (PAGE: the largest page side in pixels, default 2048)
@@ -285,8 +286,8 @@ def main():
             drawn += 1
         safe = ''.join(c if c.isalnum() or c in '-_' else '_' for c in g.replace('+', '_'))
         for k, canvas in enumerate(canvases):
-            name = f'atlas/{safe}-{k}.png'
-            Image.fromarray(canvas, 'RGBA').save(os.path.join(out, name), compress_level=9)
+            name = f'{safe}-{k}.png'
+            Image.fromarray(canvas, 'RGBA').save(os.path.join(atlas_dir, name), compress_level=9)
             index['pages'].append({'file': name, 'w': canvas.shape[1], 'h': canvas.shape[0], 'group': g})
     with open(index_file, 'w') as f:
         json.dump(index, f, separators=(',', ':'), sort_keys=True)

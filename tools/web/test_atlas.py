@@ -74,7 +74,7 @@ def main():
         run(src, out)
         with open(os.path.join(out, 'atlas', 'index.json')) as f:
             index = json.load(f)
-        pages = [np.array(Image.open(os.path.join(out, p['file'])).convert('RGBA')) for p in index['pages']]
+        pages = [np.array(Image.open(os.path.join(out, 'atlas', p['file'])).convert('RGBA')) for p in index['pages']]
         for p, px in zip(index['pages'], pages):
             check(px.shape[:2] == (p['h'], p['w']), f"{p['file']}: its size is the index's")
         taken = {}
