@@ -168,20 +168,39 @@ void AtlasRenderer::screensChanged() {
     wanted_.clear();
 }
 
-// A page holds pictures of every kind: the later ones and a dialog's come with their page.
-void AtlasRenderer::want(const std::vector<const PictureAsset*>& pictures, const std::vector<const PictureAsset*>&,
-                         const std::vector<const PictureAsset*>&) {
-    std::vector<bool> keep(tex_.size(), false);
+// A page is made with its screen when a picture shown as the screen comes in lies on it; a page
+// of only later pictures or a dialog's (series, rare poses, the gate) when one is first drawn.
+void AtlasRenderer::want(const std::vector<const PictureAsset*>& pictures, const std::vector<const PictureAsset*>& later,
+                         const std::vector<const PictureAsset*>& dialogs) {
+    std::vector<bool> kept(tex_.size(), false), now(tex_.size(), false);
+    std::unordered_set<const PictureAsset*> waits(later.begin(), later.end());
+    waits.insert(dialogs.begin(), dialogs.end());
     for (const PictureAsset* a : pictures)
-        if (const Slot& s = slotFor(*a); s.place && s.place->page >= 0) keep[s.place->page] = true;
+        if (const Slot& s = slotFor(*a); s.place && s.place->page >= 0) {
+            kept[s.place->page] = true;
+            if (!waits.count(a)) now[s.place->page] = true;
+        }
     for (size_t i = 0; i < tex_.size(); ++i) {
-        if (!keep[i] && tex_[i].state != State::None) drop(int(i));
-        if (keep[i]) request(int(i), false);
+        if (!kept[i] && tex_[i].state != State::None) drop(int(i));
+        if (now[i]) request(int(i), false);
     }
-    wanted_ = std::move(keep);
+    wanted_ = std::move(now);
     // Pictures of libraries that are gone may have left their slots: they are looked up again.
     slots_.clear();
     dropLoose();
+}
+
+std::chrono::milliseconds AtlasRenderer::mustAwait() {
+    // A page first needed now (a dialog opening, a later picture first drawn) is awaited as a
+    // screen's are, once its file is there: one longer frame rather than a picture popping in.
+    for (const DrawItem& d : items_) {
+        if (!d.asset) continue;
+        const Slot& s = slotFor(*d.asset);
+        if (!s.place || s.place->page < 0) continue;
+        const State st = tex_[s.place->page].state;
+        if (st != State::Ready && st != State::Failed && pages_->present(s.place->page)) return screenWait();
+    }
+    return {};
 }
 
 SDL_Texture* AtlasRenderer::looseTexture(const PictureAsset& a, Rect& box) {

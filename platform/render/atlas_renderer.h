@@ -49,6 +49,7 @@ protected:
     void want(const std::vector<const PictureAsset*>& pictures, const std::vector<const PictureAsset*>& later,
               const std::vector<const PictureAsset*>& dialogs) override;
     void screensChanged() override;
+    std::chrono::milliseconds mustAwait() override;
     void awaitShown(std::chrono::milliseconds limit) override;
     void countTextures(int& textures, size_t& bytes) const override;
 
