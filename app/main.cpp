@@ -19,6 +19,7 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -162,7 +163,6 @@ int main(int argc, char** argv) {
     const std::string atlasDir = atlasRoot(dir);
     std::string libraryError;
     std::vector<const plat::PictureAsset*> titlePictures;  // what the title screen shows as it opens
-    std::vector<const plat::PictureAsset*> startPictures;  // what the screens up to the title can show
     // A desktop window shows the stage at 1x at first: the first frame's pictures are made at
     // 1x, and again at the window's own scale with the rest if that is larger.
     double firstScale = plat::isPhoneOrTablet() ? 2.0 : 1.0;
@@ -183,13 +183,18 @@ int main(int argc, char** argv) {
         if ((atlasPages = atlasFor(atlasDir, *lib, firstScale))) {
             // Drawn from pages made at build time: nothing is rasterised, and the logo's pages
             // are decoded while the window opens.
+            std::vector<int> pages;
             for (const plat::PictureAsset* a : plat::firstFramePictures(*lib, lib->rootSymbol()))
-                if (const plat::AtlasPages::Place* pl = atlasPages->find(*a); pl && pl->page >= 0)
-                    atlasPages->hold(pl->page, atlasPages->pixels(pl->page));
+                if (const plat::AtlasPages::Place* pl = atlasPages->find(*a);
+                    pl && pl->page >= 0 && std::find(pages.begin(), pages.end(), pl->page) == pages.end())
+                    pages.push_back(pl->page);
+            // One thread a page: a page's PNG decodes on one core.
+            std::vector<std::thread> each;
+            for (size_t i = 1; i < pages.size(); ++i)
+                each.emplace_back([&, page = pages[i]] { atlasPages->hold(page, atlasPages->pixels(page)); });
+            if (!pages.empty()) atlasPages->hold(pages[0], atlasPages->pixels(pages[0]));
+            for (std::thread& t : each) t.join();
             plat::startup::mark("first frame's pages decoded");
-            std::vector<int> startFrames;
-            for (int f = 1; f <= romp::titleFrame(*lib); ++f) startFrames.push_back(f);
-            startPictures = plat::ScreenPictures(*lib, romp::madeOnScreens(*lib)).at(startFrames);
             return;
         }
         // After the parse, so that loading the rasteriser's libraries does not hold up the driver's.
@@ -279,6 +284,24 @@ int main(int argc, char** argv) {
         managed = true;
         romp::keepScreens(drawer, *rt);
     };
+    // The title's pages are decoded in the logo's idle time on a few threads below the frame
+    // thread, and kept for the renderer's worker, which uploads them one after another.
+    std::vector<std::thread> decoders;
+    bool decodedReleased = false;
+    auto decodeTitlePages = [&] {
+        std::vector<int> pages;
+        for (const plat::PictureAsset* a : titlePictures)
+            if (const plat::AtlasPages::Place* pl = atlasPages->find(*a); pl && pl->page >= 0 &&
+                std::find(pages.begin(), pages.end(), pl->page) == pages.end())
+                pages.push_back(pl->page);
+        auto next = std::make_shared<std::atomic<size_t>>(0);
+        const size_t threads = std::min<size_t>(pages.size(), std::max(1u, std::thread::hardware_concurrency() - 1));
+        for (size_t t = 0; t < threads; ++t)
+            decoders.emplace_back([pages, next, p = atlasPages] {
+                plat::lowerThreadPriority(kWorkerNice);
+                for (size_t i; (i = (*next)++) < pages.size();) p->hold(pages[i], p->pixels(pages[i]));
+            });
+    };
     // Three seconds in each scene by default, as a child would at least stay.
     romp::SceneTour tour(args.tour, args.stay);
     double frameMs = 0;
@@ -325,6 +348,12 @@ int main(int argc, char** argv) {
         // The rest of start-up's pictures wait until the first frame is out, then fill the idle
         // time of the logo, which shows only what the first frame has.
         if (n == 1 && pictures) pictures->startRest(rasterScale());
+        if (n == 1 && atlas) decodeTitlePages();
+        if (!decoders.empty() && !decodedReleased && atlas->readyAt(titlePictures)) {
+            // Textures now: the decoded copies kept for the worker go.
+            decodedReleased = true;
+            for (int page = 0; page < int(atlasPages->pages().size()); ++page) atlasPages->release(page);
+        }
         manage();
         if (args.gateCycles > 0) return gateCycle(n);
         if (args.tour > 0) {
@@ -348,8 +377,8 @@ int main(int argc, char** argv) {
             double ago = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - *made).count();
             std::fprintf(stderr, "romp title's pictures ready: %.1f ms\n", plat::startup::msSinceLaunch() - ago);
         }
-        // From pages, start-up's pictures are those the title can show.
-        if (atlas ? !titleReady || !readyAt(startPictures) : !pictures->allDone()) return true;
+        // From pages, start-up's pictures are the pages the title makes as it comes.
+        if (atlas ? !titleReady || !atlas->wantedReadyAt() : !pictures->allDone()) return true;
         // Proof that no picture was shown late: none was left out of a frame.
         std::fprintf(stderr, "romp all pictures ready: %.1f ms (after %ld frames, %ld pictures skipped)\n",
                      plat::startup::msSinceLaunch(), n, skipped);
@@ -360,6 +389,7 @@ int main(int argc, char** argv) {
     // one busy, the process ends here, once what it leaves outside itself is cleaned up.
     if (pictures) pictures->cancel();
     window->drawer().stopBackground();
+    for (std::thread& t : decoders) t.join();
     atlas.reset();
     if (plat::PictureAsset::rastersBeingMade() > 0) {
         plat::setNetwork(nullptr);  // the banner's temporary folder goes with the network

@@ -121,6 +121,16 @@ void AtlasRenderer::upload(int page, PageTex& p, bool white) {
     (void)page;
 }
 
+std::optional<std::chrono::steady_clock::time_point> AtlasRenderer::wantedReadyAt() const {
+    std::chrono::steady_clock::time_point last{};
+    for (size_t i = 0; i < wanted_.size() && i < tex_.size(); ++i) {
+        if (!wanted_[i]) continue;
+        if (tex_[i].state != State::Ready && tex_[i].state != State::Failed) return std::nullopt;
+        last = std::max(last, tex_[i].madeAt);
+    }
+    return last;
+}
+
 std::optional<std::chrono::steady_clock::time_point> AtlasRenderer::readyAt(const std::vector<const PictureAsset*>& pictures) {
     std::chrono::steady_clock::time_point last{};
     for (const PictureAsset* a : pictures) {

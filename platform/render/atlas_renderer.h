@@ -42,6 +42,8 @@ public:
     // When the last of the pages that hold `pictures` became a texture, or nullopt while one is
     // not (a page that failed counts: nothing more comes of it).
     std::optional<std::chrono::steady_clock::time_point> readyAt(const std::vector<const PictureAsset*>& pictures);
+    // The same for every page the screens shown and announced make now.
+    std::optional<std::chrono::steady_clock::time_point> wantedReadyAt() const;
 
 protected:
     Look partOf(const PictureAsset& a, TexturePart& part) override;
