@@ -191,8 +191,8 @@ int main(int argc, char** argv) {
             // One thread a page: a page's PNG decodes on one core.
             std::vector<std::thread> each;
             for (size_t i = 1; i < pages.size(); ++i)
-                each.emplace_back([&, page = pages[i]] { atlasPages->hold(page, atlasPages->pixels(page)); });
-            if (!pages.empty()) atlasPages->hold(pages[0], atlasPages->pixels(pages[0]));
+                each.emplace_back([&, page = pages[i]] { atlasPages->pixels(page, true); });
+            if (!pages.empty()) atlasPages->pixels(pages[0], true);
             for (std::thread& t : each) t.join();
             plat::startup::mark("first frame's pages decoded");
             return;
@@ -287,7 +287,6 @@ int main(int argc, char** argv) {
     // The title's pages are decoded in the logo's idle time on a few threads below the frame
     // thread, and kept for the renderer's worker, which uploads them one after another.
     std::vector<std::thread> decoders;
-    bool decodedReleased = false;
     auto decodeTitlePages = [&] {
         std::vector<int> pages;
         for (const plat::PictureAsset* a : titlePictures)
@@ -299,7 +298,7 @@ int main(int argc, char** argv) {
         for (size_t t = 0; t < threads; ++t)
             decoders.emplace_back([pages, next, p = atlasPages] {
                 plat::lowerThreadPriority(kWorkerNice);
-                for (size_t i; (i = (*next)++) < pages.size();) p->hold(pages[i], p->pixels(pages[i]));
+                for (size_t i; (i = (*next)++) < pages.size();) p->pixels(pages[i], true);
             });
     };
     // Three seconds in each scene by default, as a child would at least stay.
@@ -349,9 +348,11 @@ int main(int argc, char** argv) {
         // time of the logo, which shows only what the first frame has.
         if (n == 1 && pictures) pictures->startRest(rasterScale());
         if (n == 1 && atlas) decodeTitlePages();
-        if (!decoders.empty() && !decodedReleased && atlas->readyAt(titlePictures)) {
-            // Textures now: the decoded copies kept for the worker go.
-            decodedReleased = true;
+        if (!decoders.empty() && atlas->readyAt(titlePictures)) {
+            // Textures now: the decoded copies kept for the worker go (a decoder that lost the
+            // race to the worker has its copy released with the others).
+            for (std::thread& t : decoders) t.join();
+            decoders.clear();
             for (int page = 0; page < int(atlasPages->pages().size()); ++page) atlasPages->release(page);
         }
         manage();

@@ -94,7 +94,7 @@ bool AtlasPages::present(int page) const {
     return page >= 0 && page < int(pages_.size()) && isDataFile(pages_[page].file, kPageFileLimit);
 }
 
-std::shared_ptr<const AtlasPages::Pixels> AtlasPages::pixels(int page) {
+std::shared_ptr<const AtlasPages::Pixels> AtlasPages::pixels(int page, bool hold) {
     if (page < 0 || page >= int(pages_.size())) return nullptr;
     auto kept = [&]() -> std::shared_ptr<const Pixels> {
         std::lock_guard lock(mutex_);
@@ -102,6 +102,7 @@ std::shared_ptr<const AtlasPages::Pixels> AtlasPages::pixels(int page) {
         for (auto it = recent_.begin(); it != recent_.end(); ++it)
             if (it->first == page) {
                 recent_.splice(recent_.begin(), recent_, it);
+                if (hold) held_[page] = it->second;
                 return it->second;
             }
         return nullptr;
@@ -135,8 +136,9 @@ std::shared_ptr<const AtlasPages::Pixels> AtlasPages::pixels(int page) {
         }
     }
     SDL_FreeSurface(s);
+    std::lock_guard lock(mutex_);
+    if (px && hold) held_[page] = px;
     if (px && keep_ > 0) {
-        std::lock_guard lock(mutex_);
         recent_.emplace_front(page, px);
         while (recent_.size() > keep_) recent_.pop_back();
     }

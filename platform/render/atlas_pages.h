@@ -57,8 +57,9 @@ public:
     const Place* find(const PictureAsset& a) const;
     // Whether the page's file is there (the page fetches most of them after the start).
     bool present(int page) const;
-    // Decodes a page (any thread; null when it cannot be read), or gives the copy kept.
-    std::shared_ptr<const Pixels> pixels(int page);
+    // Decodes a page (any thread; null when it cannot be read), or gives the copy kept. With
+    // `hold`, the pixels are held (as hold does) before another thread can look for them.
+    std::shared_ptr<const Pixels> pixels(int page, bool hold = false);
     // How many decoded pages are kept for the next cut (the most recently used); 0 keeps none
     // but those held.
     void setKeep(size_t pages);
