@@ -10,7 +10,8 @@
 // ROMP_STARTUP_PROBE=1 prints to stderr the time from process start to the first presented
 // frame, and to every picture being ready, then leaves; =2 also prints each start-up step
 // (platform/startup_probe.h). ROMP_LAUNCH_NS (wall clock in ns) marks the start when a
-// harness sets it.
+// harness sets it. ROMP_ATLAS_DIR names the folder of the atlas pages ("" for none: every
+// picture rasterised at run time), in place of the one beside the binary or the library.
 #include <SDL.h>
 
 #if defined(__GLIBC__)
@@ -18,6 +19,7 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -30,6 +32,9 @@
 #include "app/Startup.h"
 #include "app/registry.h"
 #include "platform/audio.h"
+#include "platform/files.h"
+#include "platform/render/atlas_pages.h"
+#include "platform/render/atlas_renderer.h"
 #include "platform/runtime.h"
 #include "platform/screen_pictures.h"
 #include "platform/sdl/app_sdl.h"
@@ -96,6 +101,30 @@ std::string assetsDir() {
     return exe + "assets/";
 }
 
+// The folder of the pictures' atlas pages: beside the binary in a build tree, beside the library
+// once installed, or where ROMP_ATLAS_DIR says.
+std::string atlasRoot(const std::string& assets) {
+    if (const char* given = std::getenv("ROMP_ATLAS_DIR")) return *given ? std::string(given) + "/" : "";
+    std::string exe;
+    if (char* base = SDL_GetBasePath()) exe = base, SDL_free(base);
+    for (const std::string& dir : {exe + "atlas/", assets + "atlas/"}) {
+        std::error_code ec;
+        if (!exe.empty() && std::filesystem::is_directory(dir, ec)) return dir;
+    }
+    return "";
+}
+
+// The pages at the scale nearest at or above `scale`, when they hold every picture of `lib`
+// (a library of hand-made pictures has none): null otherwise.
+std::shared_ptr<plat::AtlasPages> atlasFor(const std::string& root, const plat::Library& lib, double scale) {
+    if (root.empty()) return nullptr;
+    const std::string index = plat::atlasIndexFor(root, scale);
+    if (index.empty()) return nullptr;
+    const std::string& file = lib.file();
+    auto pages = std::make_shared<plat::AtlasPages>(file.substr(0, file.find_last_of('/') + 1), index);
+    return pages->holds(lib) ? pages : nullptr;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -129,9 +158,15 @@ int main(int argc, char** argv) {
     plat::GraphicsDriverPreload driver;
     constexpr int kWorkerNice = 10;
     std::unique_ptr<plat::Runtime> rt;
-    std::unique_ptr<plat::PictureLoader> pictures;
+    std::unique_ptr<plat::PictureLoader> pictures;  // without atlas pages only
+    std::shared_ptr<plat::AtlasPages> atlasPages;
+    const std::string atlasDir = atlasRoot(dir);
     std::string libraryError;
     std::vector<const plat::PictureAsset*> titlePictures;  // what the title screen shows as it opens
+    // A desktop window shows the stage at 1x at first: the first frame's pictures are made at
+    // 1x, and again at the window's own scale with the rest if that is larger.
+    double firstScale = plat::isPhoneOrTablet() ? 2.0 : 1.0;
+    if (args.width > 0) firstScale = plat::SdlRenderer::rasterScaleFor(std::min(args.width / 1024.0, args.height / 768.0));
     std::thread library([&] {
         plat::lowerThreadPriority(kWorkerNice);
         try {
@@ -143,18 +178,30 @@ int main(int argc, char** argv) {
             return;
         }
         plat::startup::mark("library loaded");
+        std::shared_ptr<const plat::Library> lib = rt->library();
+        titlePictures = plat::ScreenPictures(*lib).shownAt(romp::titleFrame(*lib));
+        if ((atlasPages = atlasFor(atlasDir, *lib, firstScale))) {
+            // Drawn from pages made at build time: nothing is rasterised, and the logo's pages
+            // are decoded while the window opens.
+            std::vector<int> pages;
+            for (const plat::PictureAsset* a : plat::firstFramePictures(*lib, lib->rootSymbol()))
+                if (const plat::AtlasPages::Place* pl = atlasPages->find(*a);
+                    pl && pl->page >= 0 && std::find(pages.begin(), pages.end(), pl->page) == pages.end())
+                    pages.push_back(pl->page);
+            // One thread a page: a page's PNG decodes on one core.
+            std::vector<std::thread> each;
+            for (size_t i = 1; i < pages.size(); ++i)
+                each.emplace_back([&, page = pages[i]] { atlasPages->pixels(page, true); });
+            if (!pages.empty()) atlasPages->pixels(pages[0], true);
+            for (std::thread& t : each) t.join();
+            plat::startup::mark("first frame's pages decoded");
+            return;
+        }
         // After the parse, so that loading the rasteriser's libraries does not hold up the driver's.
         plat::PictureAsset::loadRasteriser();
         plat::startup::mark("rasteriser loaded");
-        std::shared_ptr<const plat::Library> lib = rt->library();
         int threads = int(std::max(2u, std::thread::hardware_concurrency()));
-        // A desktop window shows the stage at 1x at first: the first frame's pictures are made
-        // at 1x, and again at the window's own scale with the rest if that is larger.
-        double firstScale = plat::isPhoneOrTablet() ? 2.0 : 1.0;
-        if (args.width > 0)
-            firstScale = plat::SdlRenderer::rasterScaleFor(std::min(args.width / 1024.0, args.height / 768.0));
         pictures = romp::startUpPictures(lib, firstScale, threads);
-        titlePictures = plat::ScreenPictures(*lib).shownAt(romp::titleFrame(*lib));
     });
     // The sounds are read now (each is decoded when first played) and the device opens after
     // the window: SDL's subsystems start one at a time on this thread, and the device's opening
@@ -181,16 +228,40 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (!window) {
-        pictures->cancel();
+        if (pictures) pictures->cancel();
         std::fprintf(stderr, "romp: %s\n", error.c_str());
         return 3;
     }
     mixer->openDevice();
-    pictures->waitFirst();
-    plat::startup::mark("first frame's pictures ready");
+    std::unique_ptr<plat::AtlasRenderer> atlas;
+    if (atlasPages) {
+        // The window's own scale may ask for other pages than the size given (a display of
+        // more pixels than points).
+        int ow = 0, oh = 0;
+        SDL_GetRendererOutputSize(window->drawer().sdl(), &ow, &oh);
+        const plat::StageInfo& info = rt->library()->stageInfo();
+        const double scale = plat::SdlRenderer::rasterScaleFor(std::min(double(ow) / info.width, double(oh) / info.height));
+        if (plat::atlasIndexFor(atlasDir, scale) != plat::atlasIndexFor(atlasDir, firstScale))
+            if (auto better = atlasFor(atlasDir, *rt->library(), scale)) atlasPages = std::move(better);
+        plat::PictureAsset::setSource([atlasPages](const plat::PictureAsset& a, plat::PictureAsset::Raster& r) {
+            return atlasPages->cut(a, r);
+        });
+        atlas = std::make_unique<plat::AtlasRenderer>(window->drawer().sdl(), atlasPages);
+    } else {
+        pictures->waitFirst();
+        plat::startup::mark("first frame's pictures ready");
+    }
     rt->start();
     // The first frame waits for exactly what it shows (frame actions may have changed it).
-    window->drawer().prepareShown(rt->stage());
+    if (atlas) {
+        // The pages hold every picture from the start: the screens are followed at once.
+        romp::keepScreens(*atlas, *rt);
+        atlas->prepareShown(rt->stage());
+        // The logo's pages decoded beforehand are textures now.
+        for (int page = 0; page < int(atlasPages->pages().size()); ++page) atlasPages->release(page);
+    } else {
+        window->drawer().prepareShown(rt->stage());
+    }
 
 
     plat::AppOptions opt;
@@ -200,12 +271,35 @@ int main(int argc, char** argv) {
     long skipped = 0;
     // Once start-up's pictures are all made, the renderer keeps only what the screens shown
     // and announced need; the transition announces the screen it leads to.
-    plat::SdlRenderer& drawer = window->drawer();
-    bool managed = false;
+    plat::StageRenderer& drawer = atlas ? static_cast<plat::StageRenderer&>(*atlas) : window->drawer();
+    if (atlas) {
+        opt.draw = [&](const plat::Stage& s) { atlas->render(s); };
+        opt.idle = [&](std::chrono::steady_clock::time_point until) { atlas->idle(until); };
+    }
+    // The scale pictures are drawn at: their pages', or the rasters' (which follow the window).
+    auto rasterScale = [&] { return atlas ? atlasPages->scale() : window->drawer().rasterScale(); };
+    bool managed = atlas != nullptr;
     auto manage = [&] {
         if (managed || !pictures->allDone()) return;
         managed = true;
         romp::keepScreens(drawer, *rt);
+    };
+    // The title's pages are decoded in the logo's idle time on a few threads below the frame
+    // thread, and kept for the renderer's worker, which uploads them one after another.
+    std::vector<std::thread> decoders;
+    auto decodeTitlePages = [&] {
+        std::vector<int> pages;
+        for (const plat::PictureAsset* a : titlePictures)
+            if (const plat::AtlasPages::Place* pl = atlasPages->find(*a); pl && pl->page >= 0 &&
+                std::find(pages.begin(), pages.end(), pl->page) == pages.end())
+                pages.push_back(pl->page);
+        auto next = std::make_shared<std::atomic<size_t>>(0);
+        const size_t threads = std::min<size_t>(pages.size(), std::max(1u, std::thread::hardware_concurrency() - 1));
+        for (size_t t = 0; t < threads; ++t)
+            decoders.emplace_back([pages, next, p = atlasPages] {
+                plat::lowerThreadPriority(kWorkerNice);
+                for (size_t i; (i = (*next)++) < pages.size();) p->pixels(pages[i], true);
+            });
     };
     // Three seconds in each scene by default, as a child would at least stay.
     romp::SceneTour tour(args.tour, args.stay);
@@ -252,11 +346,19 @@ int main(int argc, char** argv) {
     opt.onPresent = [&, driver = window->driver()](long n) {
         // The rest of start-up's pictures wait until the first frame is out, then fill the idle
         // time of the logo, which shows only what the first frame has.
-        if (n == 1) pictures->startRest(drawer.rasterScale());
+        if (n == 1 && pictures) pictures->startRest(rasterScale());
+        if (n == 1 && atlas) decodeTitlePages();
+        if (!decoders.empty() && atlas->readyAt(titlePictures)) {
+            // Textures now: the decoded copies kept for the worker go (a decoder that lost the
+            // race to the worker has its copy released with the others).
+            for (std::thread& t : decoders) t.join();
+            decoders.clear();
+            for (int page = 0; page < int(atlasPages->pages().size()); ++page) atlasPages->release(page);
+        }
         manage();
         if (args.gateCycles > 0) return gateCycle(n);
         if (args.tour > 0) {
-            const double scale = drawer.rasterScale();
+            const double scale = rasterScale();
             const double layer = rt->stage().stageWidth() * scale * rt->stage().stageHeight() * scale * 4;
             if (tour.step(*rt, {drawer.stats().skipped, frameMs, drawer.stats().textureBytes, layer})) return true;
             std::fprintf(stderr, "tour: peak rss %.1f MB\n", romp::peakResidentMB());
@@ -266,14 +368,18 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "romp first frame: %.1f ms (%s)\n", plat::startup::msSinceLaunch(),
                          driver.c_str());
         if (!probe) return true;
-        skipped += window->drawer().stats().skipped;
+        skipped += drawer.stats().skipped;
         // When the last of them was made, not when a frame next notices it.
-        if (auto made = titleReady ? std::nullopt : pictures->doneWith(titlePictures)) {
+        auto readyAt = [&](const std::vector<const plat::PictureAsset*>& of) {
+            return atlas ? atlas->readyAt(of) : pictures->doneWith(of);
+        };
+        if (auto made = titleReady ? std::nullopt : readyAt(titlePictures)) {
             titleReady = true;
             double ago = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - *made).count();
             std::fprintf(stderr, "romp title's pictures ready: %.1f ms\n", plat::startup::msSinceLaunch() - ago);
         }
-        if (!pictures->allDone()) return true;
+        // From pages, start-up's pictures are the pages the title makes as it comes.
+        if (atlas ? !titleReady || !atlas->wantedReadyAt() : !pictures->allDone()) return true;
         // Proof that no picture was shown late: none was left out of a frame.
         std::fprintf(stderr, "romp all pictures ready: %.1f ms (after %ld frames, %ld pictures skipped)\n",
                      plat::startup::msSinceLaunch(), n, skipped);
@@ -282,8 +388,10 @@ int main(int argc, char** argv) {
     int status = plat::runApp(*rt, *window, opt);
     // A picture still being rasterised is not waited for (a damaged one can take minutes): with
     // one busy, the process ends here, once what it leaves outside itself is cleaned up.
-    pictures->cancel();
-    drawer.stopBackground();
+    if (pictures) pictures->cancel();
+    window->drawer().stopBackground();
+    for (std::thread& t : decoders) t.join();
+    atlas.reset();
     if (plat::PictureAsset::rastersBeingMade() > 0) {
         plat::setNetwork(nullptr);  // the banner's temporary folder goes with the network
         std::fflush(nullptr);

@@ -6,7 +6,7 @@ PACKAGES=(
   libsdl2-dev libsdl2-mixer-dev libsdl2-image-dev libmpg123-dev
   libcurl4-openssl-dev nlohmann-json3-dev librsvg2-dev libcairo2-dev
   libgtest-dev libgmock-dev libbenchmark-dev libdeflate-dev
-  xvfb xauth python3 fonts-noto-cjk librsvg2-bin
+  xvfb xauth python3 python3-numpy python3-pil fonts-noto-cjk librsvg2-bin
   lame sox desktop-file-utils
   clang libclang-rt-14-dev
 )

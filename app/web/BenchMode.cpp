@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "AtlasRenderer.h"
+#include "platform/render/atlas_renderer.h"
 #include "characters/MecaDropable.h"
 #include "characters/MecaLoco.h"
 #include "characters/Perso.h"
@@ -27,7 +27,7 @@ std::string g_result;
 struct Bench {
     std::shared_ptr<plat::Library> lib;
     plat::AppWindow& window;
-    AtlasRenderer* atlas;
+    plat::AtlasRenderer* atlas;
     bool sync;
     std::shared_ptr<plat::Stage> stage = std::make_shared<plat::Stage>(1024, 768, 30);
     std::shared_ptr<plat::Clip> park;
@@ -119,7 +119,7 @@ std::string pageParameter(const char* name) {
     return v ? v : "";
 }
 
-void runBusyParkBench(std::shared_ptr<plat::Library> lib, plat::AppWindow& window, AtlasRenderer* atlas, bool sync) {
+void runBusyParkBench(std::shared_ptr<plat::Library> lib, plat::AppWindow& window, plat::AtlasRenderer* atlas, bool sync) {
     auto* b = new Bench{std::move(lib), window, atlas, sync};
     // The stage and park of bench_toy's busyPark, set up as it sets them up.
     plat::Stage::setCurrent(b->stage.get());

@@ -11,18 +11,17 @@
 
 namespace plat {
 class AppWindow;
+class AtlasRenderer;
 class Library;
 }  // namespace plat
 
 namespace romp::web {
-
-class AtlasRenderer;
 
 // The value of the page address's query parameter `name`, "" when absent.
 std::string pageParameter(const char* name);
 
 // Starts the benchmark's loop in the browser (returns at once). `atlas` draws when given, else
 // the window's own drawer.
-void runBusyParkBench(std::shared_ptr<plat::Library> lib, plat::AppWindow& window, AtlasRenderer* atlas, bool sync);
+void runBusyParkBench(std::shared_ptr<plat::Library> lib, plat::AppWindow& window, plat::AtlasRenderer* atlas, bool sync);
 
 }  // namespace romp::web

@@ -19,11 +19,11 @@
 
 #include "app/Startup.h"
 #include "app/registry.h"
-#include "app/web/AtlasPages.h"
-#include "app/web/AtlasRenderer.h"
 #include "app/web/BenchMode.h"
 #include "platform/audio.h"
 #include "platform/files.h"
+#include "platform/render/atlas_pages.h"
+#include "platform/render/atlas_renderer.h"
 #include "platform/runtime.h"
 #include "platform/screen_pictures.h"
 #include "platform/sdl/app_sdl.h"
@@ -107,7 +107,7 @@ struct App {
     std::unique_ptr<plat::Runtime> rt;
     std::unique_ptr<plat::AppWindow> window;
     std::unique_ptr<plat::PictureLoader> pictures;  // without the atlases only
-    std::unique_ptr<romp::web::AtlasRenderer> atlas;
+    std::unique_ptr<plat::AtlasRenderer> atlas;
     std::shared_ptr<PageAudio> audio;
     plat::AppOptions opt;
     bool managed = false;
@@ -270,6 +270,15 @@ EMSCRIPTEN_KEEPALIVE const char* romp_where(const char* path) {
 
 // Pictures the latest frame left out because their page was not ready yet (the page's checks
 // wait for a screen's to be 0).
+// The latest atlas render's counts: "quads draw-calls skipped textures texture-bytes".
+EMSCRIPTEN_KEEPALIVE const char* romp_atlas_stats() {
+    const plat::StageRenderer::Stats s = g_app && g_app->atlas ? g_app->atlas->stats() : plat::StageRenderer::Stats{};
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "%d %d %d %d %zu", s.quads, s.drawCalls, s.skipped, s.textures, s.textureBytes);
+    g_answer = buf;
+    return g_answer.c_str();
+}
+
 EMSCRIPTEN_KEEPALIVE int romp_skipped() { return g_app && g_app->atlas ? g_app->atlas->stats().skipped : 0; }
 
 // The page was hidden: the toy is deactivated at once, between frames, since the browser runs no
@@ -309,7 +318,7 @@ int main() {
     // benchmark's comparison).
     char atlasIndex[256] = {};
     romp_page_atlas(atlasIndex, int(sizeof atlasIndex));
-    auto atlasPages = std::make_shared<romp::web::AtlasPages>(dir, atlasIndex);
+    auto atlasPages = std::make_shared<plat::AtlasPages>(dir, plat::insideFolder(dir, atlasIndex).value_or(""));
     const bool useAtlas = atlasPages->loaded() && romp::web::pageParameter("atlas") != "0";
     if (atlasPages->loaded()) {
         // With one texture per picture the last pages cut stay decoded for their next pictures.
@@ -338,8 +347,8 @@ int main() {
     }
     // The browser keeps audio suspended until a first touch; SDL resumes it then.
     mixer->openDevice();
-    std::unique_ptr<romp::web::AtlasRenderer> atlas;
-    if (useAtlas) atlas = std::make_unique<romp::web::AtlasRenderer>(window->drawer().sdl(), atlasPages);
+    std::unique_ptr<plat::AtlasRenderer> atlas;
+    if (useAtlas) atlas = std::make_unique<plat::AtlasRenderer>(window->drawer().sdl(), atlasPages);
     if (std::string bench = romp::web::pageParameter("bench"); bench == "busypark") {
         romp::web::runBusyParkBench(rt->library(), *window, atlas.get(), romp::web::pageParameter("sync") == "1");
         (void)rt.release(), (void)window.release(), (void)atlas.release();  // the page's loop uses them

@@ -10,10 +10,13 @@
 
 #include <SDL.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "app/registry.h"
 #include "characters/MecaDropable.h"
@@ -23,6 +26,8 @@
 #include "platform/library.h"
 #include "platform/random.h"
 #include "platform/runtime.h"
+#include "platform/render/atlas_pages.h"
+#include "platform/render/atlas_renderer.h"
 #include "platform/sdl/renderer_sdl.h"
 #include "platform/stage.h"
 #include "props/Effects.h"
@@ -138,12 +143,26 @@ void openAndBoard(plat::Clip& scene, std::initializer_list<std::pair<const char*
 
 // A hidden window's OpenGL renderer drawing into a target of the window's size, as the toy's
 // window does (skipped without a display: run under xvfb-run).
+// The atlas pages made by the build for the toy's library at `scale`, beside this benchmark
+// (or in ROMP_ATLAS_DIR); null when there are none.
+std::shared_ptr<plat::AtlasPages> atlasPages(double scale) {
+    std::string root;
+    if (const char* dir = std::getenv("ROMP_ATLAS_DIR")) root = std::string(dir) + "/";
+    else if (char* base = SDL_GetBasePath()) root = std::string(base) + "atlas/", SDL_free(base);
+    const std::string index = root.empty() ? "" : plat::atlasIndexFor(root, scale);
+    if (index.empty()) return nullptr;
+    auto pages = std::make_shared<plat::AtlasPages>(ROMP_ASSETS_DIR, index);
+    return pages->holds(*library()) ? pages : nullptr;
+}
+
 struct OpenGLTarget {
     SDL_Window* win = nullptr;
     SDL_Renderer* sdl = nullptr;
     SDL_Texture* target = nullptr;
-    std::unique_ptr<plat::SdlRenderer> drawer;
-    OpenGLTarget(int w, int h) {
+    std::unique_ptr<plat::StageRenderer> drawer;
+    plat::AtlasRenderer* atlas = nullptr;  // the drawer, when it draws from atlas pages
+    // From atlas pages at the output's scale when `pages`.
+    OpenGLTarget(int w, int h, bool pages = false) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
         plat::setRenderHints();
         win = SDL_CreateWindow("bench", 0, 0, w, h, SDL_WINDOW_HIDDEN);
@@ -153,6 +172,14 @@ struct OpenGLTarget {
             target = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_TARGET, w, h);
         if (!target) return;
         SDL_SetRenderTarget(sdl, target);
+        if (pages) {
+            auto found = atlasPages(plat::SdlRenderer::rasterScaleFor(w / 1024.0));
+            if (!found) return;
+            auto a = std::make_unique<plat::AtlasRenderer>(sdl, found);
+            atlas = a.get();
+            drawer = std::move(a);
+            return;
+        }
         // Every picture made before the timing, at the scale the output needs.
         drawer = std::make_unique<plat::SdlRenderer>(sdl, plat::SdlRenderer::kFollowOutput,
                                                        plat::SdlRenderer::Pending::Wait);
@@ -164,10 +191,22 @@ struct OpenGLTarget {
         if (win) SDL_DestroyWindow(win);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
-    const plat::SdlRenderer::Stats& stats() const { return drawer->stats(); }
-    plat::SdlRenderer& renderer() { return *drawer; }
+    const plat::StageRenderer::Stats& stats() const { return drawer->stats(); }
+    plat::StageRenderer& renderer() { return *drawer; }
     SDL_Renderer* output() const { return sdl; }
+    bool prepared = false;
     void render(const plat::Stage& s) {
+        // Every page the first frame needs (tints' white pages included) made before it is
+        // drawn; a page first needed later is made between frames, as in play.
+        if (atlas && !prepared) {
+            prepared = true;
+            atlas->prepareShown(s);
+            for (int i = 0; i < 100 && (atlas->render(s), atlas->stats().skipped > 0); ++i) {
+                atlas->idle(std::chrono::steady_clock::now() + std::chrono::milliseconds(20));
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        }
+        if (atlas) atlas->idle(std::chrono::steady_clock::now());
         drawer->render(s);
         Uint32 px;
         SDL_Rect one{0, 0, 1, 1};
@@ -176,7 +215,8 @@ struct OpenGLTarget {
 };
 
 plat::SdlRenderer& drawerOf(Offscreen& o) { return o.drawer(); }
-plat::SdlRenderer& drawerOf(OpenGLTarget& o) { return o.renderer(); }
+plat::StageRenderer& drawerOf(OpenGLTarget& o) { return o.renderer(); }
+
 
 // The SDL_RenderGeometry calls of one frame, as the renderer made them.
 struct RecordedFrame {
@@ -271,25 +311,25 @@ void BM_BusyParkRawReplay(benchmark::State& state) {
     busyPark(state, ParkRun::RawReplay, out);
 }
 BENCHMARK(BM_BusyParkRawReplay)->Unit(benchmark::kMillisecond);
-// On the window's OpenGL renderer, at a window of the stage's size and of twice its pixels.
-void BM_BusyParkOpenGL(benchmark::State& state) {
-    OpenGLTarget out(int(1024 * state.range(0)), int(768 * state.range(0)));
+// On the window's OpenGL renderer, at a window of the stage's size and of twice its pixels, from
+// rasterised pictures or from the build's atlas pages (skipped without them).
+void busyParkOpenGL(benchmark::State& state, ParkRun run, bool pages) {
+    OpenGLTarget out(int(1024 * state.range(0)), int(768 * state.range(0)), pages);
     if (!out.drawer) {
-        state.SkipWithError("no OpenGL renderer (run under xvfb-run)");
+        state.SkipWithError(pages ? "no OpenGL renderer (run under xvfb-run) or no atlas pages"
+                                  : "no OpenGL renderer (run under xvfb-run)");
         return;
     }
-    busyPark(state, ParkRun::Frame, out);
+    busyPark(state, run, out);
 }
+void BM_BusyParkOpenGL(benchmark::State& state) { busyParkOpenGL(state, ParkRun::Frame, false); }
 BENCHMARK(BM_BusyParkOpenGL)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
-void BM_BusyParkOpenGLRawReplay(benchmark::State& state) {
-    OpenGLTarget out(int(1024 * state.range(0)), int(768 * state.range(0)));
-    if (!out.drawer) {
-        state.SkipWithError("no OpenGL renderer (run under xvfb-run)");
-        return;
-    }
-    busyPark(state, ParkRun::RawReplay, out);
-}
+void BM_BusyParkOpenGLRawReplay(benchmark::State& state) { busyParkOpenGL(state, ParkRun::RawReplay, false); }
 BENCHMARK(BM_BusyParkOpenGLRawReplay)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+void BM_BusyParkAtlasOpenGL(benchmark::State& state) { busyParkOpenGL(state, ParkRun::Frame, true); }
+BENCHMARK(BM_BusyParkAtlasOpenGL)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+void BM_BusyParkAtlasOpenGLRawReplay(benchmark::State& state) { busyParkOpenGL(state, ParkRun::RawReplay, true); }
+BENCHMARK(BM_BusyParkAtlasOpenGLRawReplay)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 // The same frames without drawing: what the toy's own behaviour costs.
 void BM_BusyParkAdvanceAndTicks(benchmark::State& state) {
     Offscreen out;

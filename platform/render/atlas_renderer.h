@@ -9,6 +9,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
@@ -16,18 +17,16 @@
 
 #include <SDL.h>
 
-#include "AtlasPages.h"
+#include "platform/render/atlas_pages.h"
 #include "platform/render.h"
 #include "platform/render/stage_renderer.h"
 
 namespace plat {
+
 class Stage;
 class Library;
-}  // namespace plat
 
-namespace romp::web {
-
-class AtlasRenderer : public plat::StageRenderer {
+class AtlasRenderer : public StageRenderer {
 public:
     // Does not own `renderer`; `pages` must outlive this renderer, and so must the pictures
     // drawn (looked up by address).
@@ -36,17 +35,23 @@ public:
 
     // Makes the pages of every picture the stage shows now, on this thread (before a first
     // frame, which must not come out with holes).
-    void prepareShown(const plat::Stage& stage);
+    void prepareShown(const Stage& stage);
     // Uploads decoded pages until `until` (one at least, when one is waiting) and has the
     // pages wanted decoded.
     void idle(std::chrono::steady_clock::time_point until);
+    // When the last of the pages that hold `pictures` became a texture, or nullopt while one is
+    // not (a page that failed counts: nothing more comes of it).
+    std::optional<std::chrono::steady_clock::time_point> readyAt(const std::vector<const PictureAsset*>& pictures);
+    // The same for every page the screens shown and announced make now.
+    std::optional<std::chrono::steady_clock::time_point> wantedReadyAt() const;
 
 protected:
-    Look partOf(const plat::PictureAsset& a, plat::TexturePart& part) override;
-    SDL_Texture* whiteOf(const plat::PictureAsset& a, const plat::TexturePart& part, bool& pending) override;
-    void want(const std::vector<const plat::PictureAsset*>& pictures, const std::vector<const plat::PictureAsset*>& later,
-              const std::vector<const plat::PictureAsset*>& dialogs) override;
+    Look partOf(const PictureAsset& a, TexturePart& part) override;
+    SDL_Texture* whiteOf(const PictureAsset& a, const TexturePart& part, bool& pending) override;
+    void want(const std::vector<const PictureAsset*>& pictures, const std::vector<const PictureAsset*>& later,
+              const std::vector<const PictureAsset*>& dialogs) override;
     void screensChanged() override;
+    std::chrono::milliseconds mustAwait() override;
     void awaitShown(std::chrono::milliseconds limit) override;
     void countTextures(int& textures, size_t& bytes) const override;
 
@@ -60,6 +65,7 @@ private:
         SDL_Texture* white = nullptr;
         std::shared_ptr<const AtlasPages::Pixels> decoded, decodedWhite;
         int misses = 0;  // decodes that found no pixels while the file was there
+        std::chrono::steady_clock::time_point madeAt;  // when `tex` was made
     };
     struct Job {
         int page;
@@ -68,17 +74,17 @@ private:
     // A picture's place and the part of it that its place covers, local space.
     struct Slot {
         const AtlasPages::Place* place = nullptr;
-        plat::Rect box;
+        Rect box;
         bool whole = true;
     };
-    const Slot& slotFor(const plat::PictureAsset& a);
+    const Slot& slotFor(const PictureAsset& a);
     // A picture that is in no atlas (one the page fetched, such as the title's banner): a
     // texture of its own, made from its raster when first drawn, released with the screen.
     struct Loose {
-        std::shared_ptr<const plat::PictureAsset::Raster> raster;  // kept: its address names it
+        std::shared_ptr<const PictureAsset::Raster> raster;  // kept: its address names it
         SDL_Texture* tex = nullptr;
     };
-    SDL_Texture* looseTexture(const plat::PictureAsset& a, plat::Rect& box);
+    SDL_Texture* looseTexture(const PictureAsset& a, Rect& box);
     void dropLoose();
     void request(int page, bool white);
     void upload(int page, PageTex& p, bool white);
@@ -88,11 +94,11 @@ private:
 
     std::shared_ptr<AtlasPages> pages_;
     std::vector<PageTex> tex_;
-    std::unordered_map<const plat::PictureAsset*, Slot> slots_;
-    std::unordered_map<const plat::PictureAsset*, Loose> loose_;
+    std::unordered_map<const PictureAsset*, Slot> slots_;
+    std::unordered_map<const PictureAsset*, Loose> loose_;
 
     // The screens library's pictures by page, whose hit masks are made when the page is decoded.
-    std::vector<std::vector<const plat::PictureAsset*>> ownByPage_;
+    std::vector<std::vector<const PictureAsset*>> ownByPage_;
     std::vector<bool> wanted_;  // pages the screens shown and announced need
 
     // The decoding worker: jobs in, decoded pages out.
@@ -104,4 +110,4 @@ private:
     std::thread worker_;
 };
 
-}  // namespace romp::web
+}  // namespace plat

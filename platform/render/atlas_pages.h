@@ -1,5 +1,5 @@
-// The page's pictures packed at build time into a few atlas pages (tools/web/atlas.py): where
-// each picture lies on which page, and the pages' pixels, decoded from their PNGs on demand.
+// The pictures packed at build time into a few atlas pages per scale: where each picture lies on
+// which page, and the pages' pixels, decoded from their PNGs on demand.
 // Also the pictures' rasters cut out of the pages, for hit masks and for a renderer that wants
 // one texture per picture.
 #pragma once
@@ -13,7 +13,13 @@
 
 #include "platform/library.h"
 
-namespace romp::web {
+namespace plat {
+
+// The scales pages are made at, and their folders under an atlas root ("1x", "1.5x", ...).
+inline constexpr double kAtlasScales[] = {1, 1.5, 2, 3};
+// The index of the pages under `root` (ending in '/') at the scale nearest at or above
+// `scale` (the largest there when none is above), or "" when `root` holds none.
+std::string atlasIndexFor(const std::string& root, double scale);
 
 class AtlasPages {
 public:
@@ -35,19 +41,25 @@ public:
         std::vector<uint32_t> rgba;
     };
 
-    // Reads the index `dir`/`index` (the pages at one scale); pictures' and pages' files are
-    // looked up relative to `dir`. An unreadable index leaves no pages (every picture falls back
-    // to its own file).
-    explicit AtlasPages(std::string dir, const std::string& index = "atlas/index.json");
+    // Reads the index file `index` (the pages at one scale, for the libraries of `dir`): its
+    // pictures are named relative to `dir`, its pages relative to the index's own folder. An
+    // unreadable index leaves no pages (every picture falls back to its own file).
+    AtlasPages(std::string dir, const std::string& index);
 
     bool loaded() const { return !pages_.empty(); }
+    // The scale the pages were made at: the index's, else its folder's name ("2x").
+    double scale() const { return scale_; }
     const std::vector<Page>& pages() const { return pages_; }
+    // Whether the pages hold every picture of `lib` that is drawn from a file: then nothing of
+    // it needs rasterising at run time.
+    bool holds(const Library& lib) const;
     // Where the picture lies, or null when the atlases do not hold it.
-    const Place* find(const plat::PictureAsset& a) const;
+    const Place* find(const PictureAsset& a) const;
     // Whether the page's file is there (the page fetches most of them after the start).
     bool present(int page) const;
-    // Decodes a page (any thread; null when it cannot be read), or gives the copy kept.
-    std::shared_ptr<const Pixels> pixels(int page);
+    // Decodes a page (any thread; null when it cannot be read), or gives the copy kept. With
+    // `hold`, the pixels are held (as hold does) before another thread can look for them.
+    std::shared_ptr<const Pixels> pixels(int page, bool hold = false);
     // How many decoded pages are kept for the next cut (the most recently used); 0 keeps none
     // but those held.
     void setKeep(size_t pages);
@@ -57,10 +69,11 @@ public:
 
     // The picture's raster cut out of its page, as PictureAsset's source: false when the
     // atlases do not hold it or its page cannot be read.
-    bool cut(const plat::PictureAsset& a, plat::PictureAsset::Raster& r);
+    bool cut(const PictureAsset& a, PictureAsset::Raster& r);
 
 private:
     std::string dir_;
+    double scale_ = 1;
     std::vector<Page> pages_;
     std::unordered_map<std::string, Place> places_;  // by absolute file
     std::mutex mutex_;
@@ -71,4 +84,4 @@ private:
     size_t keep_ = 0;
 };
 
-}  // namespace romp::web
+}  // namespace plat

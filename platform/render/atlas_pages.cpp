@@ -1,15 +1,17 @@
-#include "AtlasPages.h"
+#include "platform/render/atlas_pages.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <nlohmann/json.hpp>
 
 #include "platform/files.h"
+#include "platform/sdl/sdl_libs.h"
 
-namespace romp::web {
+namespace plat {
 
 namespace {
 constexpr std::size_t kIndexLimit = std::size_t{4} << 20;
@@ -20,15 +22,20 @@ constexpr int kMaxSide = 8192;
 
 AtlasPages::AtlasPages(std::string dir, const std::string& index) : dir_(std::move(dir)) {
     std::string text;
-    auto file = plat::insideFolder(dir_, index);
-    if (!file || !plat::readDataFile(*file, kIndexLimit, text)) return;
+    if (!readDataFile(index, kIndexLimit, text)) return;
+    const std::string pagesDir = index.substr(0, index.find_last_of('/') + 1);
     nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
     if (!j.is_object() || j.value("format", "") != "romp-atlas/1" || !j["pages"].is_array() || !j["pictures"].is_object())
         return;
+    double scale = j.contains("scale") && j["scale"].is_number() ? j["scale"].get<double>() : 0.0;
+    if (!(scale > 0)) {
+        const std::string folder = pagesDir.substr(0, pagesDir.size() - (pagesDir.empty() ? 0 : 1));
+        scale = std::strtod(folder.c_str() + folder.find_last_of('/') + 1, nullptr);
+    }
     std::vector<Page> pages;
     for (const auto& p : j["pages"]) {
         if (!p.is_object() || !p["file"].is_string() || !p["w"].is_number_integer() || !p["h"].is_number_integer()) return;
-        auto file = plat::insideFolder(dir_, index.substr(0, index.rfind('/') + 1) + p["file"].get<std::string>());
+        auto file = insideFolder(pagesDir, p["file"].get<std::string>());
         int w = p["w"].get<int>(), h = p["h"].get<int>();
         if (!file || w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide) return;
         pages.push_back({*file, w, h, p.value("group", "")});
@@ -38,7 +45,7 @@ AtlasPages::AtlasPages(std::string dir, const std::string& index) : dir_(std::mo
         int n[9];
         bool ok = true;
         for (int i = 0; i < 9; ++i) ok = ok && v[i].is_number_integer() && (n[i] = v[i].get<int>(), true);
-        auto file = plat::insideFolder(dir_, key);
+        auto file = insideFolder(dir_, key);
         if (!ok || !file) continue;
         Place pl{n[0], n[1], n[2], n[3], n[4], n[5], n[6], n[7], n[8]};
         // A place off its page, or a cut outside the whole raster, is dropped: its picture
@@ -52,20 +59,42 @@ AtlasPages::AtlasPages(std::string dir, const std::string& index) : dir_(std::mo
         places_[*file] = pl;
     }
     pages_ = std::move(pages);
+    scale_ = scale > 0 ? scale : 1;
     decoding_ = std::make_unique<std::mutex[]>(pages_.size());
 }
 
-const AtlasPages::Place* AtlasPages::find(const plat::PictureAsset& a) const {
+std::string atlasIndexFor(const std::string& root, double scale) {
+    std::string best;
+    for (double s : kAtlasScales) {
+        char name[32];
+        std::snprintf(name, sizeof name, "%gx/index.json", s);
+        const std::string index = root + name;
+        if (!isDataFile(index, kIndexLimit)) continue;
+        best = index;
+        // Never magnified: the first scale at or above the one asked for.
+        if (s >= scale - 1e-9) break;
+    }
+    return best;
+}
+
+bool AtlasPages::holds(const Library& lib) const {
+    if (!loaded()) return false;
+    for (const auto& [id, a] : lib.pictures())
+        if (!a->pixels && !find(*a)) return false;
+    return true;
+}
+
+const AtlasPages::Place* AtlasPages::find(const PictureAsset& a) const {
     // The page's pictures are PNGs made from the SVGs: the index names them by the SVG.
     auto it = places_.find(a.file);
     return it == places_.end() ? nullptr : &it->second;
 }
 
 bool AtlasPages::present(int page) const {
-    return page >= 0 && page < int(pages_.size()) && plat::isDataFile(pages_[page].file, kPageFileLimit);
+    return page >= 0 && page < int(pages_.size()) && isDataFile(pages_[page].file, kPageFileLimit);
 }
 
-std::shared_ptr<const AtlasPages::Pixels> AtlasPages::pixels(int page) {
+std::shared_ptr<const AtlasPages::Pixels> AtlasPages::pixels(int page, bool hold) {
     if (page < 0 || page >= int(pages_.size())) return nullptr;
     auto kept = [&]() -> std::shared_ptr<const Pixels> {
         std::lock_guard lock(mutex_);
@@ -73,6 +102,7 @@ std::shared_ptr<const AtlasPages::Pixels> AtlasPages::pixels(int page) {
         for (auto it = recent_.begin(); it != recent_.end(); ++it)
             if (it->first == page) {
                 recent_.splice(recent_.begin(), recent_, it);
+                if (hold) held_[page] = it->second;
                 return it->second;
             }
         return nullptr;
@@ -82,8 +112,12 @@ std::shared_ptr<const AtlasPages::Pixels> AtlasPages::pixels(int page) {
     // Another thread may have decoded it meanwhile.
     if (auto px = kept()) return px;
     const Page& p = pages_[page];
-    if (!plat::isDataFile(p.file, kPageFileLimit)) return nullptr;
-    SDL_Surface* loaded = IMG_Load(p.file.c_str());
+    if (!isDataFile(p.file, kPageFileLimit)) return nullptr;
+    const ImageApi& img = imageApi();
+    SDL_RWops* rw = img.ok ? SDL_RWFromFile(p.file.c_str(), "rb") : nullptr;
+    // SDL_image's loader by format, which the desktop loads at run time.
+    SDL_Surface* loaded = rw ? img.IMG_LoadPNG_RW(rw) : nullptr;
+    if (rw) SDL_RWclose(rw);
     if (!loaded) return nullptr;
     SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ABGR8888, 0);
     SDL_FreeSurface(loaded);
@@ -102,8 +136,9 @@ std::shared_ptr<const AtlasPages::Pixels> AtlasPages::pixels(int page) {
         }
     }
     SDL_FreeSurface(s);
+    std::lock_guard lock(mutex_);
+    if (px && hold) held_[page] = px;
     if (px && keep_ > 0) {
-        std::lock_guard lock(mutex_);
         recent_.emplace_front(page, px);
         while (recent_.size() > keep_) recent_.pop_back();
     }
@@ -126,7 +161,7 @@ void AtlasPages::release(int page) {
     held_.erase(page);
 }
 
-bool AtlasPages::cut(const plat::PictureAsset& a, plat::PictureAsset::Raster& r) {
+bool AtlasPages::cut(const PictureAsset& a, PictureAsset::Raster& r) {
     const Place* pl = find(a);
     if (!pl) return false;
     r.fullW = pl->fullW, r.fullH = pl->fullH;
@@ -135,7 +170,7 @@ bool AtlasPages::cut(const plat::PictureAsset& a, plat::PictureAsset::Raster& r)
     r.rgba.clear();
     if (pl->page < 0) return true;  // nothing drawn: an empty raster
     std::shared_ptr<const Pixels> px = pixels(pl->page);
-    if (!px && !present(pl->page)) throw plat::PictureAsset::NotYet{};
+    if (!px && !present(pl->page)) throw PictureAsset::NotYet{};
     if (!px) return false;
     r.rgba.resize(size_t(pl->w) * size_t(pl->h));
     for (int y = 0; y < pl->h; ++y)
@@ -145,4 +180,4 @@ bool AtlasPages::cut(const plat::PictureAsset& a, plat::PictureAsset::Raster& r)
     return true;
 }
 
-}  // namespace romp::web
+}  // namespace plat

@@ -1,23 +1,15 @@
-#include "AtlasRenderer.h"
+#include "platform/render/atlas_renderer.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-
-#include <emscripten.h>
 
 #include "platform/library.h"
 #include "platform/picture_loader.h"
 #include "platform/raster_tiles.h"
 #include "platform/stage.h"
 
-namespace romp::web {
-
-using plat::DrawItem;
-using plat::PictureAsset;
-using plat::Point;
-using plat::Rect;
-using plat::along;
+namespace plat {
 
 namespace {
 
@@ -25,16 +17,11 @@ namespace {
 // its pictures): one longer frame while the transition covers it, not a stall.
 constexpr std::chrono::milliseconds kScreenWait{250};
 
-// The renderer drawing the page, for the page's checks (romp_atlas_stats).
-const AtlasRenderer* g_live = nullptr;
-char g_lastText[96];
-
 }  // namespace
 
 AtlasRenderer::AtlasRenderer(SDL_Renderer* renderer, std::shared_ptr<AtlasPages> pages)
     : StageRenderer(renderer), pages_(std::move(pages)), tex_(pages_->pages().size()) {
     setScreenWait(kScreenWait);
-    g_live = this;
     // A page past the renderer's largest texture cannot be drawn: said once, its pictures left out.
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(renderer_, &info) == 0 && info.max_texture_width > 0)
@@ -46,7 +33,6 @@ AtlasRenderer::AtlasRenderer(SDL_Renderer* renderer, std::shared_ptr<AtlasPages>
 }
 
 AtlasRenderer::~AtlasRenderer() {
-    if (g_live == this) g_live = nullptr;
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
@@ -63,7 +49,7 @@ AtlasRenderer::~AtlasRenderer() {
 
 void AtlasRenderer::workerLoop() {
     // Below the frame thread: the frames drawn meanwhile go first.
-    plat::lowerThreadPriority(10);
+    lowerThreadPriority(10);
     std::unique_lock lock(mutex_);
     for (;;) {
         wake_.wait(lock, [&] { return stopping_ || !jobs_.empty(); });
@@ -128,10 +114,33 @@ void AtlasRenderer::upload(int page, PageTex& p, bool white) {
     std::shared_ptr<const AtlasPages::Pixels>& px = white ? p.decodedWhite : p.decoded;
     SDL_Texture*& t = white ? p.white : p.tex;
     if (s != State::Decoded || !px) return;
-    t = plat::makeTexture(renderer_, px->w, px->h, px->rgba.data());
+    t = makeTexture(renderer_, px->w, px->h, px->rgba.data());
     s = t ? State::Ready : State::Failed;
+    if (!white) p.madeAt = std::chrono::steady_clock::now();
     px.reset();
     (void)page;
+}
+
+std::optional<std::chrono::steady_clock::time_point> AtlasRenderer::wantedReadyAt() const {
+    std::chrono::steady_clock::time_point last{};
+    for (size_t i = 0; i < wanted_.size() && i < tex_.size(); ++i) {
+        if (!wanted_[i]) continue;
+        if (tex_[i].state != State::Ready && tex_[i].state != State::Failed) return std::nullopt;
+        last = std::max(last, tex_[i].madeAt);
+    }
+    return last;
+}
+
+std::optional<std::chrono::steady_clock::time_point> AtlasRenderer::readyAt(const std::vector<const PictureAsset*>& pictures) {
+    std::chrono::steady_clock::time_point last{};
+    for (const PictureAsset* a : pictures) {
+        const Slot& s = slotFor(*a);
+        if (!s.place || s.place->page < 0) continue;
+        const PageTex& p = tex_[s.place->page];
+        if (p.state != State::Ready && p.state != State::Failed) return std::nullopt;
+        last = std::max(last, p.madeAt);
+    }
+    return last;
 }
 
 void AtlasRenderer::drop(int page) {
@@ -169,20 +178,39 @@ void AtlasRenderer::screensChanged() {
     wanted_.clear();
 }
 
-// A page holds pictures of every kind: the later ones and a dialog's come with their page.
-void AtlasRenderer::want(const std::vector<const PictureAsset*>& pictures, const std::vector<const PictureAsset*>&,
-                         const std::vector<const PictureAsset*>&) {
-    std::vector<bool> keep(tex_.size(), false);
+// A page is made with its screen when a picture shown as the screen comes in lies on it; a page
+// of only later pictures or a dialog's (series, rare poses, the gate) when one is first drawn.
+void AtlasRenderer::want(const std::vector<const PictureAsset*>& pictures, const std::vector<const PictureAsset*>& later,
+                         const std::vector<const PictureAsset*>& dialogs) {
+    std::vector<bool> kept(tex_.size(), false), now(tex_.size(), false);
+    std::unordered_set<const PictureAsset*> waits(later.begin(), later.end());
+    waits.insert(dialogs.begin(), dialogs.end());
     for (const PictureAsset* a : pictures)
-        if (const Slot& s = slotFor(*a); s.place && s.place->page >= 0) keep[s.place->page] = true;
+        if (const Slot& s = slotFor(*a); s.place && s.place->page >= 0) {
+            kept[s.place->page] = true;
+            if (!waits.count(a)) now[s.place->page] = true;
+        }
     for (size_t i = 0; i < tex_.size(); ++i) {
-        if (!keep[i] && tex_[i].state != State::None) drop(int(i));
-        if (keep[i]) request(int(i), false);
+        if (!kept[i] && tex_[i].state != State::None) drop(int(i));
+        if (now[i]) request(int(i), false);
     }
-    wanted_ = std::move(keep);
+    wanted_ = std::move(now);
     // Pictures of libraries that are gone may have left their slots: they are looked up again.
     slots_.clear();
     dropLoose();
+}
+
+std::chrono::milliseconds AtlasRenderer::mustAwait() {
+    // A page first needed now (a dialog opening, a later picture first drawn) is awaited as a
+    // screen's are, once its file is there: one longer frame rather than a picture popping in.
+    for (const DrawItem& d : items_) {
+        if (!d.asset) continue;
+        const Slot& s = slotFor(*d.asset);
+        if (!s.place || s.place->page < 0) continue;
+        const State st = tex_[s.place->page].state;
+        if (st != State::Ready && st != State::Failed && pages_->present(s.place->page)) return screenWait();
+    }
+    return {};
 }
 
 SDL_Texture* AtlasRenderer::looseTexture(const PictureAsset& a, Rect& box) {
@@ -198,8 +226,8 @@ SDL_Texture* AtlasRenderer::looseTexture(const PictureAsset& a, Rect& box) {
         // A large picture may have been cut into pieces: its box is put back together here.
         std::vector<uint32_t> joined;
         const std::vector<uint32_t>* px = r ? &r->rgba : nullptr;
-        if (r && !r->pieces.empty()) px = &(joined = plat::joinPieces(*r));
-        if (r && r->ok() && px->size() >= size_t(r->w) * size_t(r->h)) l.tex = plat::makeTexture(renderer_, r->w, r->h, px->data());
+        if (r && !r->pieces.empty()) px = &(joined = joinPieces(*r));
+        if (r && r->ok() && px->size() >= size_t(r->w) * size_t(r->h)) l.tex = makeTexture(renderer_, r->w, r->h, px->data());
     }
     if (l.tex) box = r->localBox(a);
     return l.tex;
@@ -211,9 +239,9 @@ void AtlasRenderer::dropLoose() {
     loose_.clear();
 }
 
-void AtlasRenderer::prepareShown(const plat::Stage& stage) {
+void AtlasRenderer::prepareShown(const Stage& stage) {
     items_.clear();
-    plat::collectDrawItems(stage, items_);
+    collectDrawItems(stage, items_);
     for (const DrawItem& d : items_) {
         if (!d.asset) continue;
         const Slot& s = slotFor(*d.asset);
@@ -288,7 +316,7 @@ void AtlasRenderer::idle(std::chrono::steady_clock::time_point until) {
     }
 }
 
-plat::StageRenderer::Look AtlasRenderer::partOf(const PictureAsset& a, plat::TexturePart& part) {
+StageRenderer::Look AtlasRenderer::partOf(const PictureAsset& a, TexturePart& part) {
     const Slot& s = slotFor(a);
     if (!s.place) {
         // Not in the atlases: drawn from a texture of its own (such pictures come from the
@@ -314,7 +342,7 @@ plat::StageRenderer::Look AtlasRenderer::partOf(const PictureAsset& a, plat::Tex
     return Look::Ready;
 }
 
-SDL_Texture* AtlasRenderer::whiteOf(const PictureAsset& a, const plat::TexturePart&, bool& pending) {
+SDL_Texture* AtlasRenderer::whiteOf(const PictureAsset& a, const TexturePart&, bool& pending) {
     pending = false;
     const Slot& s = slotFor(a);
     if (!s.place || s.place->page < 0) return nullptr;
@@ -338,14 +366,4 @@ void AtlasRenderer::countTextures(int& textures, size_t& bytes) const {
         if (l.tex) ++textures, bytes += size_t(l.raster->w) * size_t(l.raster->h) * 4;
 }
 
-}  // namespace romp::web
-
-extern "C" {
-// The latest atlas render's counts: "quads draw-calls skipped textures texture-bytes".
-EMSCRIPTEN_KEEPALIVE const char* romp_atlas_stats() {
-    const romp::web::AtlasRenderer::Stats s = romp::web::g_live ? romp::web::g_live->stats() : romp::web::AtlasRenderer::Stats{};
-    std::snprintf(romp::web::g_lastText, sizeof romp::web::g_lastText, "%d %d %d %d %zu", s.quads, s.drawCalls,
-                  s.skipped, s.textures, s.textureBytes);
-    return romp::web::g_lastText;
-}
-}
+}  // namespace plat
