@@ -282,7 +282,9 @@ ScaleReport packScale(const PackOptions& o, const Sources& s, double scale) {
         }
     }
 
-    nlohmann::json index = {{"format", kFormat}, {"source", source}, {"scale", scale},
+    // A whole scale as a whole number ("scale": 2), as it is written elsewhere.
+    const nlohmann::json scaleValue = scale == std::floor(scale) ? nlohmann::json(int(scale)) : nlohmann::json(scale);
+    nlohmann::json index = {{"format", kFormat}, {"source", source}, {"scale", scaleValue},
                             {"pages", nlohmann::json::array()}, {"pictures", nlohmann::json::object()}};
     std::vector<PageJob> jobs;
     for (auto& [g, members] : groups) {
