@@ -36,17 +36,19 @@ struct Picture {
     std::optional<Box> drawn;  // none: an SVG that draws nothing
 };
 // "B" alone (b_small) is too small for pages of its own: it joins "A+B", whose pages are there
-// whenever B shows. b_huge is wider than a page at every scale.
+// whenever B shows. b_huge is wider than a page at every scale; a_wide is as wide as a page at
+// 1x, too wide with its gutter: both get pages of their own, of their size, without a gutter.
 const std::vector<Picture> kPictures = {
     {"a_big", {"A"}, 60, 50, Box{6, 5, 54, 45}},
     {"a_full", {"A"}, 30, 20, Box{0, 0, 30, 20}},  // drawn to its edges: no transparent margin
+    {"a_wide", {"A"}, kPage, 30, Box{0, 0, kPage, 30}},
     {"nothing", {"A"}, 20, 20, std::nullopt},
     {"b_small", {"B"}, 12, 10, Box{2, 2, 10, 8}},
     {"shared", {"A", "B"}, 40, 40, Box{2, 2, 38, 38}},
     {"b_huge", {"A", "B"}, 150, 20, Box{0, 0, 150, 20}},
     {"effect", {}, 36, 36, Box{3, 3, 33, 33}},
 };
-const std::map<std::string, std::string> kGroupOf = {{"a_big", "A"},      {"a_full", "A"},      {"b_small", "A+B"},
+const std::map<std::string, std::string> kGroupOf = {{"a_big", "A"},      {"a_full", "A"},      {"a_wide", "A"},       {"b_small", "A+B"},
                                                      {"shared", "A+B"},   {"b_huge", "A+B"},    {"effect", "any"}};
 
 // Two colours side by side, so that a picture's edges differ from one another.
@@ -170,12 +172,19 @@ TEST(Pack, PicturesOnTheirScreensPagesAsTheToyRastersThem) {
             ASSERT_LT(page, int(pages.size()));
             EXPECT_EQ(index["pages"][page]["group"], kGroupOf.at(pic.id));
             const Decoded& px = pages[size_t(page)];
-            ASSERT_TRUE(x >= 1 && y >= 1 && x + w + 1 <= px.w && y + h + 1 <= px.h) << "inside its page with its gutter";
+            if (w + 2 > kPage || h + 2 > kPage) {
+                // Its own page, of its size: the texture's edge stands for the gutter.
+                EXPECT_EQ((std::array<int, 4>{x, y, px.w, px.h}), (std::array<int, 4>{0, 0, w, h}));
+                ASSERT_TRUE(px.w == w && px.h == h);
+            } else {
+                ASSERT_TRUE(x >= 1 && y >= 1 && x + w + 1 <= px.w && y + h + 1 <= px.h) << "inside its page with its gutter";
+            }
             // Pixel for pixel the raster, transparent margins with their bled colour included;
             // the gutter repeats the nearest edge pixel, corners too.
+            const int g = x == 0 && y == 0 ? 0 : 1;
             int wrong = 0, wrongGutter = 0;
-            for (int gy = -1; gy <= h; ++gy)
-                for (int gx = -1; gx <= w; ++gx) {
+            for (int gy = -g; gy < h + g; ++gy)
+                for (int gx = -g; gx < w + g; ++gx) {
                     uint32_t want = r->rgba[size_t(std::clamp(gy, 0, h - 1)) * size_t(w) + size_t(std::clamp(gx, 0, w - 1))];
                     bool inGutter = gx < 0 || gy < 0 || gx == w || gy == h;
                     if (px.at(x + gx, y + gy) != want) ++(inGutter ? wrongGutter : wrong);
@@ -183,8 +192,8 @@ TEST(Pack, PicturesOnTheirScreensPagesAsTheToyRastersThem) {
             EXPECT_EQ(wrong, 0);
             EXPECT_EQ(wrongGutter, 0);
             for (const auto& b : taken[page])
-                EXPECT_FALSE(x - 1 < b[0] + b[2] && b[0] < x + w + 1 && y - 1 < b[1] + b[3] && b[1] < y + h + 1) << "overlaps";
-            taken[page].push_back({x - 1, y - 1, w + 2, h + 2});
+                EXPECT_FALSE(x - g < b[0] + b[2] && b[0] < x + w + g && y - g < b[1] + b[3] && b[1] < y + h + g) << "overlaps";
+            taken[page].push_back({x - g, y - g, w + 2 * g, h + 2 * g});
         }
         // Pages keep within the side, but for a picture larger than that alone on one of its size.
         for (size_t p = 0; p < pages.size(); ++p) {

@@ -33,7 +33,10 @@ namespace romp::pack {
 
 namespace {
 
-constexpr int kGutter = 1;  // repeated edge pixels round each picture on its page
+// Repeated edge pixels round each picture on its page. A picture too large for a page with its
+// gutter has a page of its own without one: the texture's clamped edge repeats its edge pixels
+// as well, and a stage-sized picture's page stays within the page side.
+constexpr int kGutter = 1;
 constexpr const char* kFormat = "romp-atlas/1";
 
 // FNV-1a, 64 bits: enough to tell one set of sources from another.
@@ -193,6 +196,7 @@ void writeFile(const std::string& path, const std::string& bytes) {
 struct PageJob {
     std::string file;
     Size size;
+    int gutter = kGutter;
     std::vector<std::pair<std::shared_ptr<const plat::PictureAsset::Raster>, Spot>> pictures;
 };
 
@@ -200,13 +204,14 @@ struct PageJob {
 std::vector<uint32_t> compose(const PageJob& job) {
     const size_t W = size_t(job.size.w);
     std::vector<uint32_t> px(W * size_t(job.size.h), 0);
+    const int g = job.gutter;
     for (const auto& [r, at] : job.pictures) {
-        for (int gy = -kGutter; gy < r->h + kGutter; ++gy) {
+        for (int gy = -g; gy < r->h + g; ++gy) {
             const uint32_t* src = r->rgba.data() + size_t(std::clamp(gy, 0, r->h - 1)) * size_t(r->w);
-            uint32_t* dst = px.data() + size_t(at.y + kGutter + gy) * W + size_t(at.x);
-            std::fill_n(dst, kGutter, src[0]);
-            std::copy_n(src, r->w, dst + kGutter);
-            std::fill_n(dst + kGutter + r->w, kGutter, src[r->w - 1]);
+            uint32_t* dst = px.data() + size_t(at.y + g + gy) * W + size_t(at.x);
+            std::fill_n(dst, g, src[0]);
+            std::copy_n(src, r->w, dst + g);
+            std::fill_n(dst + g + r->w, g, src[r->w - 1]);
         }
     }
     return px;
@@ -282,7 +287,9 @@ ScaleReport packScale(const PackOptions& o, const Sources& s, double scale) {
         }
     }
 
-    nlohmann::json index = {{"format", kFormat}, {"source", source}, {"scale", scale},
+    // A whole scale as a whole number ("scale": 2), as it is written elsewhere.
+    const nlohmann::json scaleValue = scale == std::floor(scale) ? nlohmann::json(int(scale)) : nlohmann::json(scale);
+    nlohmann::json index = {{"format", kFormat}, {"source", source}, {"scale", scaleValue},
                             {"pages", nlohmann::json::array()}, {"pictures", nlohmann::json::object()}};
     std::vector<PageJob> jobs;
     for (auto& [g, members] : groups) {
@@ -306,14 +313,19 @@ ScaleReport packScale(const PackOptions& o, const Sources& s, double scale) {
         const int first = int(jobs.size());
         const std::string name = groupName(g);
         for (size_t k = 0; k < placed.pages.size(); ++k) {
-            PageJob job{fileStem(name) + "-" + std::to_string(k) + ".png", placed.pages[k], {}};
+            PageJob job{fileStem(name) + "-" + std::to_string(k) + ".png", placed.pages[k], kGutter, {}};
+            if (job.size.w > o.page || job.size.h > o.page) {
+                job.gutter = 0;  // a picture's own page
+                job.size = {job.size.w - 2 * kGutter, job.size.h - 2 * kGutter};
+            }
             index["pages"].push_back({{"file", job.file}, {"w", job.size.w}, {"h", job.size.h}, {"group", name}});
             jobs.push_back(std::move(job));
         }
         for (size_t k = 0; k < drawn.size(); ++k) {
             const auto& r = *rasters[drawn[k]];
             const Spot at = placed.spots[k];
-            index["pictures"][s.items[drawn[k]].key] = {first + at.page, at.x + kGutter, at.y + kGutter, r.w, r.h,
+            const int g = jobs[size_t(first + at.page)].gutter;
+            index["pictures"][s.items[drawn[k]].key] = {first + at.page, at.x + g, at.y + g, r.w, r.h,
                                                         r.x0, r.y0, r.fullW, r.fullH};
             jobs[size_t(first + at.page)].pictures.push_back({std::move(rasters[drawn[k]]), at});
         }

@@ -1,7 +1,8 @@
 // Packs every library's pictures at the top of an assets folder into atlas pages, per scale:
 // OUT/<S>x/index.json and its PNG pages. Each picture is rasterised by the toy's own rasteriser
 // (cropped to its drawn pixels with their margin, edges bled), placed with a 1-pixel gutter that
-// repeats its edge pixels, on the pages of the screens that show it.
+// repeats its edge pixels, on the pages of the screens that show it (a picture too large for a
+// page with its gutter on a page of its own size, without one).
 //
 // index.json: {"format": "romp-atlas/1", "source": (a hash of what it was made from),
 //   "scale": S, "pages": [{"file": "ACT1-0.png", "w": W, "h": H, "group": "ACT1"}],
