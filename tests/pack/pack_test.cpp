@@ -34,6 +34,7 @@ struct Picture {
     std::vector<const char*> screens;  // the screens placing it; none: code makes it
     int w, h;
     std::optional<Box> drawn;  // none: an SVG that draws nothing
+    bool later = false;        // placed on its screen clip's second frame: not shown as it comes in
 };
 // "B" alone (b_small) is too small for pages of its own: it joins "A+B", whose pages are there
 // whenever B shows. b_huge is wider than a page at every scale; a_wide is as wide as a page at
@@ -47,9 +48,11 @@ const std::vector<Picture> kPictures = {
     {"shared", {"A", "B"}, 40, 40, Box{2, 2, 38, 38}},
     {"b_huge", {"A", "B"}, 150, 20, Box{0, 0, 150, 20}},
     {"effect", {}, 36, 36, Box{3, 3, 33, 33}},
+    {"a_pose", {"A"}, 24, 24, Box{2, 2, 22, 22}, true},
 };
 const std::map<std::string, std::string> kGroupOf = {{"a_big", "A"},      {"a_full", "A"},      {"a_wide", "A"},       {"b_small", "A+B"},
-                                                     {"shared", "A+B"},   {"b_huge", "A+B"},    {"effect", "any"}};
+                                                     {"shared", "A+B"},   {"b_huge", "A+B"},    {"effect", "any"},
+                                                     {"a_pose", "A"}};
 
 // Two colours side by side, so that a picture's edges differ from one another.
 std::string svg(const Picture& p) {
@@ -75,8 +78,9 @@ nlohmann::json library(const std::vector<Picture>& pictures) {
         nlohmann::json layers = nlohmann::json::array();
         for (const Picture& p : pictures)
             for (const char* s : p.screens)
-                if (std::string(s) == screen) layers.push_back({{"picture", p.id}, {"keys", {{{"frame", 1}}}}});
-        symbols[std::string("Screen") + screen] = {{"frames", 1}, {"layers", layers}};
+                if (std::string(s) == screen)
+                    layers.push_back({{"picture", p.id}, {"keys", {{{"frame", p.later ? 2 : 1}}}}});
+        symbols[std::string("Screen") + screen] = {{"frames", 2}, {"layers", layers}};
         const int from = screen[0] == 'A' ? 1 : 11;
         symbols["Root"]["layers"].push_back(
             {{"symbol", std::string("Screen") + screen}, {"from", from}, {"to", from + 9}, {"keys", {{{"frame", from}}}}});
@@ -171,6 +175,8 @@ TEST(Pack, PicturesOnTheirScreensPagesAsTheToyRastersThem) {
             ASSERT_GE(page, 0);
             ASSERT_LT(page, int(pages.size()));
             EXPECT_EQ(index["pages"][page]["group"], kGroupOf.at(pic.id));
+            // What a screen shows only later is on pages of its own, made when first drawn.
+            EXPECT_EQ(index["pages"][page]["later"], pic.later);
             const Decoded& px = pages[size_t(page)];
             if (w + 2 > kPage || h + 2 > kPage) {
                 // Its own page, of its size: the texture's edge stands for the gutter.

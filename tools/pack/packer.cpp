@@ -59,12 +59,18 @@ struct Item {
     plat::PictureAsset* asset = nullptr;
     std::string stem;                  // its library's file name without ".json"
     std::vector<std::string> screens;  // the screens showing it ({"any"}: code makes it)
+    bool later = false;                // shown only after its screens have come in
 };
 
+// Pictures shown as a screen comes in and those it shows later are on pages of their own: a
+// screen's first pages are then only what it shows at once, and the others are made when drawn.
 struct Group {
     std::string stem;
     std::vector<std::string> screens;
-    bool operator<(const Group& o) const { return std::tie(stem, screens) < std::tie(o.stem, o.screens); }
+    bool later = false;
+    bool operator<(const Group& o) const {
+        return std::tie(stem, screens, later) < std::tie(o.stem, o.screens, o.later);
+    }
 };
 
 int processors() {
@@ -164,7 +170,8 @@ Sources readSources(const PackOptions& o, std::string dir) {
             }
             h.add(key), h.add(bytes);
             a->tileSide = 0;  // whole rasters: the page is what the renderer draws from
-            s.items.push_back({key, a.get(), stem, screens[a.get()]});
+            const PictureScreens& where = screens[a.get()];
+            s.items.push_back({key, a.get(), stem, where.screens, where.later});
         }
         s.libraries.push_back(std::move(lib));
     }
@@ -252,7 +259,7 @@ ScaleReport packScale(const PackOptions& o, const Sources& s, double scale) {
 
     // Each picture's group: its library and screens.
     std::map<Group, std::vector<size_t>> groups;
-    for (size_t i = 0; i < s.items.size(); ++i) groups[{s.items[i].stem, s.items[i].screens}].push_back(i);
+    for (size_t i = 0; i < s.items.size(); ++i) groups[{s.items[i].stem, s.items[i].screens, s.items[i].later}].push_back(i);
     // A small group (pictures shown on a few screens together) would be a page of its own, and
     // a texture more on each of them: it joins the group of the fewest screens that holds all
     // of its screens, whose pages are there whenever it is needed.
@@ -271,7 +278,9 @@ ScaleReport packScale(const PackOptions& o, const Sources& s, double scale) {
         const std::set<std::string> mine(g.screens.begin(), g.screens.end());
         const Group* into = nullptr;
         for (const auto& [other, _] : groups) {
-            if (other.stem != g.stem || other.screens == any || other.screens.size() <= g.screens.size()) continue;
+            if (other.stem != g.stem || other.later != g.later || other.screens == any ||
+                other.screens.size() <= g.screens.size())
+                continue;
             if (!std::all_of(mine.begin(), mine.end(), [&](const std::string& n) {
                     return std::find(other.screens.begin(), other.screens.end(), n) != other.screens.end();
                 }))
@@ -309,23 +318,25 @@ ScaleReport packScale(const PackOptions& o, const Sources& s, double scale) {
         }
         if (drawn.empty()) continue;
         ++rep.groups;
-        const Shelves placed = packShelves(sizes, o.page);
+        const Shelves placed = packShelves(sizes, g.later ? std::max(256, o.page / 4) : o.page);
         const int first = int(jobs.size());
         const std::string name = groupName(g);
         for (size_t k = 0; k < placed.pages.size(); ++k) {
-            PageJob job{fileStem(name) + "-" + std::to_string(k) + ".png", placed.pages[k], kGutter, {}};
+            PageJob job{fileStem(name) + (g.later ? "-later-" : "-") + std::to_string(k) + ".png", placed.pages[k],
+                        kGutter, {}};
             if (job.size.w > o.page || job.size.h > o.page) {
                 job.gutter = 0;  // a picture's own page
                 job.size = {job.size.w - 2 * kGutter, job.size.h - 2 * kGutter};
             }
-            index["pages"].push_back({{"file", job.file}, {"w", job.size.w}, {"h", job.size.h}, {"group", name}});
+            index["pages"].push_back(
+                {{"file", job.file}, {"w", job.size.w}, {"h", job.size.h}, {"group", name}, {"later", g.later}});
             jobs.push_back(std::move(job));
         }
         for (size_t k = 0; k < drawn.size(); ++k) {
             const auto& r = *rasters[drawn[k]];
             const Spot at = placed.spots[k];
-            const int g = jobs[size_t(first + at.page)].gutter;
-            index["pictures"][s.items[drawn[k]].key] = {first + at.page, at.x + g, at.y + g, r.w, r.h,
+            const int gut = jobs[size_t(first + at.page)].gutter;
+            index["pictures"][s.items[drawn[k]].key] = {first + at.page, at.x + gut, at.y + gut, r.w, r.h,
                                                         r.x0, r.y0, r.fullW, r.fullH};
             jobs[size_t(first + at.page)].pictures.push_back({std::move(rasters[drawn[k]]), at});
         }

@@ -1,6 +1,7 @@
 #include "tools/pack/screen_groups.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "app/Startup.h"
 #include "platform/screen_pictures.h"
@@ -20,17 +21,26 @@ std::vector<ScreenRun> screenRuns(const plat::Library& lib) {
     return runs;
 }
 
-std::unordered_map<const plat::PictureAsset*, std::vector<std::string>> screensOfPictures(const plat::Library& lib) {
+std::unordered_map<const plat::PictureAsset*, PictureScreens> screensOfPictures(const plat::Library& lib) {
     const plat::ScreenPictures screens(lib, romp::madeOnScreens(lib));
-    std::unordered_map<const plat::PictureAsset*, std::vector<std::string>> out;
-    for (const ScreenRun& run : screenRuns(lib))
-        for (int f = run.from; f <= run.to; ++f)
+    std::unordered_map<const plat::PictureAsset*, PictureScreens> out;
+    std::unordered_set<const plat::PictureAsset*> shownOnEntry;
+    for (const ScreenRun& run : screenRuns(lib)) {
+        std::vector<int> frames;
+        for (int f = run.from; f <= run.to; ++f) frames.push_back(f);
+        std::unordered_set<const plat::PictureAsset*> waits;
+        for (const plat::PictureAsset* a : screens.laterAt(frames)) waits.insert(a);
+        for (const plat::PictureAsset* a : screens.dialogsAt(frames)) waits.insert(a);
+        for (int f : frames)
             for (const plat::PictureAsset* a : screens.shownAt(f)) {
-                auto& names = out[a];
+                auto& names = out[a].screens;
                 if (names.empty() || names.back() != run.name) names.push_back(run.name);
+                if (!waits.count(a)) shownOnEntry.insert(a);
             }
+    }
+    for (auto& [a, where] : out) where.later = !shownOnEntry.count(a);
     for (const auto& [id, a] : lib.pictures())
-        if (!out.count(a.get())) out[a.get()] = {"any"};
+        if (!out.count(a.get())) out[a.get()] = {{"any"}, false};
     return out;
 }
 

@@ -19,8 +19,13 @@ struct ScreenRun {
 // The root's runs of frames, in order.
 std::vector<ScreenRun> screenRuns(const plat::Library& lib);
 
-// Each picture's screens, in run order; {"any"} for a picture no screen shows (code makes it,
-// on any screen).
-std::unordered_map<const plat::PictureAsset*, std::vector<std::string>> screensOfPictures(const plat::Library& lib);
+// Where a picture goes: the screens showing it, in run order ({"any"}: code makes it, on any
+// screen), and whether every one of them shows it only after it has come in (a pose, a frame of a
+// series, a night, a dialog's picture), so that it can sit on pages made when first drawn.
+struct PictureScreens {
+    std::vector<std::string> screens;
+    bool later = false;
+};
+std::unordered_map<const plat::PictureAsset*, PictureScreens> screensOfPictures(const plat::Library& lib);
 
 }  // namespace romp::pack
