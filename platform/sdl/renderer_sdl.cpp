@@ -233,6 +233,21 @@ void SdlRenderer::awaitShown(std::chrono::milliseconds limit) {
     for (const PictureAsset* a : missing) prepare(*a, false);
 }
 
+bool SdlRenderer::residentNow(const PictureAsset& a) {
+    // Screenshots wait for every picture as they draw it.
+    if (pending_ != Pending::Skip) return true;
+    Entry& e = entries_[&a];
+    if (e.scale == rasterScale_ && (e.tex || e.failed)) return true;
+    // Made or being made: uploaded between frames (uploadReady).
+    bool started = false;
+    if (a.rasterIfMade(rasterScale_, &started) || started) return false;
+    queueRaster(a, e);
+    std::lock_guard lock(mutex_);
+    if (auto q = std::find(queue_.begin(), queue_.end(), &a); q != queue_.end() && q != queue_.begin())
+        queue_.erase(q), queue_.push_front(&a);
+    return false;
+}
+
 bool SdlRenderer::prepare(const PictureAsset& a, bool wait) {
     Entry& e = entries_[&a];
     if (e.tex && e.scale == rasterScale_) return true;
