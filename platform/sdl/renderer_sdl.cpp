@@ -364,6 +364,10 @@ double SdlRenderer::standInScale(const PictureAsset& a) const {
 }
 
 size_t SdlRenderer::uploadReady(const Library& lib, std::chrono::steady_clock::time_point deadline) {
+    // However late the frame, a few uploads go in: a machine whose frames are always behind
+    // (two cores at 2x) would otherwise only ever get the pictures it draws.
+    constexpr std::chrono::milliseconds kLeastUploadTime{4};
+    deadline = std::max(deadline, std::chrono::steady_clock::now() + kLeastUploadTime);
     size_t left = 0;
     // Stand-ins are made once every picture the screens show as they come in is: on two cores
     // a scene's own pictures must not wait behind its poses.
