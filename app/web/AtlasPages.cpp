@@ -65,25 +65,14 @@ bool AtlasPages::present(int page) const {
     return page >= 0 && page < int(pages_.size()) && plat::isDataFile(pages_[page].file, kPageFileLimit);
 }
 
-std::shared_ptr<const AtlasPages::Pixels> AtlasPages::pixels(int page) {
+bool AtlasPages::read(int page, std::string& png) const {
+    return page >= 0 && page < int(pages_.size()) && plat::readDataFile(pages_[page].file, kPageFileLimit, png);
+}
+
+std::shared_ptr<const AtlasPages::Pixels> AtlasPages::decode(int page, const std::string& png) const {
     if (page < 0 || page >= int(pages_.size())) return nullptr;
-    auto kept = [&]() -> std::shared_ptr<const Pixels> {
-        std::lock_guard lock(mutex_);
-        if (auto it = held_.find(page); it != held_.end()) return it->second;
-        for (auto it = recent_.begin(); it != recent_.end(); ++it)
-            if (it->first == page) {
-                recent_.splice(recent_.begin(), recent_, it);
-                return it->second;
-            }
-        return nullptr;
-    };
-    if (auto px = kept()) return px;
-    std::lock_guard one(decoding_[page]);
-    // Another thread may have decoded it meanwhile.
-    if (auto px = kept()) return px;
     const Page& p = pages_[page];
-    if (!plat::isDataFile(p.file, kPageFileLimit)) return nullptr;
-    SDL_Surface* loaded = IMG_Load(p.file.c_str());
+    SDL_Surface* loaded = IMG_Load_RW(SDL_RWFromConstMem(png.data(), int(png.size())), 1);
     if (!loaded) return nullptr;
     SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ABGR8888, 0);
     SDL_FreeSurface(loaded);
@@ -102,6 +91,27 @@ std::shared_ptr<const AtlasPages::Pixels> AtlasPages::pixels(int page) {
         }
     }
     SDL_FreeSurface(s);
+    return px;
+}
+
+std::shared_ptr<const AtlasPages::Pixels> AtlasPages::pixels(int page) {
+    if (page < 0 || page >= int(pages_.size())) return nullptr;
+    auto kept = [&]() -> std::shared_ptr<const Pixels> {
+        std::lock_guard lock(mutex_);
+        if (auto it = held_.find(page); it != held_.end()) return it->second;
+        for (auto it = recent_.begin(); it != recent_.end(); ++it)
+            if (it->first == page) {
+                recent_.splice(recent_.begin(), recent_, it);
+                return it->second;
+            }
+        return nullptr;
+    };
+    if (auto px = kept()) return px;
+    std::lock_guard one(decoding_[page]);
+    // Another thread may have decoded it meanwhile.
+    if (auto px = kept()) return px;
+    std::string png;
+    std::shared_ptr<const Pixels> px = read(page, png) ? decode(page, png) : nullptr;
     if (px && keep_ > 0) {
         std::lock_guard lock(mutex_);
         recent_.emplace_front(page, px);

@@ -48,6 +48,10 @@ public:
     bool present(int page) const;
     // Decodes a page (any thread; null when it cannot be read), or gives the copy kept.
     std::shared_ptr<const Pixels> pixels(int page);
+    // The two halves of a decode, for a thread that may not read files (the page's workers
+    // wait for its main thread to read them): the page's file, then its pixels from those bytes.
+    bool read(int page, std::string& png) const;
+    std::shared_ptr<const Pixels> decode(int page, const std::string& png) const;
     // How many decoded pages are kept for the next cut (the most recently used); 0 keeps none
     // but those held.
     void setKeep(size_t pages);

@@ -297,8 +297,8 @@ int main() {
     romp::registerClasses(plat::classes());
 
     // The library's parse is the longest step before the first frame: it runs on a worker while
-    // this thread opens the window and decodes the logo's page. Its text is read here, since a
-    // worker's file reads wait for this thread.
+    // this thread opens the window (and another worker decodes the start's pages). Its text is
+    // read here, since a worker's file reads wait for this thread.
     const std::string libraryFile = dir + "library.json";
     std::string libraryText, libraryError;
     if (!plat::readDataFile(libraryFile, plat::kLibraryFileLimit, libraryText, &libraryError)) {
@@ -334,15 +334,24 @@ int main() {
     plat::setAudio(audio);
     Playsound::ids();
 
+    // The pages here now are the start's (the page fetches no others before the first frame):
+    // read here, decoded on a worker while the window opens, kept for the first frame, which
+    // uploads them.
+    std::vector<std::pair<int, std::string>> startPages;
+    if (useAtlas)
+        for (int i = 0; i < int(atlasPages->pages().size()); ++i)
+            if (std::string png; atlasPages->read(i, png)) startPages.emplace_back(i, std::move(png));
+    std::vector<int> firstPages;
+    std::thread decode([&] {
+        for (auto& [i, png] : startPages)
+            if (auto px = atlasPages->decode(i, png)) atlasPages->hold(i, std::move(px)), firstPages.push_back(i);
+    });
+
     std::string error;
     std::unique_ptr<plat::AppWindow> window = plat::AppWindow::open(&error, 1024, 768);
-    // The pages here now are the start's (the page fetches no others before the first frame):
-    // they are decoded while the parse goes on, kept for the first frame, which uploads them.
-    std::vector<int> firstPages;
-    if (window && useAtlas)
-        for (int i = 0; i < int(atlasPages->pages().size()); ++i)
-            if (atlasPages->present(i))
-                if (auto px = atlasPages->pixels(i)) atlasPages->hold(i, std::move(px)), firstPages.push_back(i);
+    plat::startup::mark("window opened");
+    decode.join();
+    startPages = {};
     plat::startup::mark("first pages decoded");
     parse.join();
     libraryText = {};
