@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "app/MainTimeline.h"
+#include "app/Transition.h"
 #include "platform/stage.h"
 
 namespace romp {
@@ -50,7 +51,8 @@ SceneTour::SceneTour(int rounds, int stayFrames) : rounds_(rounds), stay_(stayFr
 bool SceneTour::settled(plat::Runtime& rt, const char* label) const {
     plat::Clip* root = rt.root();
     plat::Clip* t = root ? root->clip("Transition") : nullptr;
-    return root && root->currentLabel() == label && !root->isPlaying() && (!t || !t->isPlaying());
+    // The wipe back at rest: one holding at its covering frame is not playing either.
+    return root && root->currentLabel() == label && !root->isPlaying() && (!t || (!t->isPlaying() && t->currentFrame() == 1));
 }
 
 bool SceneTour::touch(plat::Runtime& rt, const std::string& path) {
@@ -71,6 +73,14 @@ bool SceneTour::step(plat::Runtime& rt, const Frame& frame) {
         longestMs_ = std::max(longestMs_, frame.ms);
         longestGapMs_ = std::max(longestGapMs_, std::chrono::duration<double, std::milli>(now - last_).count());
         holes_ += frame.skipped;
+        // Only on the frames around its covering one does the wipe hide the whole screen: what
+        // is left out on the others is seen.
+        plat::Clip* root = rt.root();
+        plat::Clip* wipe = root ? root->clip("Transition") : nullptr;
+        const int at = wipe ? wipe->currentFrame() : 0;
+        if (at < Transition::kCoveringFrame - 1 || at > Transition::kCoveringFrame + 1) uncoveredHoles_ += frame.skipped;
+        if (wipe && at == Transition::kCoveringFrame && !wipe->isPlaying()) ++heldFrames_;
+        else if (heldFrames_ > 0) longestHold_ = std::max(longestHold_, heldFrames_), heldFrames_ = 0;
         transitionBytes_ = std::max(transitionBytes_, frame.textureBytes);
         if (phase_ == Phase::Entering) enteringBytes_ = std::max(enteringBytes_, frame.textureBytes);
     } else if (phase_ == Phase::InScene || phase_ == Phase::AtTitle) {
@@ -128,9 +138,11 @@ bool SceneTour::step(plat::Runtime& rt, const Frame& frame) {
                 ++round_;
                 std::fprintf(stderr,
                              "tour: round %d, rss %.1f MB, peak %.1f MB; transitions: longest frame %.1f ms "
-                             "(presents up to %.1f ms apart), %ld pictures left out\n",
-                             round_, residentMB(), peakResidentMB(), longestMs_, longestGapMs_, holes_);
-                longestMs_ = longestGapMs_ = 0, holes_ = 0;
+                             "(presents up to %.1f ms apart), %ld pictures left out, %ld after the uncover, "
+                             "longest hold %d frames\n",
+                             round_, residentMB(), peakResidentMB(), longestMs_, longestGapMs_, holes_, uncoveredHoles_,
+                             longestHold_);
+                longestMs_ = longestGapMs_ = 0, holes_ = uncoveredHoles_ = 0, longestHold_ = 0;
                 if (round_ >= rounds_) {
                     std::fprintf(stderr, "tour: textures at most %s on a screen, %s in a transition\n",
                                  textures(screenBytes_).c_str(), textures(transitionBytes_).c_str());

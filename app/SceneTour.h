@@ -45,6 +45,10 @@ private:
     std::chrono::steady_clock::time_point last_{};
     double longestMs_ = 0, longestGapMs_ = 0;
     long holes_ = 0;
+    // Of those, the ones once the wipe uncovers the new screen; and the longest run of frames
+    // the wipe held covering for the new screen's pictures.
+    long uncoveredHoles_ = 0;
+    int heldFrames_ = 0, longestHold_ = 0;
     // Texture bytes: the most held while entering the scene, and over the whole tour on a
     // screen and in a transition, with the layers they make.
     size_t enteringBytes_ = 0, screenBytes_ = 0, transitionBytes_ = 0;

@@ -25,8 +25,9 @@ std::unique_ptr<plat::PictureLoader> startUpPictures(std::shared_ptr<const plat:
 std::vector<plat::ScreenPictures::MadeOn> madeOnScreens(const plat::Library& lib);
 
 // From now on `renderer` keeps only what the screens shown and announced need (the title's
-// first), and the transition announces the screen it leads to, to the renderer and to `also`
-// when given. Both outlive the stage's announcements.
+// first), the transition announces the screen it leads to, to the renderer and to `also`
+// when given, and covers it until the renderer has its pictures. Both outlive the stage's
+// announcements.
 template <class Renderer>
 void keepScreens(Renderer& renderer, plat::Runtime& rt, std::function<void(int)> also = {}) {
     renderer.keepScreensOf(rt.library(), madeOnScreens(*rt.library()));
@@ -35,6 +36,7 @@ void keepScreens(Renderer& renderer, plat::Runtime& rt, std::function<void(int)>
         renderer.announce(f);
         if (also) also(f);
     });
+    rt.stage().setRootFrameReadiness([&renderer](int f) { return renderer.screenReady(f); });
 }
 
 }  // namespace romp

@@ -85,6 +85,27 @@ void Transition::cover() {
         }
     }
     main->gotoAndStop(main->SelectedLevel);
+    holdUntilReady();
+}
+
+void Transition::holdUntilReady() {
+    MainTimeline* main = mainTimeline(*this);
+    plat::Stage* stage = main ? main->stage() : nullptr;
+    if (!stage || stage->rootFrameReady(main->currentFrame())) return;
+    stop();
+    heldFrame_ = main->currentFrame();
+    heldSinceUs_ = stage->timers().nowUs();
+    heldOn_ = stage;
+    stage->addTick(this, &Transition::checkHold);
+}
+
+void Transition::checkHold() {
+    plat::Stage* stage = heldOn_;  // the tick runs on it: it is there
+    // Sent elsewhere meanwhile (played again, rewound) or taken off the stage: that ends the hold.
+    bool held = !isPlaying() && currentFrame() == kCoveringFrame && this->stage() == stage;
+    if (held && !stage->rootFrameReady(heldFrame_) && stage->timers().nowUs() - heldSinceUs_ < kHoldLimitUs) return;
+    stage->removeTick(this, &Transition::checkHold);
+    if (held) play();
 }
 
 void Transition::CommonAction(plat::Clip& scene) {

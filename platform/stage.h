@@ -154,6 +154,11 @@ public:
         if (announcer_) announcer_(rootFrame);
     }
     void setRootFrameAnnouncer(std::function<void(int)> fn) { announcer_ = std::move(fn); }
+    // Whether everything the main timeline's `rootFrame` shows as it comes in can be drawn now,
+    // as whoever keeps the pictures (the window's renderer) answers; always with none, so that a
+    // stage without a window runs as it always did.
+    bool rootFrameReady(int rootFrame) const { return !readiness_ || readiness_(rootFrame); }
+    void setRootFrameReadiness(std::function<bool(int)> fn) { readiness_ = std::move(fn); }
 
     // The stage in use by the application (set by whoever creates it).
     static Stage* current();
@@ -206,6 +211,7 @@ private:
     TimerService timers_;
     std::function<int64_t()> clock_;
     std::function<void(int)> announcer_;
+    std::function<bool(int)> readiness_;
     mutable long hitVisits_ = 0;
     std::mutex postMutex_;
     std::deque<std::function<void()>> posted_;

@@ -12,7 +12,9 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 #include <utility>
 #include <variant>
@@ -303,16 +305,23 @@ int main() {
     plat::setSystem(system);
     romp::registerClasses(plat::classes());
 
-    std::unique_ptr<plat::Runtime> rt;
-    try {
-        rt = std::make_unique<plat::Runtime>(dir);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "romp: %s\n", e.what());
+    // The library's parse is the longest step before the first frame: it runs on a worker while
+    // this thread opens the window (and another worker decodes the start's pages). Its text is
+    // read here, since a worker's file reads wait for this thread.
+    const std::string libraryFile = dir + "library.json";
+    std::string libraryText, libraryError;
+    if (!plat::readDataFile(libraryFile, plat::kLibraryFileLimit, libraryText, &libraryError)) {
+        std::fprintf(stderr, "romp: %s: %s\n", libraryFile.c_str(), libraryError.c_str());
         return 1;
     }
-    std::shared_ptr<const plat::Library> lib = rt->library();
-    // A few workers only: each is a web worker with its own copy of the module.
-    const int threads = 2;
+    std::shared_ptr<plat::Library> parsed;
+    std::thread parse([&] {
+        try {
+            parsed = plat::Library::parse(libraryText, dir, libraryFile);
+        } catch (const std::exception& e) {
+            libraryError = e.what();
+        }
+    });
     // The pictures come packed in atlas pages, drawn as parts of one texture per page; with
     // "?atlas=0" each is cut out of its page and drawn from a texture of its own (the frame
     // benchmark's comparison).
@@ -327,10 +336,6 @@ int main() {
             return atlasPages->cut(a, r);
         });
     }
-    // The PNGs have one size each: the scale asked for only names the raster.
-    constexpr double kScale = 1.0;
-    std::unique_ptr<plat::PictureLoader> pictures;
-    if (!useAtlas) pictures = romp::startUpPictures(lib, kScale, threads);
 
     auto mixer = std::make_shared<plat::SdlMixerAudio>(dir, plat::SdlMixerAudio::Device::Later);
     mixer->setDecodeThreads(1);
@@ -338,13 +343,48 @@ int main() {
     plat::setAudio(audio);
     Playsound::ids();
 
+    // The pages here now are the start's (the page fetches no others before the first frame):
+    // read here, decoded on a worker while the window opens, kept for the first frame, which
+    // uploads them.
+    std::vector<std::pair<int, std::string>> startPages;
+    if (useAtlas)
+        for (int i = 0; i < int(atlasPages->pages().size()); ++i)
+            if (std::string png; atlasPages->read(i, png)) startPages.emplace_back(i, std::move(png));
+    std::vector<int> firstPages;
+    std::thread decode([&] {
+        for (auto& [i, png] : startPages)
+            if (auto px = atlasPages->decode(i, png)) atlasPages->hold(i, std::move(px)), firstPages.push_back(i);
+    });
+
     std::string error;
     std::unique_ptr<plat::AppWindow> window = plat::AppWindow::open(&error, 1024, 768);
+    plat::startup::mark("window opened");
+    decode.join();
+    startPages = {};
+    plat::startup::mark("first pages decoded");
+    parse.join();
+    libraryText = {};
+    plat::startup::mark("library parsed");
     if (!window) {
-        if (pictures) pictures->cancel();
         std::fprintf(stderr, "romp: %s\n", error.c_str());
         return 3;
     }
+    std::unique_ptr<plat::Runtime> rt;
+    try {
+        if (!parsed) throw std::runtime_error(libraryError);
+        rt = std::make_unique<plat::Runtime>(parsed);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "romp: %s\n", e.what());
+        return 1;
+    }
+    std::shared_ptr<const plat::Library> lib = rt->library();
+    // A few workers only: each is a web worker with its own copy of the module.
+    const int threads = 2;
+    // The PNGs have one size each: the scale asked for only names the raster.
+    constexpr double kScale = 1.0;
+    std::unique_ptr<plat::PictureLoader> pictures;
+    if (!useAtlas) pictures = romp::startUpPictures(lib, kScale, threads);
+
     // The browser keeps audio suspended until a first touch; SDL resumes it then.
     mixer->openDevice();
     std::unique_ptr<plat::AtlasRenderer> atlas;
@@ -361,6 +401,7 @@ int main() {
         // The transition's announcement also has the page fetch the screen's files first.
         romp::keepScreens(*atlas, *rt, [lib = rt->library()](int f) { romp_page_want(labelAt(*lib, f).c_str()); });
         atlas->prepareShown(rt->stage());
+        for (int i : firstPages) atlasPages->release(i);
     } else {
         window->drawer().prepareShown(rt->stage());
     }

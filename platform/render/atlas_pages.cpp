@@ -94,27 +94,15 @@ bool AtlasPages::present(int page) const {
     return page >= 0 && page < int(pages_.size()) && isDataFile(pages_[page].file, kPageFileLimit);
 }
 
-std::shared_ptr<const AtlasPages::Pixels> AtlasPages::pixels(int page, bool hold) {
+bool AtlasPages::read(int page, std::string& png) const {
+    return page >= 0 && page < int(pages_.size()) && readDataFile(pages_[page].file, kPageFileLimit, png);
+}
+
+std::shared_ptr<const AtlasPages::Pixels> AtlasPages::decode(int page, const std::string& png) const {
     if (page < 0 || page >= int(pages_.size())) return nullptr;
-    auto kept = [&]() -> std::shared_ptr<const Pixels> {
-        std::lock_guard lock(mutex_);
-        if (auto it = held_.find(page); it != held_.end()) return it->second;
-        for (auto it = recent_.begin(); it != recent_.end(); ++it)
-            if (it->first == page) {
-                recent_.splice(recent_.begin(), recent_, it);
-                if (hold) held_[page] = it->second;
-                return it->second;
-            }
-        return nullptr;
-    };
-    if (auto px = kept()) return px;
-    std::lock_guard one(decoding_[page]);
-    // Another thread may have decoded it meanwhile.
-    if (auto px = kept()) return px;
     const Page& p = pages_[page];
-    if (!isDataFile(p.file, kPageFileLimit)) return nullptr;
     const ImageApi& img = imageApi();
-    SDL_RWops* rw = img.ok ? SDL_RWFromFile(p.file.c_str(), "rb") : nullptr;
+    SDL_RWops* rw = img.ok ? SDL_RWFromConstMem(png.data(), int(png.size())) : nullptr;
     // SDL_image's loader by format, which the desktop loads at run time.
     SDL_Surface* loaded = rw ? img.IMG_LoadPNG_RW(rw) : nullptr;
     if (rw) SDL_RWclose(rw);
@@ -136,6 +124,28 @@ std::shared_ptr<const AtlasPages::Pixels> AtlasPages::pixels(int page, bool hold
         }
     }
     SDL_FreeSurface(s);
+    return px;
+}
+
+std::shared_ptr<const AtlasPages::Pixels> AtlasPages::pixels(int page, bool hold) {
+    if (page < 0 || page >= int(pages_.size())) return nullptr;
+    auto kept = [&]() -> std::shared_ptr<const Pixels> {
+        std::lock_guard lock(mutex_);
+        if (auto it = held_.find(page); it != held_.end()) return it->second;
+        for (auto it = recent_.begin(); it != recent_.end(); ++it)
+            if (it->first == page) {
+                recent_.splice(recent_.begin(), recent_, it);
+                if (hold) held_[page] = it->second;
+                return it->second;
+            }
+        return nullptr;
+    };
+    if (auto px = kept()) return px;
+    std::lock_guard one(decoding_[page]);
+    // Another thread may have decoded it meanwhile.
+    if (auto px = kept()) return px;
+    std::string png;
+    std::shared_ptr<const Pixels> px = read(page, png) ? decode(page, png) : nullptr;
     std::lock_guard lock(mutex_);
     if (px && hold) held_[page] = px;
     if (px && keep_ > 0) {

@@ -60,6 +60,10 @@ public:
     // Decodes a page (any thread; null when it cannot be read), or gives the copy kept. With
     // `hold`, the pixels are held (as hold does) before another thread can look for them.
     std::shared_ptr<const Pixels> pixels(int page, bool hold = false);
+    // The two halves of a decode, for a thread that may not read files (the page's workers
+    // wait for its main thread to read them): the page's file, then its pixels from those bytes.
+    bool read(int page, std::string& png) const;
+    std::shared_ptr<const Pixels> decode(int page, const std::string& png) const;
     // How many decoded pages are kept for the next cut (the most recently used); 0 keeps none
     // but those held.
     void setKeep(size_t pages);

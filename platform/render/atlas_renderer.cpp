@@ -342,6 +342,16 @@ StageRenderer::Look AtlasRenderer::partOf(const PictureAsset& a, TexturePart& pa
     return Look::Ready;
 }
 
+bool AtlasRenderer::residentNow(const PictureAsset& a) {
+    const Slot& s = slotFor(a);
+    if (!s.place || s.place->page < 0) return true;  // its own texture, made when drawn, or nothing to draw
+    PageTex& p = tex_[s.place->page];
+    if (p.state == State::Ready || p.state == State::Failed) return true;
+    // Decoded pages are uploaded between frames (idle); a page not fetched yet is asked for there.
+    if (p.state == State::None && pages_->present(s.place->page)) request(s.place->page, false);
+    return false;
+}
+
 SDL_Texture* AtlasRenderer::whiteOf(const PictureAsset& a, const TexturePart&, bool& pending) {
     pending = false;
     const Slot& s = slotFor(a);

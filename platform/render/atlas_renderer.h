@@ -54,6 +54,7 @@ protected:
     std::chrono::milliseconds mustAwait() override;
     void awaitShown(std::chrono::milliseconds limit) override;
     void countTextures(int& textures, size_t& bytes) const override;
+    bool residentNow(const plat::PictureAsset& a) override;
 
 private:
     enum class State { None, Queued, Decoded, Ready, Failed };

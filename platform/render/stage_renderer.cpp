@@ -1,5 +1,7 @@
 #include "platform/render/stage_renderer.h"
 
+#include <unordered_set>
+
 #include "platform/library.h"
 #include "platform/stage.h"
 
@@ -17,6 +19,8 @@ void StageRenderer::keepScreensOf(std::shared_ptr<const Library> lib, const std:
     screensLib_ = std::move(lib);
     screens_ = screensLib_ ? std::make_unique<ScreenPictures>(*screensLib_, madeOn) : nullptr;
     follower_.reset();
+    readyFrame_ = 0;
+    readyPictures_.clear();
     screensChanged();
 }
 
@@ -26,6 +30,23 @@ void StageRenderer::announce(int rootFrame) {
 }
 
 void StageRenderer::wantFrames(const std::vector<int>& frames) { want(screens_->at(frames), screens_->laterAt(frames), screens_->dialogsAt(frames)); }
+
+bool StageRenderer::screenReady(int rootFrame) {
+    if (!screens_) return true;
+    covered_ = true;
+    if (rootFrame != readyFrame_) {
+        readyFrame_ = rootFrame;
+        std::vector<const PictureAsset*> later = screens_->laterAt({rootFrame});
+        std::unordered_set<const PictureAsset*> skip(later.begin(), later.end());
+        readyPictures_.clear();
+        for (const PictureAsset* a : screens_->shownAt(rootFrame))
+            if (!skip.count(a)) readyPictures_.push_back(a);
+    }
+    bool ready = true;
+    // Every one is asked, so that all the missing ones go ahead of the rest.
+    for (const PictureAsset* a : readyPictures_) ready = residentNow(*a) && ready;
+    return ready;
+}
 
 bool StageRenderer::followRoot(const Stage& stage) {
     if (!screens_) return false;
@@ -90,7 +111,9 @@ void StageRenderer::render(const Stage& stage) {
     bool bars = clearForStage(renderer_, view_, stage);
     items_.clear();
     collectDrawItems(stage, items_);
-    if (newScreen) awaitShown(screenWait_);
+    // Covered by whoever asks screenReady, the screen is not waited for: its missing pictures
+    // only go first.
+    if (newScreen) awaitShown(covered_ ? std::chrono::milliseconds(0) : screenWait_);
     else if (std::chrono::milliseconds wait = mustAwait(); wait.count() > 0) awaitShown(wait);
     draw(items_);
     if (bars) SDL_RenderSetClipRect(renderer_, nullptr);

@@ -52,9 +52,15 @@ public:
     void keepScreensOf(std::shared_ptr<const Library> lib, const std::vector<ScreenPictures::MadeOn>& madeOn = {});
     // The root will go to `frame` soon (a transition has started): its pictures are made now.
     void announce(int rootFrame);
-    // How long the first frame of a screen waits for its pictures that are not made yet.
+    // How long the first frame of a screen waits for its pictures that are not made yet (once
+    // asked screenReady, none: what asks holds the screen covered until it is ready). Also the
+    // longest wait of a dialog opening.
     void setScreenWait(std::chrono::milliseconds limit) { screenWait_ = limit; }
     std::chrono::milliseconds screenWait() const { return screenWait_; }
+    // Whether the pictures the root's `rootFrame` shows as it comes in (ScreenPictures::shownAt,
+    // without laterAt) can all be drawn now at their best, or never can; true while the screens
+    // are not kept (keepScreensOf). Has those missing made first.
+    bool screenReady(int rootFrame);
 
     // The mapping for the current output size (window pixels -> stage points for input).
     StageViewport viewport(const Stage& stage) const;
@@ -101,6 +107,9 @@ protected:
     virtual void beginFrame(const StageViewport& view) { (void)view; }
     // The textures held and their bytes.
     virtual void countTextures(int& textures, size_t& bytes) const = 0;
+    // Whether `a` is drawn now at its best (not by a stand-in), or is never drawn (failed);
+    // otherwise it is asked for, ahead of what is already asked.
+    virtual bool residentNow(const PictureAsset& a) = 0;
 
     const ScreenPictures* screens() const { return screens_.get(); }
     const std::shared_ptr<const Library>& screensLibrary() const { return screensLib_; }
@@ -121,6 +130,10 @@ private:
     std::unique_ptr<ScreenPictures> screens_;
     ScreenFollower follower_;
     std::chrono::milliseconds screenWait_{250};
+    bool covered_ = false;  // screenReady was asked: a new screen's first frame does not wait
+    // What screenReady looks at for `readyFrame_` (the same frame is asked every frame of a wait).
+    int readyFrame_ = 0;
+    std::vector<const PictureAsset*> readyPictures_;
 };
 
 }  // namespace plat

@@ -233,6 +233,21 @@ void SdlRenderer::awaitShown(std::chrono::milliseconds limit) {
     for (const PictureAsset* a : missing) prepare(*a, false);
 }
 
+bool SdlRenderer::residentNow(const PictureAsset& a) {
+    // Screenshots wait for every picture as they draw it.
+    if (pending_ != Pending::Skip) return true;
+    Entry& e = entries_[&a];
+    if (e.scale == rasterScale_ && (e.tex || e.failed)) return true;
+    // Made or being made: uploaded between frames (uploadReady).
+    bool started = false;
+    if (a.rasterIfMade(rasterScale_, &started) || started) return false;
+    queueRaster(a, e);
+    std::lock_guard lock(mutex_);
+    if (auto q = std::find(queue_.begin(), queue_.end(), &a); q != queue_.end() && q != queue_.begin())
+        queue_.erase(q), queue_.push_front(&a);
+    return false;
+}
+
 bool SdlRenderer::prepare(const PictureAsset& a, bool wait) {
     Entry& e = entries_[&a];
     if (e.tex && e.scale == rasterScale_) return true;
@@ -349,6 +364,10 @@ double SdlRenderer::standInScale(const PictureAsset& a) const {
 }
 
 size_t SdlRenderer::uploadReady(const Library& lib, std::chrono::steady_clock::time_point deadline) {
+    // However late the frame, a few uploads go in: a machine whose frames are always behind
+    // (two cores at 2x) would otherwise only ever get the pictures it draws.
+    constexpr std::chrono::milliseconds kLeastUploadTime{4};
+    deadline = std::max(deadline, std::chrono::steady_clock::now() + kLeastUploadTime);
     size_t left = 0;
     // Stand-ins are made once every picture the screens show as they come in is: on two cores
     // a scene's own pictures must not wait behind its poses.

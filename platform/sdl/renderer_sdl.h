@@ -93,6 +93,7 @@ protected:
     void awaitShown(std::chrono::milliseconds limit) override;
     void beginFrame(const StageViewport& view) override;
     void countTextures(int& textures, size_t& bytes) const override;
+    bool residentNow(const PictureAsset& a) override;
 
 private:
     struct Entry {

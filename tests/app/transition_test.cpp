@@ -1,9 +1,12 @@
-// The transition's covering moment: the tear-down of the scene being left, by label.
+// The transition's covering moment: the tear-down of the scene being left, by label, and the
+// wait there for the coming screen's pictures.
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 #include "app/MainTimeline.h"
+#include "app/Transition.h"
 #include "scenes/ACT1.h"
 #include "scenes/ACT2.h"
 #include "world.h"
@@ -139,6 +142,66 @@ TEST(Transition, GoingFromTheTitleToASceneTearsNothingDown) {
     auto keep = std::static_pointer_cast<plat::Clip>(town->shared_from_this());
     f.cover("Title");
     EXPECT_EQ(keep->clip("Mirou")->currentLabel(), "NoVisible");
+}
+
+// The wipe at its covering frame waits for the coming screen's pictures, as the stage's
+// readiness says, for at most its limit on the stage's clock.
+struct Held : Fixture {
+    plat::Clip* wipe = nullptr;
+    bool ready = false;
+    std::vector<int> asked;
+    Held() {
+        main->gotoAndStop("Title");
+        wipe = main->clip("Transition");
+        w.stage->setRootFrameReadiness([this](int f) { return asked.push_back(f), ready; });
+    }
+    // Frames until the wipe leaves its covering frame, at most `most`.
+    int framesCovering(int most) {
+        int n = 0;
+        while (n < most && wipe->currentFrame() == romp::Transition::kCoveringFrame) w.frames(1), ++n;
+        return n;
+    }
+};
+
+TEST(Transition, CoversTheComingScreenUntilItIsReady) {
+    Held h;
+    h.cover("ACT3");
+    EXPECT_EQ(h.main->currentLabel(), "ACT3") << "the screen changes under the cover at once";
+    EXPECT_EQ(h.framesCovering(10), 10);
+    EXPECT_FALSE(h.wipe->isPlaying());
+    ASSERT_FALSE(h.asked.empty());
+    EXPECT_EQ(h.asked.front(), h.main->frameOfLabel("ACT3"));
+    h.ready = true;
+    // The frame whose tick sees it ready still shows the cover; the next one goes on.
+    EXPECT_EQ(h.framesCovering(10), 2);
+    EXPECT_EQ(h.wipe->currentFrame(), romp::Transition::kCoveringFrame + 1);
+    EXPECT_TRUE(h.wipe->isPlaying());
+}
+
+TEST(Transition, GoesOnAtOnceWhenTheScreenIsReadyAndAtTheLimitWhenItNeverIs) {
+    Held now;
+    now.ready = true;
+    now.cover("ACT3");
+    EXPECT_EQ(now.framesCovering(10), 1) << "no frame more than without a renderer";
+
+    Held never;
+    never.cover("ACT1");
+    const int limitFrames = int(romp::Transition::kHoldLimitUs * never.w.stage->frameRate() / 1'000'000);
+    int n = never.framesCovering(limitFrames * 2);
+    EXPECT_GE(n, limitFrames);
+    EXPECT_LE(n, limitFrames + 2);
+    EXPECT_EQ(never.main->currentLabel(), "ACT1");
+}
+
+TEST(Transition, AHoldEndsWhenTheWipeIsSentElsewhere) {
+    Held h;
+    h.cover("ACT3");
+    h.w.frames(2);
+    h.wipe->gotoAndStop(1);  // the wipe put back at rest while it holds
+    h.ready = true;
+    h.w.frames(3);
+    EXPECT_EQ(h.wipe->currentFrame(), 1);
+    EXPECT_FALSE(h.wipe->isPlaying()) << "the hold's end does not start it again";
 }
 
 }  // namespace

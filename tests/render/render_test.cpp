@@ -614,6 +614,27 @@ TEST(ScreensLater, WhatAScreenDoesNotShowAsItComesInWaitsAsAStandInOrUntilFirstD
     EXPECT_EQ(scaleOf("gate"), 2);
 }
 
+TEST_F(ScreensTest, AScreenIsReadyOnceWhatItShowsAsItComesInIsDrawnAtItsScale) {
+    SoftwareTarget t(1024, 768);
+    SdlRenderer r(t.renderer(), 1.0, SdlRenderer::Pending::Skip);
+    EXPECT_TRUE(r.screenReady(1)) << "no screens kept, nothing to wait for";
+    r.keepScreensOf(lib);
+    main->gotoAndStop(2);
+    r.render(*stage);
+    EXPECT_TRUE(r.screenReady(2)) << "the scene's picture comes on its second frame: not waited for";
+    r.announce(1);
+    EXPECT_FALSE(r.screenReady(1)) << "the title's ball is not made yet";
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!r.screenReady(1) && std::chrono::steady_clock::now() < until) {
+        r.uploadReady(*lib, std::chrono::steady_clock::now() + std::chrono::milliseconds(50));
+        std::this_thread::yield();
+    }
+    ASSERT_TRUE(r.screenReady(1));
+    main->gotoAndStop(1);
+    r.render(*stage);
+    EXPECT_EQ(r.stats().skipped, 0) << "ready means drawn whole";
+}
+
 TEST_F(ScreensTest, AScreenWhosePicturesAreNotMadeInTimeWaitsForThemRatherThanShowHoles) {
     SoftwareTarget t(1024, 768);
     SdlRenderer r(t.renderer(), 1.0, SdlRenderer::Pending::Skip);

@@ -124,7 +124,9 @@ runTest('browser test', async (page, browser) => {
 
   // The park's sign: the first touch also starts the page's audio.
   await tap('ACT0/BT_ACT1');
+  await until('root.currentLabel', 'ACT1', 10000);
   await until('Transition.isPlaying', 'false', 10000);
+  await until('Transition.currentFrame', '1', 10000);  // at rest, not holding covered
   await sleep(300);
   await expectSounds('Panneau_A');
   await shot('web_park.png');

@@ -43,7 +43,8 @@ const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
             worst = Math.max(worst, Module._romp_skipped());
             frames.push(f + ':' + Module._romp_skipped());
           }
-          if (read('root.currentLabel') === 'ACT1' && read('Transition.isPlaying') === 'false') return done(worst + ' ' + frames.join(','));
+          // Done once the wipe is back at rest (held at its covering frame it is not playing either).
+          if (read('root.currentLabel') === 'ACT1' && f === 1 && read('Transition.isPlaying') === 'false') return done(worst + ' ' + frames.join(','));
           requestAnimationFrame(watch);
         };
         watch();

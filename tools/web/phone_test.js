@@ -86,11 +86,13 @@ runTest('phone test', async (page, browser) => {
       await tap(`ACT0/BT_ACT${n}`);
       await until('root.currentLabel', `ACT${n}`, 10000);
       await until('Transition.isPlaying', 'false', 10000);
+      await until('Transition.currentFrame', '1', 10000);  // at rest, not holding covered
       await whole(`${what}, ACT${n}`);
       await shot(`phone_${what}_act${n}.png`);
       await tap(`ACT${n}/BT_Home`);
       await until('root.currentLabel', 'Title', 10000);
       await until('Transition.isPlaying', 'false', 10000);
+      await until('Transition.currentFrame', '1', 10000);  // at rest, not holding covered
     }
     console.log(`${what}: every scene played`);
   };
@@ -204,6 +206,7 @@ runTest('phone test', async (page, browser) => {
       await tap('ACT0/BT_ACT2');
       await until('root.currentLabel', 'ACT2', 10000);
       await until('Transition.isPlaying', 'false', 10000);
+      await until('Transition.currentFrame', '1', 10000);  // at rest, not holding covered
       await untilShown('ACT2/BT_Home', true, 3000);
       await whole('the beach on a phone');
       // A finger's drop aimed well inside the ride boards it at this size too.
