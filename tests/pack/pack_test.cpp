@@ -79,7 +79,7 @@ nlohmann::json library(const std::vector<Picture>& pictures) {
         for (const Picture& p : pictures)
             for (const char* s : p.screens)
                 if (std::string(s) == screen)
-                    layers.push_back({{"picture", p.id}, {"keys", {{{"frame", p.later ? 2 : 1}}}}});
+                    layers.push_back({{"picture", p.id}, {"from", p.later ? 2 : 1}, {"to", 2}, {"keys", {{{"frame", p.later ? 2 : 1}}}}});
         symbols[std::string("Screen") + screen] = {{"frames", 2}, {"layers", layers}};
         const int from = screen[0] == 'A' ? 1 : 11;
         symbols["Root"]["layers"].push_back(
