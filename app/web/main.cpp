@@ -24,6 +24,7 @@
 #include "app/web/BenchMode.h"
 #include "platform/audio.h"
 #include "platform/files.h"
+#include "platform/jobs.h"
 #include "platform/runtime.h"
 #include "platform/screen_pictures.h"
 #include "platform/sdl/app_sdl.h"
@@ -302,8 +303,10 @@ int main() {
         return 1;
     }
     std::shared_ptr<const plat::Library> lib = rt->library();
-    // A few workers only: each is a web worker with its own copy of the module.
+    // A few workers only: each is a web worker with its own copy of the module (the pool made
+    // before main has one more, for the atlas renderer's).
     const int threads = 2;
+    plat::Jobs::shared().setWorkers(threads);
     // The pictures come packed in atlas pages, drawn as parts of one texture per page; with
     // "?atlas=0" each is cut out of its page and drawn from a texture of its own (the frame
     // benchmark's comparison).
