@@ -30,6 +30,7 @@
 #include "app/Startup.h"
 #include "app/registry.h"
 #include "platform/audio.h"
+#include "platform/jobs.h"
 #include "platform/runtime.h"
 #include "platform/screen_pictures.h"
 #include "platform/sdl/app_sdl.h"
@@ -98,6 +99,9 @@ std::string assetsDir() {
 
 }  // namespace
 
+// Bytes start-up's jobs may hold at once: four full-stage pictures at 2x as they are made.
+constexpr size_t kStartUpBudget = size_t{100} << 20;
+
 int main(int argc, char** argv) {
     plat::startup::mark("main");
 #if defined(__GLIBC__)
@@ -128,6 +132,9 @@ int main(int argc, char** argv) {
     // otherwise wait for them.
     plat::GraphicsDriverPreload driver;
     constexpr int kWorkerNice = 10;
+    // Start-up's pictures are made before any screen holds textures: the jobs may hold more
+    // at once then (full-stage pictures at 2x side by side), until they are all made.
+    plat::Jobs::shared().setBudget(kStartUpBudget);
     std::unique_ptr<plat::Runtime> rt;
     std::unique_ptr<plat::PictureLoader> pictures;
     std::string libraryError;
@@ -205,6 +212,7 @@ int main(int argc, char** argv) {
     auto manage = [&] {
         if (managed || !pictures->allDone()) return;
         managed = true;
+        plat::Jobs::shared().setBudget(plat::Jobs::kDefaultBudget);
         romp::keepScreens(drawer, *rt);
     };
     // Three seconds in each scene by default, as a child would at least stay.
