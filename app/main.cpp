@@ -127,25 +127,25 @@ int main(int argc, char** argv) {
 
     // Everything that does not need the window runs beside its opening: the GL driver loads
     // first (the renderer needs it soonest), the library loads and the first frame's pictures
-    // rasterise on a worker thread, the sounds are read on others. The workers run at a lower
+    // rasterise on the job queue, the sounds are read there too. Its workers run at a lower
     // priority: the window's opening is the longest path, and on a busy core it would
     // otherwise wait for them.
     plat::GraphicsDriverPreload driver;
-    constexpr int kWorkerNice = 10;
+    plat::Jobs& jobs = plat::Jobs::shared();
     // Start-up's pictures are made before any screen holds textures: the jobs may hold more
     // at once then (full-stage pictures at 2x side by side), until they are all made.
-    plat::Jobs::shared().setBudget(kStartUpBudget);
+    jobs.setBudget(kStartUpBudget);
     std::unique_ptr<plat::Runtime> rt;
     std::unique_ptr<plat::PictureLoader> pictures;
     std::string libraryError;
     std::vector<const plat::PictureAsset*> titlePictures;  // what the title screen shows as it opens
-    std::thread library([&] {
-        plat::lowerThreadPriority(kWorkerNice);
+    const void* const startUp = &rt;  // the owner of the two jobs below
+    jobs.post(startUp, plat::Job::Priority::Shown, 0, [&] {
         try {
             rt = args.library.empty() ? std::make_unique<plat::Runtime>(dir)
                                       : std::make_unique<plat::Runtime>(plat::Library::load(args.library));
         } catch (const std::exception& e) {
-            // A missing or invalid library: the one fatal error, reported once the thread is joined.
+            // A missing or invalid library: the one fatal error, reported once the job is done.
             libraryError = e.what();
             return;
         }
@@ -169,9 +169,7 @@ int main(int argc, char** argv) {
     auto mixer = std::make_shared<plat::SdlMixerAudio>(dir, plat::SdlMixerAudio::Device::Later);
     mixer->setDecodeThreads(std::max(2u, std::thread::hardware_concurrency() / 2));
     plat::setAudio(mixer);
-    std::thread sounds([] {
-        // The readers it starts inherit the priority.
-        plat::lowerThreadPriority(kWorkerNice);
+    jobs.post(startUp, plat::Job::Priority::Shown, 0, [] {
         Playsound::ids();
         plat::startup::mark("sounds read");
     });
@@ -180,9 +178,9 @@ int main(int argc, char** argv) {
     plat::startup::mark("window opening");
     std::unique_ptr<plat::AppWindow> window = plat::AppWindow::open(&error, args.width, args.height);
     driver.wait();
-    sounds.join();
-    library.join();
-    if (!rt) {
+    jobs.wait(startUp);
+    if (!rt || !pictures) {
+        if (libraryError.empty()) libraryError = "the library's pictures could not be set up";
         window.reset();
         std::fprintf(stderr, "romp: %s\n", libraryError.c_str());
         return 1;
