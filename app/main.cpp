@@ -296,5 +296,7 @@ int main(int argc, char** argv) {
         std::_Exit(status);
     }
     window.reset();
+    // Nothing of the queue runs on while the process's statics go.
+    jobs.shutdown();
     return status;
 }

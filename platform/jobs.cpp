@@ -1,6 +1,7 @@
 #include "platform/jobs.h"
 
 #include <algorithm>
+#include <iterator>
 #include <system_error>
 
 
@@ -200,14 +201,15 @@ std::size_t Jobs::cancel(JobOwner owner, bool waitRunning) {
     std::vector<Job> gone;
     {
         std::unique_lock lock(lock_);
-        gone = queue_.removeOwner(owner);
-        queuedOf_.erase(owner);
-        if (waitRunning) {
-            const int own = inJob && currentOwner == owner ? 1 : 0;
-            done_.wait(lock, [&] {
-                auto it = runningOf_.find(owner);
-                return (it == runningOf_.end() ? 0 : it->second) <= own;
-            });
+        const int own = inJob && currentOwner == owner ? 1 : 0;
+        for (;;) {
+            // Again after each wait: a running job of the owner may have posted another.
+            std::vector<Job> more = queue_.removeOwner(owner);
+            std::move(more.begin(), more.end(), std::back_inserter(gone));
+            queuedOf_.erase(owner);
+            auto it = runningOf_.find(owner);
+            if (!waitRunning || (it == runningOf_.end() ? 0 : it->second) <= own) break;
+            done_.wait(lock);
         }
     }
     drop(gone);

@@ -99,7 +99,8 @@ public:
     void post(Job job);
     void post(JobOwner owner, Job::Priority priority, std::size_t bytes, std::function<void()> run);
     // Drops the queued jobs of `owner` (returns how many). With `waitRunning`, also waits for
-    // its jobs running now to end, but for the caller's own when called from one of them.
+    // its jobs running now to end (and drops what they post meanwhile), but for the caller's
+    // own when called from one of them.
     std::size_t cancel(JobOwner owner, bool waitRunning = false);
     // Waits until `owner` has no job queued or running (one posted meanwhile included).
     void wait(JobOwner owner);
