@@ -4,7 +4,6 @@
 #include <iterator>
 #include <system_error>
 
-
 #if defined(__linux__)
 #include <sys/resource.h>
 #include <sys/syscall.h>
