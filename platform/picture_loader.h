@@ -1,5 +1,5 @@
-// Rasterising a library's pictures ahead of their first draw, on worker threads below the
-// frame thread's priority, in the order the first screens need them. Backend-neutral: the
+// Rasterising a library's pictures ahead of their first draw, on the job queue (below the
+// frame thread's priority), in the order the first screens need them. Backend-neutral: the
 // renderers only read the rasters it leaves in the pictures.
 #pragma once
 #include <atomic>

@@ -106,7 +106,7 @@ bool SdlRenderer::upload(const PictureAsset& a, Entry& e, bool coarser) {
         e.failed = e.tex == nullptr;
         if (e.tex) textureBytes_ += size_t(e.w) * size_t(e.h) * 4, ++textureCount_;
     }
-    // In play the texture is the one copy of the pixels kept: a background thread still on
+    // In play the texture is the one copy of the pixels kept: a background job still on
     // this picture must not make and keep another.
     if (pending_ == Pending::Skip) {
         a.forget(r->scale);

@@ -41,7 +41,7 @@ class SdlRenderer : public StageRenderer {
 public:
     // What to do with a picture whose raster at the renderer's scale is not made yet.
     enum class Pending {
-        Skip,  // leave it out of this frame and rasterise it on a background thread
+        Skip,  // leave it out of this frame and rasterise it on the job queue
         Wait,  // rasterise it now (screenshots: every picture must be in the picture)
     };
     // Rasterise at the scale the output shows the stage at (see rasterScaleFor).
