@@ -210,7 +210,11 @@ int main(int argc, char** argv) {
     auto manage = [&] {
         if (managed || !pictures->allDone()) return;
         managed = true;
-        plat::Jobs::shared().setBudget(plat::Jobs::kDefaultBudget);
+        jobs.setBudget(plat::Jobs::kDefaultBudget);
+        // Then a scene's pictures come in a burst when its sign is touched: half the cores make
+        // them. The other workers end, and what each kept for rasterising (the rasteriser's
+        // per-thread caches, a few MB in all) with them.
+        jobs.setWorkers(int(std::clamp(std::thread::hardware_concurrency() / 2, 1u, 6u)));
         romp::keepScreens(drawer, *rt);
     };
     // Three seconds in each scene by default, as a child would at least stay.
