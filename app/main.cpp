@@ -33,6 +33,7 @@
 #include "app/registry.h"
 #include "platform/audio.h"
 #include "platform/files.h"
+#include "platform/jobs.h"
 #include "platform/render/atlas_pages.h"
 #include "platform/render/atlas_renderer.h"
 #include "platform/runtime.h"
@@ -127,6 +128,9 @@ std::shared_ptr<plat::AtlasPages> atlasFor(const std::string& root, const plat::
 
 }  // namespace
 
+// Bytes start-up's jobs may hold at once: four full-stage pictures at 2x as they are made.
+constexpr size_t kStartUpBudget = size_t{100} << 20;
+
 int main(int argc, char** argv) {
     plat::startup::mark("main");
 #if defined(__GLIBC__)
@@ -152,11 +156,15 @@ int main(int argc, char** argv) {
 
     // Everything that does not need the window runs beside its opening: the GL driver loads
     // first (the renderer needs it soonest), the library loads and the first frame's pictures
-    // rasterise on a worker thread, the sounds are read on others. The workers run at a lower
-    // priority: the window's opening is the longest path, and on a busy core it would
+    // rasterise (or their pages decode) on the job queue, the sounds are read there too. Its
+    // workers run at a lower priority: the window's opening is the longest path, and on a busy core it would
     // otherwise wait for them.
     plat::GraphicsDriverPreload driver;
     constexpr int kWorkerNice = 10;
+    plat::Jobs& jobs = plat::Jobs::shared();
+    // Start-up's pictures are made before any screen holds textures: the jobs may hold more
+    // at once then (full-stage pictures at 2x side by side), until they are all made.
+    jobs.setBudget(kStartUpBudget);
     std::unique_ptr<plat::Runtime> rt;
     std::unique_ptr<plat::PictureLoader> pictures;  // without atlas pages only
     std::shared_ptr<plat::AtlasPages> atlasPages;
@@ -167,13 +175,13 @@ int main(int argc, char** argv) {
     // 1x, and again at the window's own scale with the rest if that is larger.
     double firstScale = plat::isPhoneOrTablet() ? 2.0 : 1.0;
     if (args.width > 0) firstScale = plat::SdlRenderer::rasterScaleFor(std::min(args.width / 1024.0, args.height / 768.0));
-    std::thread library([&] {
-        plat::lowerThreadPriority(kWorkerNice);
+    const void* const startUp = &rt;  // the owner of the two jobs below
+    jobs.post(startUp, plat::Job::Priority::Shown, 0, [&] {
         try {
             rt = args.library.empty() ? std::make_unique<plat::Runtime>(dir)
                                       : std::make_unique<plat::Runtime>(plat::Library::load(args.library));
         } catch (const std::exception& e) {
-            // A missing or invalid library: the one fatal error, reported once the thread is joined.
+            // A missing or invalid library: the one fatal error, reported once the job is done.
             libraryError = e.what();
             return;
         }
@@ -209,9 +217,7 @@ int main(int argc, char** argv) {
     auto mixer = std::make_shared<plat::SdlMixerAudio>(dir, plat::SdlMixerAudio::Device::Later);
     mixer->setDecodeThreads(std::max(2u, std::thread::hardware_concurrency() / 2));
     plat::setAudio(mixer);
-    std::thread sounds([] {
-        // The readers it starts inherit the priority.
-        plat::lowerThreadPriority(kWorkerNice);
+    jobs.post(startUp, plat::Job::Priority::Shown, 0, [] {
         Playsound::ids();
         plat::startup::mark("sounds read");
     });
@@ -220,9 +226,9 @@ int main(int argc, char** argv) {
     plat::startup::mark("window opening");
     std::unique_ptr<plat::AppWindow> window = plat::AppWindow::open(&error, args.width, args.height);
     driver.wait();
-    sounds.join();
-    library.join();
-    if (!rt) {
+    jobs.wait(startUp);
+    if (!rt || (!pictures && !atlasPages)) {
+        if (libraryError.empty()) libraryError = "the library's pictures could not be set up";
         window.reset();
         std::fprintf(stderr, "romp: %s\n", libraryError.c_str());
         return 1;
@@ -278,10 +284,19 @@ int main(int argc, char** argv) {
     }
     // The scale pictures are drawn at: their pages', or the rasters' (which follow the window).
     auto rasterScale = [&] { return atlas ? atlasPages->scale() : window->drawer().rasterScale(); };
+    // Then a scene's pictures come in a burst when its sign is touched: half the cores make
+    // them. The other workers end, and what each kept for rasterising (the rasteriser's
+    // per-thread caches, a few MB in all) with them.
+    auto afterStartUp = [&] {
+        jobs.setBudget(plat::Jobs::kDefaultBudget);
+        jobs.setWorkers(int(std::clamp(std::thread::hardware_concurrency() / 2, 1u, 6u)));
+    };
     bool managed = atlas != nullptr;
+    if (atlas) afterStartUp();
     auto manage = [&] {
         if (managed || !pictures->allDone()) return;
         managed = true;
+        afterStartUp();
         romp::keepScreens(drawer, *rt);
     };
     // The title's pages are decoded in the logo's idle time on a few threads below the frame
@@ -398,5 +413,7 @@ int main(int argc, char** argv) {
         std::_Exit(status);
     }
     window.reset();
+    // Nothing of the queue runs on while the process's statics go.
+    jobs.shutdown();
     return status;
 }

@@ -3,13 +3,13 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
-#include <thread>
 
+#include "jobs.h"
 #include "stage.h"
 
 namespace plat {
 
-// What the background thread hands over: the parsed library or the reason it failed, once
+// What the background job hands over: the parsed library or the reason it failed, once
 // it is ready.
 struct Loader::Job {
     std::mutex m;
@@ -56,14 +56,23 @@ void Loader::load(const std::string& file) {
         completion();
         return;
     }
-    std::thread([job, file] {
-        job->read(file);
+    auto ready = [job] {
         {
             std::lock_guard lock(job->m);
             job->ready = true;
         }
         job->cv.notify_all();
-    }).detach();
+    };
+    // Owned by its Job: nothing cancels it, and a queue shutting down hands over a failure.
+    Jobs::shared().post(plat::Job{job.get(), plat::Job::Priority::Announced, 0,
+                                  [job, file, ready] {
+                                      job->read(file);
+                                      ready();
+                                  },
+                                  [job, ready] {
+                                      job->error = "the load was cancelled";
+                                      ready();
+                                  }});
 
     // Each frame's tick looks whether the file is read (or waits for it, on a stage that waits
     // for loads) and then queues the completion, which that frame's delivery of completions

@@ -1,7 +1,7 @@
 // Loading a separately built animated resource: a library file whose root symbol is shown
 // as the content of a Loader display object.
 //
-// load() reads and parses the file on a background thread; the completion is posted to the
+// load() reads and parses the file on the job queue; the completion is posted to the
 // stage that is current at the call, so that it is delivered between frames like any other
 // event. On the frame thread the completion then makes the library's root symbol (as its
 // registered class), adds it as the loader's one child, runs its first-frame actions and

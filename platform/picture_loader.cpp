@@ -1,14 +1,10 @@
 #include "platform/picture_loader.h"
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <unordered_set>
 
-#if defined(__linux__)
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-#endif
 
 namespace plat {
 
@@ -30,13 +26,8 @@ void addPictures(const Library& lib, const std::string& symbol, bool firstOnly, 
 }
 }  // namespace
 
-void lowerThreadPriority(int nice) {
-#if defined(__linux__)
-    // Linux schedules threads one by one; threads this one starts inherit the value.
-    setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), nice);
-#else
-    (void)nice;
-#endif
+std::size_t rasterCost(const PictureAsset& a, double scale) {
+    return std::size_t(std::ceil(a.width * scale)) * std::size_t(std::ceil(a.height * scale)) * 8;
 }
 
 std::vector<const PictureAsset*> firstFramePictures(const Library& lib, const std::string& symbol) {
@@ -65,14 +56,15 @@ std::vector<const PictureAsset*> firstScreenPictures(const Library& lib, const s
 PictureLoader::PictureLoader(std::shared_ptr<const Library> lib, double scale, int threads,
                              const std::vector<const PictureAsset*>& first, double firstScale,
                              const std::vector<const PictureAsset*>& soon,
-                             const std::vector<const PictureAsset*>& all)
-    : lib_(std::move(lib)), scale_(scale), firstScale_(firstScale), threads_(std::max(1, threads)) {
+                             const std::vector<const PictureAsset*>& all, Jobs& jobs)
+    : lib_(std::move(lib)), jobs_(jobs), scale_(scale), firstScale_(firstScale) {
+    using P = Job::Priority;
     std::set<const PictureAsset*> placed;
     for (const PictureAsset* a : first)
-        if (placed.insert(a).second) order_.push_back({a, firstScale});
+        if (placed.insert(a).second) order_.push_back({a, firstScale, P::Shown});
     firstCount_ = order_.size();
     for (const PictureAsset* a : soon)
-        if (placed.insert(a).second) order_.push_back({a, 0});
+        if (placed.insert(a).second) order_.push_back({a, 0, P::Announced});
     std::vector<const PictureAsset*> rest;
     if (all.empty()) {
         for (auto& [id, a] : lib_->pictures())
@@ -84,22 +76,27 @@ PictureLoader::PictureLoader(std::shared_ptr<const Library> lib, double scale, i
     std::stable_sort(rest.begin(), rest.end(), [](const PictureAsset* x, const PictureAsset* y) {
         return x->width * x->height > y->width * y->height;
     });
-    for (const PictureAsset* a : rest) order_.push_back({a, 0});
-    for (size_t i = 0; i < firstCount_; ++i) order_.push_back({order_[i].asset, 0, true});
-    // The first group is made while the window opens, whose driver loading needs the cores
-    // too: a quarter of the threads make it, all of them the rest.
+    for (const PictureAsset* a : rest) order_.push_back({a, 0, P::Background});
+    for (size_t i = 0; i < firstCount_; ++i) order_.push_back({order_[i].asset, 0, P::Background, true});
     jobDone_.assign(order_.size(), std::nullopt);
-    int n = std::min({threads_, std::max(2, threads_ / 4), int(firstCount_)});
-    for (int i = 0; i < n; ++i) workers_.emplace_back([this] { work(firstCount_, false); });
+    // The first group is made while the window opens, whose driver loading needs the cores
+    // too: a quarter of the threads make it (each picture made queues the next), all of the
+    // queue's workers the rest.
+    threads = std::max(1, threads);
+    int n = std::min({threads, std::max(2, threads / 4), int(firstCount_)});
+    std::lock_guard lock(m_);
+    for (int i = 0; i < n; ++i) postLocked(next_++);
 }
 
 PictureLoader::~PictureLoader() {
     cancel();
-    for (auto& t : workers_) t.join();
+    // Its jobs hold this loader: the ones running are finished first.
+    jobs_.cancel(this, true);
 }
 
 void PictureLoader::cancel() {
     cancelled_ = true;
+    jobs_.cancel(this);
     std::lock_guard lock(m_);
     cv_.notify_all();
 }
@@ -116,29 +113,36 @@ void PictureLoader::startRest() {
     std::lock_guard lock(m_);
     if (restStarted_ || cancelled_) return;
     restStarted_ = true;
-    int n = std::min(threads_, int(order_.size() - firstCount_));
-    for (int i = 0; i < n; ++i) workers_.emplace_back([this] { work(order_.size(), true); });
+    while (next_ < order_.size()) postLocked(next_++);
 }
 
-void PictureLoader::work(size_t end, bool background) {
-    if (background) lowerThreadPriority(10);
-    for (;;) {
-        size_t i = next_.load();
-        // Claim the next picture below `end`; first-group workers stop at the group's end.
-        do {
-            if (i >= end || cancelled_) return;
-        } while (!next_.compare_exchange_weak(i, i + 1));
-        const Job& job = order_[i];
-        double scale = job.scale > 0 ? job.scale : scale_.load();
-        if (!job.again || scale != firstScale_) job.asset->raster(scale);
-        std::lock_guard lock(m_);
-        if (i < firstCount_) ++firstDone_;
-        ++allDone_;
-        jobDone_[i] = std::chrono::steady_clock::now();
-        cv_.notify_all();
-    }
+void PictureLoader::postLocked(size_t i) {
+    const Item& item = order_[i];
+    const double scale = item.scale > 0 ? item.scale : scale_.load();
+    // Redoing a first picture at the scale it was made at makes nothing.
+    const size_t bytes = item.again && scale == firstScale_ ? 0 : rasterCost(*item.asset, scale);
+    Job job{this, item.priority, bytes, [this, i] { make(i); }, [this] {
+                // Dropped (the queue shut down): nothing waits for it any longer.
+                cancelled_ = true;
+                std::lock_guard lock(m_);
+                cv_.notify_all();
+            }};
+    jobs_.post(std::move(job));
 }
 
+void PictureLoader::make(size_t i) {
+    if (cancelled_) return;
+    const Item& item = order_[i];
+    double scale = item.scale > 0 ? item.scale : scale_.load();
+    if (!item.again || scale != firstScale_) item.asset->raster(scale);
+    std::lock_guard lock(m_);
+    if (i < firstCount_) ++firstDone_;
+    ++allDone_;
+    jobDone_[i] = std::chrono::steady_clock::now();
+    cv_.notify_all();
+    // The first group's next picture, until the rest is started (which queues them all).
+    if (i < firstCount_ && !restStarted_ && !cancelled_ && next_ < firstCount_) postLocked(next_++);
+}
 void PictureLoader::waitFirst() {
     std::unique_lock lock(m_);
     cv_.wait(lock, [this] { return firstDone_ >= firstCount_ || cancelled_; });

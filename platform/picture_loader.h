@@ -1,5 +1,5 @@
-// Rasterising a library's pictures ahead of their first draw, on worker threads below the
-// frame thread's priority, in the order the first screens need them. Backend-neutral: the
+// Rasterising a library's pictures ahead of their first draw, on the job queue (below the
+// frame thread's priority), in the order the first screens need them. Backend-neutral: the
 // renderers only read the rasters it leaves in the pictures.
 #pragma once
 #include <atomic>
@@ -9,16 +9,16 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "platform/jobs.h"
 #include "platform/library.h"
 
 namespace plat {
 
-// Lowers the calling thread's scheduling priority (nice 0..19, where the system has one), for
-// background work that must not slow down the frame thread.
-void lowerThreadPriority(int nice);
+// Bytes a picture's raster holds at its peak while it is made at `scale`: the rasteriser's
+// surface and the kept pixels.
+std::size_t rasterCost(const PictureAsset& a, double scale);
 
 // The pictures a symbol shows on its first frame, nested symbols included, as its timeline
 // places them (code in frame actions may change that; this is for ordering work).
@@ -29,19 +29,21 @@ std::vector<const PictureAsset*> firstFramePictures(const Library& lib, const st
 std::vector<const PictureAsset*> firstScreenPictures(const Library& lib, const std::string& symbol);
 
 // Rasterises the pictures of a library (`all` of them, or every one when `all` is empty) on
-// worker threads in two groups: the `first` ones (what the first frame shows) at once, at
-// `firstScale`, and the rest when startRest() is called, on workers of lower priority so that
-// the frames drawn meanwhile go first: the `soon` ones in their order, then the others
+// the platform's job queue in two groups: the `first` ones (what the first frame shows) at
+// once, at `firstScale`, a few at a time (the window opening beside them needs the cores too),
+// and the rest when startRest() is called: the `soon` ones in their order, then the others
 // largest first (the biggest pictures bound the total time), then the first ones again at
 // `scale` if that differs (a renderer shows the coarser ones until then). startRest(scale)
-// sets `scale` then, for a window whose size was not known before.
+// sets `scale` then, for a window whose size was not known before. The first group goes as
+// what is shown, the soon ones as announced, the others as background work: the pictures a
+// renderer finds missing go before them.
 class PictureLoader {
 public:
     PictureLoader(std::shared_ptr<const Library> lib, double scale, int threads,
                   const std::vector<const PictureAsset*>& first, double firstScale,
                   const std::vector<const PictureAsset*>& soon = {},
-                  const std::vector<const PictureAsset*>& all = {});
-    // Stops handing out pictures and waits for the workers.
+                  const std::vector<const PictureAsset*>& all = {}, Jobs& jobs = Jobs::shared());
+    // Drops the pictures not started and waits for the ones being made.
     ~PictureLoader();
     PictureLoader(const PictureLoader&) = delete;
     PictureLoader& operator=(const PictureLoader&) = delete;
@@ -60,28 +62,30 @@ public:
     void cancel();
 
 private:
-    void work(size_t end, bool background);
+    // Queues order_[i] (under m_).
+    void postLocked(size_t i);
+    void make(size_t i);
     std::shared_ptr<const Library> lib_;
+    Jobs& jobs_;
     std::atomic<double> scale_;
     double firstScale_;
-    int threads_;
     // A job's scale: its own (the first group's) or, when 0, the rest's scale; `again` jobs
     // redo a first picture at the rest's scale, unless that is the first group's.
-    struct Job {
+    struct Item {
         const PictureAsset* asset;
         double scale;
+        Job::Priority priority;
         bool again = false;
     };
-    std::vector<Job> order_;
+    std::vector<Item> order_;
     size_t firstCount_ = 0;
-    std::atomic<size_t> next_{0};
     std::atomic<bool> cancelled_{false};
     mutable std::mutex m_;
     std::condition_variable cv_;
+    size_t next_ = 0;  // the first item not queued yet
     size_t firstDone_ = 0, allDone_ = 0;
     std::vector<std::optional<std::chrono::steady_clock::time_point>> jobDone_;  // by index in order_
     bool restStarted_ = false;
-    std::vector<std::thread> workers_;
 };
 
 }  // namespace plat

@@ -24,6 +24,7 @@
 #include "app/web/BenchMode.h"
 #include "platform/audio.h"
 #include "platform/files.h"
+#include "platform/jobs.h"
 #include "platform/render/atlas_pages.h"
 #include "platform/render/atlas_renderer.h"
 #include "platform/runtime.h"
@@ -378,8 +379,10 @@ int main() {
         return 1;
     }
     std::shared_ptr<const plat::Library> lib = rt->library();
-    // A few workers only: each is a web worker with its own copy of the module.
+    // A few workers only: each is a web worker with its own copy of the module (the pool made
+    // before main has one more, for the atlas renderer's).
     const int threads = 2;
+    plat::Jobs::shared().setWorkers(threads);
     // The PNGs have one size each: the scale asked for only names the raster.
     constexpr double kScale = 1.0;
     std::unique_ptr<plat::PictureLoader> pictures;

@@ -7,16 +7,14 @@
 #include <cstring>
 #include <exception>
 #include <memory>
-#include <system_error>
 #include <thread>
 
 #include "platform/files.h"
-#include "platform/picture_loader.h"
 #include "platform/sdl/sdl_libs.h"
 
 namespace plat {
 
-SdlMixerAudio::SdlMixerAudio(std::string root, Device device) : root_(std::move(root)) {
+SdlMixerAudio::SdlMixerAudio(std::string root, Device device, Jobs& jobs) : root_(std::move(root)), jobs_(jobs) {
     if (!root_.empty() && root_.back() != '/') root_ += '/';
     if (device == Device::OpenNow) openDevice();
 }
@@ -59,8 +57,8 @@ SdlMixerAudio::~SdlMixerAudio() {
         std::lock_guard lock(lock_);
         stopping_ = true;
     }
-    backgroundCv_.notify_all();
-    if (background_.joinable()) background_.join();
+    // Its jobs hold this backend: the ones running are finished first.
+    jobs_.cancel(this, true);
     if (open_) {
         mixer_->Mix_HookMusic(nullptr, nullptr);
         mixer_->Mix_CloseAudio();
@@ -95,19 +93,11 @@ std::vector<SoundId> SdlMixerAudio::openAll(const std::vector<std::string>& path
     };
     unsigned n = threads_ ? threads_ : defaultDecodeThreads();
     n = static_cast<unsigned>(std::min<std::size_t>(n, paths.size()));
-    if (n <= 1) {
-        work();
-    } else {
-        std::vector<std::thread> pool;
-        pool.reserve(n - 1);
-        try {
-            for (unsigned t = 1; t < n; ++t) pool.emplace_back(work);
-        } catch (const std::system_error&) {
-            // Fewer threads than asked for: the ones that started, and this one, do the work.
-        }
-        work();
-        for (auto& t : pool) t.join();
-    }
+    // This thread and n - 1 jobs read them; the jobs still queued once this thread is done
+    // have nothing left and are dropped. They belong to this call (its `bytes`).
+    for (unsigned t = 1; t < n; ++t) jobs_.post(&bytes, Job::Priority::Shown, 0, work);
+    work();
+    jobs_.cancel(&bytes, true);
 
     // With the device still to open, its library loads now, on this thread, instead of on the
     // one that opens the device (often busy with a window).
@@ -154,10 +144,16 @@ bool SdlMixerAudio::decode(SoundId id) {
         if (!whole) {
             // Too long to decode within a frame: decoded again, whole, off this thread.
             s.pcm = {};
-            if (!background_.joinable()) background_ = std::thread([this] { backgroundLoop(); });
             s.background = true;
-            backgroundQueue_.push_back(id);
-            backgroundCv_.notify_all();
+            ++backgroundDecodes_;
+            // A play waits for it. What it holds at most: the longest sound kept.
+            const std::size_t bytes = std::size_t(kMaxSoundSeconds * format_.rate) * format_.channels * sizeof(std::int16_t);
+            jobs_.post(Job{this, Job::Priority::Announced, bytes, [this, id] { decodeWhole(id); }, [this, id] {
+                               std::lock_guard lock(lock_);
+                               sounds_[id].background = false;
+                               sounds_[id].waiting.clear();
+                               backgroundEnded();
+                           }});
             return false;
         }
     } catch (const std::exception&) {
@@ -178,53 +174,53 @@ void SdlMixerAudio::attach(SoundId id) {
     ++decodes_;
 }
 
-void SdlMixerAudio::backgroundLoop() {
-    lowerThreadPriority(10);
-    Mp3Decoder dec(decoderChannels(format_));
+void SdlMixerAudio::backgroundEnded() {
+    --backgroundDecodes_;
+    backgroundCv_.notify_all();
+}
+
+void SdlMixerAudio::decodeWhole(SoundId id) {
     std::unique_lock lock(lock_);
-    for (;;) {
-        backgroundCv_.wait(lock, [this] { return stopping_ || !backgroundQueue_.empty(); });
-        if (stopping_) return;
-        const SoundId id = backgroundQueue_.front();
-        backgroundQueue_.pop_front();
-        backgroundBusy_ = true;
-        // A copy: the bank's vector may grow meanwhile. Only this thread writes the sound's
-        // samples while it is queued.
-        const std::string mp3 = sounds_[id].mp3;
-        lock.unlock();
-        std::vector<std::uint8_t> pcm;
-        bool whole = false, ok = false;
-        // Nothing may leave this thread: a sound there is no memory for stays silent.
-        try {
-            ok = decodeWith(dec, mp3, format_, pcm, kMaxSoundSeconds, whole, &stopping_);
-        } catch (const std::exception&) {
-            pcm = {};
-        }
-        lock.lock();
-        backgroundBusy_ = false;
-        backgroundCv_.notify_all();
-        if (stopping_) return;
-        Sound& s = sounds_[id];
-        s.background = false;
-        std::vector<int> waiting = std::move(s.waiting);
-        s.waiting.clear();
-        if (!ok) {
-            s.undecodable = true;
-            continue;
-        }
-        s.pcm = std::move(pcm);
-        attach(id);
-        for (int loops : waiting) {
-            s.lastPlay = ++playClock_;
-            mix_.play(id, loops);
-        }
-        trim(id);
+    if (stopping_) {
+        backgroundEnded();
+        return;
     }
+    // A copy: the bank's vector may grow meanwhile. Only this job writes the sound's samples
+    // while it is queued.
+    const std::string mp3 = sounds_[id].mp3;
+    lock.unlock();
+    std::vector<std::uint8_t> pcm;
+    bool whole = false, ok = false;
+    // A sound there is no memory for stays silent.
+    try {
+        Mp3Decoder dec(decoderChannels(format_));
+        ok = decodeWith(dec, mp3, format_, pcm, kMaxSoundSeconds, whole, &stopping_);
+    } catch (const std::exception&) {
+        pcm = {};
+    }
+    lock.lock();
+    backgroundEnded();
+    if (stopping_) return;
+    Sound& s = sounds_[id];
+    s.background = false;
+    std::vector<int> waiting = std::move(s.waiting);
+    s.waiting.clear();
+    if (!ok) {
+        s.undecodable = true;
+        return;
+    }
+    s.pcm = std::move(pcm);
+    attach(id);
+    for (int loops : waiting) {
+        s.lastPlay = ++playClock_;
+        mix_.play(id, loops);
+    }
+    trim(id);
 }
 
 bool SdlMixerAudio::waitBackgroundDecodes(std::chrono::milliseconds limit) {
     std::unique_lock lock(lock_);
-    return backgroundCv_.wait_for(lock, limit, [this] { return backgroundQueue_.empty() && !backgroundBusy_; });
+    return backgroundCv_.wait_for(lock, limit, [this] { return backgroundDecodes_ == 0; });
 }
 
 void SdlMixerAudio::trim(SoundId keep) {

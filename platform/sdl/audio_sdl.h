@@ -3,21 +3,20 @@
 // cache of decoded samples with a byte budget: the least recently played sounds that no voice is
 // playing make room for the others, and are decoded again when played again.
 // A first play decodes on the calling thread as long as the sound is short enough for a frame's
-// budget; a longer one is decoded on a thread of its own and starts when it is ready.
+// budget; a longer one is decoded on the platform's job queue and starts when it is ready.
 #pragma once
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/audio.h"
+#include "platform/jobs.h"
 #include "platform/sdl/mp3_decode.h"
 #include "platform/sound_mix.h"
 
@@ -40,7 +39,7 @@ public:
     // `root` is the directory of the application's files, ending in '/'. With Device::Later
     // the files can be read before the device opens (openDevice), e.g. while a window opens;
     // they play once it is open.
-    explicit SdlMixerAudio(std::string root, Device device = Device::OpenNow);
+    explicit SdlMixerAudio(std::string root, Device device = Device::OpenNow, Jobs& jobs = Jobs::shared());
     ~SdlMixerAudio() override;
     SdlMixerAudio(const SdlMixerAudio&) = delete;
     SdlMixerAudio& operator=(const SdlMixerAudio&) = delete;
@@ -52,7 +51,7 @@ public:
     std::vector<SoundId> openAll(const std::vector<std::string>& paths) override;
     // Decodes the sound first if it is not in the cache: on this thread, before it returns, up
     // to kFrameDecodeSeconds of it (the play starts with the device's next buffer). A sound
-    // longer than that is decoded on the background thread and its play starts when that is
+    // longer than that is decoded in the background and its play starts when that is
     // done: -1 is returned then, as no channel plays it yet.
     int play(SoundId id, int loops = 0) override;
     void stopAll() override;
@@ -65,7 +64,8 @@ public:
     int channelCount() const { return mix_.voices(); }
     // Frames of the mix the device has taken so far: the output's own clock.
     std::uint64_t framesPlayed() const { return mix_.framesRendered(); }
-    // Threads that read and check the files in openAll; 0 restores the default.
+    // How many at once read and check the files in openAll (this thread and jobs of the
+    // queue); 0 restores the default.
     void setDecodeThreads(unsigned n) { threads_ = n; }
     static unsigned defaultDecodeThreads();
     const PcmFormat& format() const { return format_; }
@@ -104,7 +104,10 @@ private:
     bool decode(SoundId id);
     // Attaches freshly decoded samples to the mix and counts them (under lock_).
     void attach(SoundId id);
-    void backgroundLoop();
+    // The background's job: decodes a sound whole and starts the plays that wait for it.
+    void decodeWhole(SoundId id);
+    // Counts a background decode out (under lock_).
+    void backgroundEnded();
     // Evicts the least recently played sounds that no voice plays, but `keep`, until the cache
     // is within its budget or nothing more can go.
     void trim(SoundId keep);
@@ -125,13 +128,12 @@ private:
     // The decoder of first plays, made on the first one and reused.
     std::unique_ptr<Mp3Decoder> decoder_;
     // Guards sounds_' samples and flags and the cache's figures between the toy's thread and
-    // the background decode, which runs without it and takes it only to attach what it made.
+    // the background decodes, which run without it and take it only to attach what they made.
     mutable std::mutex lock_;
+    Jobs& jobs_;
     std::condition_variable backgroundCv_;
-    std::deque<SoundId> backgroundQueue_;
-    bool backgroundBusy_ = false;
+    int backgroundDecodes_ = 0;  // queued or running
     std::atomic<bool> stopping_{false};
-    std::thread background_;
     std::size_t budget_ = kDefaultCacheBytes;
     std::size_t cachedBytes_ = 0;
     std::size_t decodes_ = 0;

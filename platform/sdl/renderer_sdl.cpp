@@ -35,9 +35,9 @@ double SdlRenderer::rasterScaleFor(double viewScale) {
     return std::clamp(std::ceil(viewScale * 4 - 1e-6) / 4, 0.25, 4.0);
 }
 
-SdlRenderer::SdlRenderer(SDL_Renderer* renderer, double rasterScale, Pending pending)
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer, double rasterScale, Pending pending, Jobs& jobs)
     : StageRenderer(renderer), follow_(!(rasterScale > 0)), rasterScale_(follow_ ? 1.0 : rasterScale),
-      pending_(pending) {
+      pending_(pending), jobs_(jobs) {
     workScale_ = rasterScale_;
     SDL_RendererInfo info{};
     software_ = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
@@ -47,14 +47,15 @@ void SdlRenderer::stopBackground() {
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
-        queue_.clear();
+        queued_.clear();
     }
-    wake_.notify_all();
+    jobs_.cancel(this);
 }
 
 SdlRenderer::~SdlRenderer() {
     stopBackground();
-    for (auto& t : workers_) t.join();
+    // Its jobs hold this renderer: the ones running are finished first.
+    jobs_.cancel(this, true);
     for (auto& [a, e] : entries_) destroyTextures(e);
 }
 
@@ -105,7 +106,7 @@ bool SdlRenderer::upload(const PictureAsset& a, Entry& e, bool coarser) {
         e.failed = e.tex == nullptr;
         if (e.tex) textureBytes_ += size_t(e.w) * size_t(e.h) * 4, ++textureCount_;
     }
-    // In play the texture is the one copy of the pixels kept: a background thread still on
+    // In play the texture is the one copy of the pixels kept: a background job still on
     // this picture must not make and keep another.
     if (pending_ == Pending::Skip) {
         a.forget(r->scale);
@@ -134,72 +135,55 @@ SDL_Texture* SdlRenderer::whiteFor(const PictureAsset& a, Entry& e) {
     return e.white;
 }
 
-void SdlRenderer::queueRaster(const PictureAsset& a, Entry& e, double standIn) {
+void SdlRenderer::queueRaster(const PictureAsset& a, Entry& e, double standIn, Job::Priority priority) {
     std::lock_guard lock(mutex_);
+    if (stopping_) return;
     if (e.queued) {
         // Queued for a stand-in and drawn now: made at the renderer's scale instead.
         if (!(standIn > 0)) standIns_.erase(&a);
+        auto q = queued_.find(&a);
+        if (q != queued_.end() && priority < q->second) {
+            q->second = priority;
+            postLocked(a, priority);
+        }
         return;
     }
     e.queued = true;
     if (standIn > 0) standIns_[&a] = standIn;
     else standIns_.erase(&a);
     unwanted_.erase(&a);
-    queue_.push_back(&a);
-    if (workers_.empty()) {
-        // A scene's pictures come in a burst when its sign is touched: half the cores make them.
-        int n = int(std::clamp(std::thread::hardware_concurrency() / 2, 1u, 6u));
-        for (int i = 0; i < n; ++i) workers_.emplace_back([this] { workerLoop(); });
-    }
-    wake_.notify_one();
+    queued_[&a] = priority;
+    postLocked(a, priority);
 }
 
-void SdlRenderer::workerLoop() {
-    // Below the frame thread: the frames drawn meanwhile go first.
-    lowerThreadPriority(10);
-    // What a raster holds while it is made: the whole surface and the kept pixels.
-    auto cost = [](const PictureAsset& a, double scale) {
-        return size_t(std::ceil(a.width * scale)) * size_t(std::ceil(a.height * scale)) * 8;
-    };
-    // The scale a queued picture is made at: its stand-in's, or the renderer's.
-    auto scaleOf = [&](const PictureAsset* a) {
-        auto s = standIns_.find(a);
-        return s == standIns_.end() ? double(workScale_) : s->second;
-    };
-    // The first queued picture that fits in the budget (a large one waits, the small ones behind
-    // it go on).
-    auto pick = [&] {
-        auto it = queue_.begin();
-        while (it != queue_.end() && making_ > 0 && making_ + cost(**it, scaleOf(*it)) > kMakingBudget) ++it;
-        return it;
-    };
+double SdlRenderer::scaleOfLocked(const PictureAsset* a) const {
+    auto s = standIns_.find(a);
+    return s == standIns_.end() ? double(workScale_) : s->second;
+}
+
+void SdlRenderer::postLocked(const PictureAsset& a, Job::Priority priority) {
+    const PictureAsset* p = &a;
+    jobs_.post(this, priority, rasterCost(a, scaleOfLocked(p)), [this, p] { makeQueued(p); });
+}
+
+void SdlRenderer::makeQueued(const PictureAsset* a) {
     std::unique_lock lock(mutex_);
-    for (;;) {
-        // Large pictures are made a few at a time, so that a scene's backgrounds coming
-        // together do not raise the peak of memory.
-        wake_.wait(lock, [&] { return stopping_ || pick() != queue_.end(); });
-        if (stopping_) return;
-        auto it = pick();
-        const PictureAsset* a = *it;
-        queue_.erase(it);
-        double scale = scaleOf(a);
-        standIns_.erase(a);
-        size_t bytes = cost(*a, scale);
-        making_ += bytes;
-        ++makingNow_[a];
-        lock.unlock();
-        a->raster(scale);
-        lock.lock();
-        making_ -= bytes;
-        wake_.notify_all();
-        auto now = makingNow_.find(a);
-        bool last = --now->second == 0;
-        if (last) makingNow_.erase(now);
-        // Dropped while it was being made: its pixels are not kept.
-        if (unwanted_.count(a)) {
-            a->forget(scale);
-            if (last) unwanted_.erase(a);
-        }
+    // Dropped since, or made by the job queued for it at a higher priority.
+    if (stopping_ || !queued_.erase(a)) return;
+    const double scale = scaleOfLocked(a);
+    standIns_.erase(a);
+    ++makingNow_[a];
+    lock.unlock();
+    a->raster(scale);
+    lock.lock();
+    made_.notify_all();
+    auto now = makingNow_.find(a);
+    bool last = --now->second == 0;
+    if (last) makingNow_.erase(now);
+    // Dropped while it was being made: its pixels are not kept.
+    if (unwanted_.count(a)) {
+        a->forget(scale);
+        if (last) unwanted_.erase(a);
     }
 }
 
@@ -214,17 +198,12 @@ void SdlRenderer::awaitShown(std::chrono::milliseconds limit) {
         if (it == entries_.end() || (!it->second.tex && !it->second.failed)) missing.push_back(d.asset);
     }
     if (missing.empty()) return;
-    for (const PictureAsset* a : missing) queueRaster(*a, entries_[a]);
+    // Ahead of everything else queued, at the priority of what is shown.
+    for (const PictureAsset* a : missing) queueRaster(*a, entries_[a], 0, Job::Priority::Shown);
     {
         std::unique_lock lock(mutex_);
-        // To the front of the queue, all of the background's threads on them.
-        for (const PictureAsset* a : missing) {
-            auto q = std::find(queue_.begin(), queue_.end(), a);
-            if (q != queue_.end()) queue_.erase(q), queue_.push_front(a);
-        }
-        wake_.notify_all();
         double scale = rasterScale_;
-        wake_.wait_for(lock, limit, [&] {
+        made_.wait_for(lock, limit, [&] {
             for (const PictureAsset* a : missing)
                 if (!a->rasterIfMade(scale)) return false;
             return true;
@@ -305,7 +284,7 @@ void SdlRenderer::release(const PictureAsset& a) {
 
 void SdlRenderer::dropWork(const PictureAsset& a) {
     std::lock_guard lock(mutex_);
-    queue_.erase(std::remove(queue_.begin(), queue_.end(), &a), queue_.end());
+    queued_.erase(&a);
     standIns_.erase(&a);
     // Marked under the lock the worker took it with: its raster, stored after any forget
     // made meanwhile, is forgotten when done.
@@ -321,9 +300,12 @@ void SdlRenderer::setRasterScale(double scale) {
         e.queued = false;
         if (e.failed && !e.tex) e.scale = 0;
     }
-    std::lock_guard lock(mutex_);
-    queue_.clear();
-    standIns_.clear();
+    {
+        std::lock_guard lock(mutex_);
+        queued_.clear();
+        standIns_.clear();
+    }
+    jobs_.cancel(this);
 }
 
 void SdlRenderer::want(const std::vector<const PictureAsset*>& pictures, const std::vector<const PictureAsset*>& later,
@@ -388,7 +370,7 @@ size_t SdlRenderer::uploadReady(const Library& lib, std::chrono::steady_clock::t
             if (!standIns) return;
             bool started = false;
             a.rasterIfMade(standIn, &started);
-            if (!started) queueRaster(a, e, standIn);
+            if (!started) queueRaster(a, e, standIn, Job::Priority::Background);
             return;
         }
         // Stand-ins are replaced here too, once the fine raster is made.
@@ -398,7 +380,7 @@ size_t SdlRenderer::uploadReady(const Library& lib, std::chrono::steady_clock::t
         if (screens() && pending_ == Pending::Skip) {
             bool started = false;
             a.rasterIfMade(rasterScale_, &started);
-            if (!started) queueRaster(a, e);
+            if (!started) queueRaster(a, e, 0, Job::Priority::Announced);
         }
     };
     if (screens()) {

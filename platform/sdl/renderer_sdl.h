@@ -1,17 +1,15 @@
 // The desktop's back end of the stage renderer (platform/render/): one texture per picture (a
 // large one packed in pieces, drawn as one quad each), rasterised at the output's scale on
-// background threads. Works on any SDL renderer: the window's OpenGL one for play, a software
+// the platform's job queue. Works on any SDL renderer: the window's OpenGL one for play, a software
 // one for screenshots.
 #pragma once
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -20,6 +18,7 @@
 #include <SDL.h>
 
 #include "platform/geom.h"
+#include "platform/jobs.h"
 #include "platform/library.h"
 #include "platform/picture_loader.h"
 #include "platform/raster_tiles.h"
@@ -42,7 +41,7 @@ class SdlRenderer : public StageRenderer {
 public:
     // What to do with a picture whose raster at the renderer's scale is not made yet.
     enum class Pending {
-        Skip,  // leave it out of this frame and rasterise it on a background thread
+        Skip,  // leave it out of this frame and rasterise it on the job queue
         Wait,  // rasterise it now (screenshots: every picture must be in the picture)
     };
     // Rasterise at the scale the output shows the stage at (see rasterScaleFor).
@@ -55,10 +54,11 @@ public:
     // output's scale (re-rasterised when that changes) with kFollowOutput. In play
     // (Pending::Skip) a raster's pixels are dropped once they are a texture.
     // Pictures are looked up by address: they must outlive this renderer.
-    explicit SdlRenderer(SDL_Renderer* renderer, double rasterScale = kFollowOutput, Pending pending = Pending::Skip);
+    explicit SdlRenderer(SDL_Renderer* renderer, double rasterScale = kFollowOutput, Pending pending = Pending::Skip,
+                         Jobs& jobs = Jobs::shared());
     ~SdlRenderer() override;
-    // Stops handing pictures to the background's threads (the ones being made are finished),
-    // without waiting for them: for a process about to end.
+    // Drops the pictures queued for the background (the ones being made are finished), without
+    // waiting for them: for a process about to end.
     void stopBackground();
 
     // Makes the texture of a picture whose raster is ready (waits for it if `wait`). In play
@@ -114,15 +114,21 @@ private:
     SDL_Texture* whiteFor(const PictureAsset& a, Entry& e);
     bool upload(const PictureAsset& a, Entry& e, bool coarser);
     void release(const PictureAsset& a);
-    // Has the background make `a` at the renderer's scale, or at `standIn` when given.
-    void queueRaster(const PictureAsset& a, Entry& e, double standIn = 0);
+    // Has the background make `a` at the renderer's scale, or at `standIn` when given; queued
+    // already at a lower priority, it is queued again at `priority` (the first job to run makes it).
+    void queueRaster(const PictureAsset& a, Entry& e, double standIn = 0, Job::Priority priority = Job::Priority::Shown);
+    // Queues the job that makes `a` (under mutex_).
+    void postLocked(const PictureAsset& a, Job::Priority priority);
+    // The job: makes `a` unless it was dropped or made since.
+    void makeQueued(const PictureAsset* a);
+    // The scale a queued picture is made at: its stand-in's, or the renderer's (under mutex_).
+    double scaleOfLocked(const PictureAsset* a) const;
     // The scale a picture not shown as its screen comes in is kept at until first drawn; 0
     // for none (made when first drawn).
     double standInScale(const PictureAsset& a) const;
     // Drops the background's work on `a`: out of the queue, and a raster being made is not kept.
     void dropWork(const PictureAsset& a);
     void setRasterScale(double scale);
-    void workerLoop();
 
     bool follow_;
     double rasterScale_;
@@ -142,21 +148,17 @@ private:
     std::unordered_set<const PictureAsset*> later_;  // of wanted_, not shown as their screens come in
     std::unordered_set<const PictureAsset*> dialogs_;  // of wanted_, a dialog's: made when it opens
 
-    // Background rasterisers for pictures first seen before they were rasterised, at the
-    // scale of the moment they start.
+    // Pictures first seen before they were rasterised are made on the job queue, at the scale
+    // of the moment their job starts.
+    Jobs& jobs_;
     std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<const PictureAsset*> queue_;
+    std::condition_variable made_;  // a queued picture was made
+    std::unordered_map<const PictureAsset*, Job::Priority> queued_;  // with a job to come, at its highest priority
     std::unordered_set<const PictureAsset*> unwanted_;  // dropped while being made
-    std::unordered_map<const PictureAsset*, int> makingNow_;  // taken from the queue, by how many threads
+    std::unordered_map<const PictureAsset*, int> makingNow_;  // taken by a job, by how many
     std::unordered_map<const PictureAsset*, double> standIns_;  // queued at a stand-in's scale
     std::atomic<double> workScale_{1};
-    size_t making_ = 0;  // bytes held by the rasters being made
-    // Bytes the background may hold in rasters being made at once: a full-stage picture at 2x
-    // (25 MB) is made alone, and a scene's coming in costs 10 MB less at its peak than with 40.
-    static constexpr size_t kMakingBudget = 16u << 20;
     bool stopping_ = false;
-    std::vector<std::thread> workers_;
 };
 
 }  // namespace plat
