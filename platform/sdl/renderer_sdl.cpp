@@ -220,10 +220,8 @@ bool SdlRenderer::residentNow(const PictureAsset& a) {
     // Made or being made: uploaded between frames (uploadReady).
     bool started = false;
     if (a.rasterIfMade(rasterScale_, &started) || started) return false;
-    queueRaster(a, e);
-    std::lock_guard lock(mutex_);
-    if (auto q = std::find(queue_.begin(), queue_.end(), &a); q != queue_.end() && q != queue_.begin())
-        queue_.erase(q), queue_.push_front(&a);
+    // At the priority of what is shown: ahead of what was queued for later.
+    queueRaster(a, e, 0, Job::Priority::Shown);
     return false;
 }
 
