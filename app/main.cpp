@@ -102,10 +102,14 @@ std::string assetsDir() {
     return exe + "assets/";
 }
 
-// The folder of the pictures' atlas pages: beside the binary in a build tree, beside the library
-// once installed, or where ROMP_ATLAS_DIR says.
-std::string atlasRoot(const std::string& assets) {
-    if (const char* given = std::getenv("ROMP_ATLAS_DIR")) return *given ? std::string(given) + "/" : "";
+// The folder of the pictures' atlas pages: where ROMP_ATLAS_DIR says (empty: none), else beside
+// the binary in a build tree or beside the library once installed. `given` tells which.
+std::string atlasRoot(const std::string& assets, bool& given) {
+    given = false;
+    if (const char* dir = std::getenv("ROMP_ATLAS_DIR")) {
+        given = *dir != '\0';
+        return given ? std::string(dir) + "/" : "";
+    }
     std::string exe;
     if (char* base = SDL_GetBasePath()) exe = base, SDL_free(base);
     for (const std::string& dir : {exe + "atlas/", assets + "atlas/"}) {
@@ -115,10 +119,21 @@ std::string atlasRoot(const std::string& assets) {
     return "";
 }
 
+// Whether every picture of `lib` is there as its own file, to be rasterised at run time.
+bool picturesAsFiles(const plat::Library& lib) {
+    for (const auto& [id, a] : lib.pictures()) {
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(a->file, ec)) return false;
+    }
+    return true;
+}
+
 // The pages at the scale nearest at or above `scale`, when they hold every picture of `lib`
-// (a library of hand-made pictures has none): null otherwise.
-std::shared_ptr<plat::AtlasPages> atlasFor(const std::string& root, const plat::Library& lib, double scale) {
-    if (root.empty()) return nullptr;
+// (a library of hand-made pictures has none): null otherwise. Unless asked for by name, pages
+// are only used where the pictures' own files are not there: on this desktop, rasterising what
+// each screen shows has measured lighter and quicker to the title than whole pages.
+std::shared_ptr<plat::AtlasPages> atlasFor(const std::string& root, bool given, const plat::Library& lib, double scale) {
+    if (root.empty() || (!given && picturesAsFiles(lib))) return nullptr;
     const std::string index = plat::atlasIndexFor(root, scale);
     if (index.empty()) return nullptr;
     const std::string& file = lib.file();
@@ -168,7 +183,8 @@ int main(int argc, char** argv) {
     std::unique_ptr<plat::Runtime> rt;
     std::unique_ptr<plat::PictureLoader> pictures;  // without atlas pages only
     std::shared_ptr<plat::AtlasPages> atlasPages;
-    const std::string atlasDir = atlasRoot(dir);
+    bool atlasGiven = false;
+    const std::string atlasDir = atlasRoot(dir, atlasGiven);
     std::string libraryError;
     std::vector<const plat::PictureAsset*> titlePictures;  // what the title screen shows as it opens
     // A desktop window shows the stage at 1x at first: the first frame's pictures are made at
@@ -187,8 +203,15 @@ int main(int argc, char** argv) {
         }
         plat::startup::mark("library loaded");
         std::shared_ptr<const plat::Library> lib = rt->library();
-        titlePictures = plat::ScreenPictures(*lib).shownAt(romp::titleFrame(*lib));
-        if ((atlasPages = atlasFor(atlasDir, *lib, firstScale))) {
+        const plat::ScreenPictures screens(*lib);
+        titlePictures = screens.shownAt(romp::titleFrame(*lib));
+        if ((atlasPages = atlasFor(atlasDir, atlasGiven, *lib, firstScale))) {
+            // What the title shows later (poses, frames of its clips) is on pages made when first
+            // drawn: the title is ready without them.
+            const auto later = screens.laterAt({romp::titleFrame(*lib)});
+            std::erase_if(titlePictures, [&](const plat::PictureAsset* a) {
+                return std::find(later.begin(), later.end(), a) != later.end();
+            });
             // Drawn from pages made at build time: nothing is rasterised, and the logo's pages
             // are decoded while the window opens.
             std::vector<int> pages;
@@ -248,7 +271,7 @@ int main(int argc, char** argv) {
         const plat::StageInfo& info = rt->library()->stageInfo();
         const double scale = plat::SdlRenderer::rasterScaleFor(std::min(double(ow) / info.width, double(oh) / info.height));
         if (plat::atlasIndexFor(atlasDir, scale) != plat::atlasIndexFor(atlasDir, firstScale))
-            if (auto better = atlasFor(atlasDir, *rt->library(), scale)) atlasPages = std::move(better);
+            if (auto better = atlasFor(atlasDir, atlasGiven, *rt->library(), scale)) atlasPages = std::move(better);
         plat::PictureAsset::setSource([atlasPages](const plat::PictureAsset& a, plat::PictureAsset::Raster& r) {
             return atlasPages->cut(a, r);
         });

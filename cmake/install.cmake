@@ -8,26 +8,31 @@ file(RELATIVE_PATH ROMP_INSTALLED_ASSETS ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_IN
 target_compile_definitions(romp PRIVATE ROMP_INSTALLED_ASSETS="${ROMP_INSTALLED_ASSETS}")
 
 install(TARGETS romp RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-# The libraries, their pictures as the build packed them (atlas/<S>x/: index.json and its pages)
-# and the sounds; contract.json and README.md are for the developers and their tests, not read
-# by the toy.
+# The libraries, their pictures and the sounds; contract.json and README.md are for the
+# developers and their tests, not read by the toy.
 install(FILES ${CMAKE_SOURCE_DIR}/assets/library.json ${CMAKE_SOURCE_DIR}/assets/quit-50fps.json
         DESTINATION ${CMAKE_INSTALL_DATADIR}/romp)
-install(DIRECTORY ${ROMP_ATLAS_DIR} DESTINATION ${CMAKE_INSTALL_DATADIR}/romp
-        FILES_MATCHING PATTERN "index.json" PATTERN "*.png")
-# The pictures' SVGs stay out once the toy draws from the pages (the page reader in the render
-# core); until then they are installed too, for the installed toy to rasterise. Decided again at
-# each configure (the install check reads the outcome), unless chosen.
-set(ROMP_INSTALL_PICTURES AUTO CACHE STRING "The pictures installed: AUTO, PAGES (atlas pages only) or PAGES_AND_SVG")
-if(ROMP_INSTALL_PICTURES STREQUAL "PAGES" OR
-   (ROMP_INSTALL_PICTURES STREQUAL "AUTO" AND EXISTS ${CMAKE_SOURCE_DIR}/platform/render/atlas_pages.h))
-  set(ROMP_INSTALL_PAGES_ONLY ON CACHE INTERNAL "the pictures installed as atlas pages only")
-else()
-  set(ROMP_INSTALL_PAGES_ONLY OFF CACHE INTERNAL "the pictures installed as atlas pages only")
+# The pictures: their SVGs, which the installed toy rasterises as each screen needs them (on the
+# desktop lighter and quicker to the title than whole pages), or the build's atlas pages
+# (atlas/<S>x/: index.json and its pages, drawn from without librsvg), or both.
+set(ROMP_INSTALL_PICTURES SVG CACHE STRING "The pictures installed: SVG, PAGES (atlas pages only) or PAGES_AND_SVG")
+set_property(CACHE ROMP_INSTALL_PICTURES PROPERTY STRINGS SVG PAGES PAGES_AND_SVG)
+if(NOT ROMP_INSTALL_PICTURES MATCHES "^(SVG|PAGES|PAGES_AND_SVG)$")
+  message(FATAL_ERROR "ROMP_INSTALL_PICTURES is SVG, PAGES or PAGES_AND_SVG, not ${ROMP_INSTALL_PICTURES}")
 endif()
-if(NOT ROMP_INSTALL_PAGES_ONLY)
+if(ROMP_INSTALL_PICTURES MATCHES "PAGES")
+  set(ROMP_INSTALL_PAGES ON CACHE INTERNAL "the pictures' atlas pages installed")
+  install(DIRECTORY ${ROMP_ATLAS_DIR} DESTINATION ${CMAKE_INSTALL_DATADIR}/romp
+          FILES_MATCHING PATTERN "index.json" PATTERN "*.png")
+else()
+  set(ROMP_INSTALL_PAGES OFF CACHE INTERNAL "the pictures' atlas pages installed")
+endif()
+if(ROMP_INSTALL_PICTURES MATCHES "SVG")
+  set(ROMP_INSTALL_PAGES_ONLY OFF CACHE INTERNAL "the pictures installed as atlas pages only")
   install(DIRECTORY ${CMAKE_SOURCE_DIR}/assets/pictures ${CMAKE_SOURCE_DIR}/assets/quit
           DESTINATION ${CMAKE_INSTALL_DATADIR}/romp FILES_MATCHING PATTERN "*.svg" PATTERN "*.png")
+else()
+  set(ROMP_INSTALL_PAGES_ONLY ON CACHE INTERNAL "the pictures installed as atlas pages only")
 endif()
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/assets/son
         DESTINATION ${CMAKE_INSTALL_DATADIR}/romp FILES_MATCHING PATTERN "*.mp3")

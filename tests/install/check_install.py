@@ -105,6 +105,12 @@ def check_pages(data, libraries):
     return len(pictures)
 
 
+def cached(build, name):
+    """Whether the build's cache has the internal switch `name` on."""
+    with open(os.path.join(build, "CMakeCache.txt")) as f:
+        return any(line.strip() == name + ":INTERNAL=ON" for line in f)
+
+
 def pages_only(build):
     """Whether the build installs the pictures as pages only (cmake/install.cmake decides)."""
     with open(os.path.join(build, "CMakeCache.txt")) as f:
@@ -139,7 +145,7 @@ def main():
         for lib in libraries:
             if not os.path.isfile(os.path.join(data, lib)):
                 fail("%s not installed" % lib)
-        packed = check_pages(data, libraries)
+        packed = check_pages(data, libraries) if cached(build, "ROMP_INSTALL_PAGES") else 0
         svgs = [os.path.relpath(os.path.join(d, n), data) for d, _, files in os.walk(data) for n in files
                 if n.endswith(".svg")]
         if pages_only(build):
@@ -179,24 +185,33 @@ def main():
         # From an empty working directory: only the binary's own place can lead to the files.
         run = os.path.join(work, "run")
         os.mkdir(run)
-        shot = os.path.join(run, "shot.png")
         env = dict(os.environ, SDL_VIDEODRIVER="offscreen", SDL_AUDIODRIVER="dummy")
         # Mesa keeps allocations until exit, which the sanitizer build would report as leaks.
         env["ASAN_OPTIONS"] = "detect_leaks=0"
-        r = subprocess.run([exe, "--frames", str(FRAMES), "--shot", shot], cwd=run, env=env,
-                           capture_output=True, text=True, timeout=120)
-        if r.returncode != 0 or not os.path.isfile(shot):
-            fail("the installed romp failed (exit %d):\n%s%s" % (r.returncode, r.stdout, r.stderr))
-        w, h, rows = png_pixels(shot)
-        colours = {p for row in rows for p in row}
-        # The logo's pictures have the dark brown outline; a frame without artwork is the
-        # stage's flat colour.
-        dark = sum(1 for row in rows for p in row if max(p) < 90)
-        if len(colours) < 50 or dark < 100:
-            fail("the installed romp's frame %d shows no artwork (%d colours, %d outline pixels)" % (
-                FRAMES, len(colours), dark))
+
+        def shows_artwork(how, extra):
+            shot = os.path.join(run, how + ".png")
+            r = subprocess.run([exe, "--frames", str(FRAMES), "--shot", shot], cwd=run, env=dict(env, **extra),
+                               capture_output=True, text=True, timeout=120)
+            if r.returncode != 0 or not os.path.isfile(shot):
+                fail("the installed romp (%s) failed (exit %d):\n%s%s" % (how, r.returncode, r.stdout, r.stderr))
+            w, h, rows = png_pixels(shot)
+            colours = {p for row in rows for p in row}
+            # The logo's pictures have the dark brown outline; a frame without artwork is the
+            # stage's flat colour.
+            dark = sum(1 for row in rows for p in row if max(p) < 90)
+            if len(colours) < 50 or dark < 100:
+                fail("the installed romp's (%s) frame %d shows no artwork (%d colours, %d outline pixels)" % (
+                    how, FRAMES, len(colours), dark))
+            return w, h, len(colours)
+
+        w, h, ncolours = shows_artwork("as installed", {})
+        # Drawn from the build's atlas pages too, when the install has its SVGs (with pages
+        # only, the run above was that).
+        if not pages_only(build):
+            shows_artwork("from pages", {"ROMP_ATLAS_DIR": os.path.join(build, "atlas")})
         print("install: %s and %s complete (%d pictures in pages at %s, %d SVGs); romp ran from %s: %dx%d shot, %d colours" % (
-            bindir, datadir, packed, " ".join(SCALES), len(svgs), run, w, h, len(colours)))
+            bindir, datadir, packed, " ".join(SCALES), len(svgs), run, w, h, ncolours))
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
