@@ -305,6 +305,9 @@ int main() {
     auto system = std::make_shared<PageSystem>();
     plat::setSystem(system);
     romp::registerClasses(plat::classes());
+    // Each thread is a web worker of the pool made before main (its size in CMakeLists.txt):
+    // while the parse and the start's decode below have two, the job queue has one.
+    plat::Jobs::shared().setWorkers(1);
 
     // The library's parse is the longest step before the first frame: it runs on a worker while
     // this thread opens the window (and another worker decodes the start's pages). Its text is
@@ -379,9 +382,9 @@ int main() {
         return 1;
     }
     std::shared_ptr<const plat::Library> lib = rt->library();
-    // A few workers only: each is a web worker with its own copy of the module (the pool made
-    // before main has one more, for the atlas renderer's).
-    const int threads = 2;
+    // A few workers only: each is a web worker with its own copy of the module, all of the pool
+    // for the job queue (pages' decodes, pictures cut from them, sounds) once the start's are done.
+    const int threads = 3;
     plat::Jobs::shared().setWorkers(threads);
     // The PNGs have one size each: the scale asked for only names the raster.
     constexpr double kScale = 1.0;

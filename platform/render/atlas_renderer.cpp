@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/jobs.h"
 #include "platform/library.h"
 #include "platform/picture_loader.h"
 #include "platform/raster_tiles.h"
@@ -29,17 +30,16 @@ AtlasRenderer::AtlasRenderer(SDL_Renderer* renderer, std::shared_ptr<AtlasPages>
             if (p.w > info.max_texture_width || p.h > info.max_texture_height)
                 std::fprintf(stderr, "romp: atlas page %s (%d x %d) is larger than the renderer's textures (%d x %d)\n",
                              p.file.c_str(), p.w, p.h, info.max_texture_width, info.max_texture_height);
-    worker_ = std::thread([this] { workerLoop(); });
 }
 
 AtlasRenderer::~AtlasRenderer() {
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
-        jobs_.clear();
+        pending_.clear();
     }
-    wake_.notify_all();
-    worker_.join();
+    // The queued decodes go unrun; a running one ends before the pages it reads go.
+    Jobs::shared().cancel(this, true);
     dropLoose();
     for (PageTex& p : tex_) {
         if (p.tex) SDL_DestroyTexture(p.tex);
@@ -47,47 +47,56 @@ AtlasRenderer::~AtlasRenderer() {
     }
 }
 
-void AtlasRenderer::workerLoop() {
-    // Below the frame thread: the frames drawn meanwhile go first.
-    lowerThreadPriority(10);
-    std::unique_lock lock(mutex_);
-    for (;;) {
-        wake_.wait(lock, [&] { return stopping_ || !jobs_.empty(); });
-        if (stopping_) return;
-        Job job = jobs_.front();
-        jobs_.pop_front();
-        std::vector<const PictureAsset*> own;
+void AtlasRenderer::decode(Decode job) {
+    std::vector<const PictureAsset*> own;
+    {
+        std::lock_guard lock(mutex_);
+        // Done by an earlier copy of this job (posted again at a higher priority), or dropped.
+        if (stopping_ || !pending_.erase(key(job))) return;
         if (!job.white && job.page < int(ownByPage_.size())) own = ownByPage_[job.page];
-        lock.unlock();
-        std::shared_ptr<const AtlasPages::Pixels> px = pages_->pixels(job.page);
-        if (px && job.white) {
-            auto w = std::make_shared<AtlasPages::Pixels>(*px);
-            for (uint32_t& v : w->rgba) v = (v & 0xFF000000u) | 0x00FFFFFFu;
-            px = std::move(w);
-        } else if (px) {
-            // The hit masks of the page's pictures, cut from the pixels while they are here.
-            pages_->hold(job.page, px);
-            for (const PictureAsset* a : own) a->opaqueAt(0, 0);
-            pages_->release(job.page);
-        }
-        lock.lock();
-        finished_.push_back({job, std::move(px)});
-        done_.notify_all();
     }
+    std::shared_ptr<const AtlasPages::Pixels> px = pages_->pixels(job.page);
+    if (px && job.white) {
+        auto w = std::make_shared<AtlasPages::Pixels>(*px);
+        for (uint32_t& v : w->rgba) v = (v & 0xFF000000u) | 0x00FFFFFFu;
+        px = std::move(w);
+    } else if (px) {
+        // The hit masks of the page's pictures, cut from the pixels while they are here.
+        pages_->hold(job.page, px);
+        for (const PictureAsset* a : own) a->opaqueAt(0, 0);
+        pages_->release(job.page);
+    }
+    std::lock_guard lock(mutex_);
+    finished_.push_back({job, std::move(px)});
+    done_.notify_all();
 }
 
-void AtlasRenderer::request(int page, bool white) {
+void AtlasRenderer::request(int page, bool white, plat::Job::Priority priority) {
     PageTex& p = tex_[page];
     State& s = white ? p.whiteState : p.state;
+    if (s == State::Queued && priority == plat::Job::Priority::Shown) {
+        // Wanted sooner than asked for: a copy at the higher priority, the first to run decodes.
+        post({page, white}, priority);
+        return;
+    }
     if (s != State::None) return;
     s = State::Queued;
-    std::lock_guard lock(mutex_);
-    jobs_.push_back({page, white});
-    wake_.notify_one();
+    {
+        std::lock_guard lock(mutex_);
+        pending_.insert(key({page, white}));
+    }
+    post({page, white}, priority);
+}
+
+void AtlasRenderer::post(Decode job, plat::Job::Priority priority) {
+    // What a decode holds at its peak: the page's pixels, and their white copy for a tint.
+    const AtlasPages::Page& pg = pages_->pages()[size_t(job.page)];
+    const size_t bytes = size_t(pg.w) * size_t(pg.h) * 4 * (job.white ? 2 : 1);
+    Jobs::shared().post(this, priority, bytes, [this, job] { decode(job); });
 }
 
 void AtlasRenderer::takeDone() {
-    std::vector<std::pair<Job, std::shared_ptr<const AtlasPages::Pixels>>> done;
+    std::vector<std::pair<Decode, std::shared_ptr<const AtlasPages::Pixels>>> done;
     {
         std::lock_guard lock(mutex_);
         done.swap(finished_);
@@ -148,8 +157,10 @@ void AtlasRenderer::drop(int page) {
     if (p.tex) SDL_DestroyTexture(p.tex);
     if (p.white) SDL_DestroyTexture(p.white);
     p = PageTex{};
+    // Its queued decodes find nothing to do.
     std::lock_guard lock(mutex_);
-    jobs_.erase(std::remove_if(jobs_.begin(), jobs_.end(), [&](const Job& j) { return j.page == page; }), jobs_.end());
+    pending_.erase(key({page, false}));
+    pending_.erase(key({page, true}));
 }
 
 const AtlasRenderer::Slot& AtlasRenderer::slotFor(const PictureAsset& a) {
@@ -276,14 +287,8 @@ void AtlasRenderer::awaitShown(std::chrono::milliseconds limit) {
         if (std::find(missing.begin(), missing.end(), s.place->page) == missing.end()) missing.push_back(s.place->page);
     }
     if (missing.empty()) return;
-    for (int page : missing) request(page, false);
-    {
-        // The shown pages first.
-        std::lock_guard lock(mutex_);
-        std::stable_partition(jobs_.begin(), jobs_.end(), [&](const Job& j) {
-            return !j.white && std::find(missing.begin(), missing.end(), j.page) != missing.end();
-        });
-    }
+    // The shown pages first.
+    for (int page : missing) request(page, false, plat::Job::Priority::Shown);
     auto until = std::chrono::steady_clock::now() + limit;
     for (;;) {
         takeDone();
@@ -329,7 +334,7 @@ StageRenderer::Look AtlasRenderer::partOf(const PictureAsset& a, TexturePart& pa
     int pageNo = s.place->page;
     PageTex& p = tex_[pageNo];
     if (p.state != State::Ready) {
-        request(pageNo, false);
+        request(pageNo, false, plat::Job::Priority::Shown);
         return p.state == State::Failed ? Look::Nothing : Look::Pending;
     }
     const AtlasPages::Page& page = pages_->pages()[pageNo];
@@ -348,7 +353,8 @@ bool AtlasRenderer::residentNow(const PictureAsset& a) {
     PageTex& p = tex_[s.place->page];
     if (p.state == State::Ready || p.state == State::Failed) return true;
     // Decoded pages are uploaded between frames (idle); a page not fetched yet is asked for there.
-    if (p.state == State::None && pages_->present(s.place->page)) request(s.place->page, false);
+    if (p.state == State::None && pages_->present(s.place->page))
+        request(s.place->page, false, plat::Job::Priority::Shown);
     return false;
 }
 
@@ -359,7 +365,7 @@ SDL_Texture* AtlasRenderer::whiteOf(const PictureAsset& a, const TexturePart&, b
     PageTex& p = tex_[s.place->page];
     if (p.whiteState == State::Ready) return p.white;
     // Decoded on the worker, drawn from a next frame.
-    request(s.place->page, true);
+    request(s.place->page, true, plat::Job::Priority::Shown);
     pending = p.whiteState != State::Failed;
     return nullptr;
 }

@@ -1,22 +1,21 @@
-// The page's back end of the stage renderer (platform/render/): one texture per atlas page,
-// each picture a sub-rectangle of its page, so that a screen's frame is a few SDL_RenderGeometry
-// calls (one per run of quads on the same page). A page's texture is made when a screen that
-// shows its pictures comes (or is announced), decoded on a worker, uploaded between frames, and
-// released when the root moves to a frame that needs none of them.
+// The atlas back end of the stage renderer: one texture per atlas page, each picture a
+// sub-rectangle of its page, so that a screen's frame is a few SDL_RenderGeometry calls (one per
+// run of quads on the same page). A page's texture is made when a screen that shows its pictures
+// comes (or is announced), decoded on the job queue, uploaded between frames, and released when
+// the root moves to a frame that needs none of them.
 #pragma once
 #include <chrono>
 #include <condition_variable>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include <SDL.h>
 
+#include "platform/jobs.h"
 #include "platform/render/atlas_pages.h"
 #include "platform/render.h"
 #include "platform/render/stage_renderer.h"
@@ -68,10 +67,12 @@ private:
         int misses = 0;  // decodes that found no pixels while the file was there
         std::chrono::steady_clock::time_point madeAt;  // when `tex` was made
     };
-    struct Job {
+    // A page's decode, or its white copy's.
+    struct Decode {
         int page;
         bool white;
     };
+    static int key(Decode d) { return d.page * 2 + (d.white ? 1 : 0); }
     // A picture's place and the part of it that its place covers, local space.
     struct Slot {
         const AtlasPages::Place* place = nullptr;
@@ -87,11 +88,13 @@ private:
     };
     SDL_Texture* looseTexture(const PictureAsset& a, Rect& box);
     void dropLoose();
-    void request(int page, bool white);
+    // Has the page decoded on the platform's job queue (announced pages behind what is drawn).
+    void request(int page, bool white, Job::Priority priority = Job::Priority::Announced);
+    void post(Decode job, Job::Priority priority);
+    void decode(Decode job);
     void upload(int page, PageTex& p, bool white);
     void drop(int page);
     void takeDone();
-    void workerLoop();
 
     std::shared_ptr<AtlasPages> pages_;
     std::vector<PageTex> tex_;
@@ -102,13 +105,12 @@ private:
     std::vector<std::vector<const PictureAsset*>> ownByPage_;
     std::vector<bool> wanted_;  // pages the screens shown and announced need
 
-    // The decoding worker: jobs in, decoded pages out.
+    // Decodes on the job queue: the ones still to do (by key), and the decoded pages out.
     std::mutex mutex_;
-    std::condition_variable wake_, done_;
-    std::deque<Job> jobs_;
-    std::vector<std::pair<Job, std::shared_ptr<const AtlasPages::Pixels>>> finished_;
+    std::condition_variable done_;
+    std::unordered_set<int> pending_;
+    std::vector<std::pair<Decode, std::shared_ptr<const AtlasPages::Pixels>>> finished_;
     bool stopping_ = false;
-    std::thread worker_;
 };
 
 }  // namespace plat

@@ -26,7 +26,6 @@ using namespace plat;
 
 // The pages and their library, from make_crisp_pages.sh.
 std::string g_dir;
-int g_k = 0;
 
 // A window's OpenGL renderer drawing the stage at `scale` output pixels per stage point: the
 // renderer the desktop plays on (the software one samples the nearest texel, whose rounding at
