@@ -38,7 +38,7 @@ AtlasPages::AtlasPages(std::string dir, const std::string& index) : dir_(std::mo
         auto file = insideFolder(pagesDir, p["file"].get<std::string>());
         int w = p["w"].get<int>(), h = p["h"].get<int>();
         if (!file || w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide) return;
-        pages.push_back({*file, w, h, p.value("group", "")});
+        pages.push_back({*file, w, h, p.value("group", ""), p.value("later", false)});
     }
     for (const auto& [key, v] : j["pictures"].items()) {
         if (!v.is_array() || v.size() != 9) continue;

@@ -27,6 +27,7 @@ public:
         std::string file;  // absolute
         int w = 0, h = 0;
         std::string group;
+        bool later = false;  // its pictures are shown only after their screen came in
     };
     // A picture on its page: its kept pixels at x, y (w x h; page -1 when nothing of it is
     // drawn), which lie at x0, y0 in the picture's whole raster of fullW x fullH pixels.

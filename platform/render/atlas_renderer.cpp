@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/library.h"
 #include "platform/picture_loader.h"
@@ -374,6 +375,41 @@ void AtlasRenderer::countTextures(int& textures, size_t& bytes) const {
     }
     for (auto& [a, l] : loose_)
         if (l.tex) ++textures, bytes += size_t(l.raster->w) * size_t(l.raster->h) * 4;
+}
+
+std::string AtlasRenderer::textureBreakdown() const {
+    enum Kind { Own, Shared, Later, Any, White, LooseKind, Kinds };
+    static const char* const names[Kinds] = {"own", "shared", "later", "any", "white", "loose"};
+    double mb[Kinds] = {};
+    int count[Kinds] = {};
+    const bool each = std::getenv("ROMP_ATLAS_PAGES") != nullptr;
+    std::string pages;
+    auto add = [&](Kind k, size_t texels) { mb[k] += double(texels) * 4 / 1048576.0, ++count[k]; };
+    for (size_t i = 0; i < tex_.size(); ++i) {
+        const AtlasPages::Page& page = pages_->pages()[i];
+        const size_t texels = size_t(page.w) * size_t(page.h);
+        if (tex_[i].tex) {
+            const bool any = page.group == "any" ||
+                             (page.group.size() > 4 && page.group.compare(page.group.size() - 4, 4, "-any") == 0);
+            add(page.later ? Later : any ? Any : page.group.find('+') != std::string::npos ? Shared : Own, texels);
+        }
+        if (tex_[i].white) add(White, texels);
+        if (each && (tex_[i].tex || tex_[i].white)) {
+            char line[160];
+            std::snprintf(line, sizeof line, " %s %dx%d%s", page.file.substr(page.file.find_last_of('/') + 1).c_str(), page.w,
+                          page.h, tex_[i].white ? (tex_[i].tex ? "+white" : "(white)") : "");
+            pages += line;
+        }
+    }
+    for (auto& [a, l] : loose_)
+        if (l.tex) add(LooseKind, size_t(l.raster->w) * size_t(l.raster->h));
+    std::string out;
+    for (int k = 0; k < Kinds; ++k) {
+        char part[64];
+        std::snprintf(part, sizeof part, "%s%s %.1f MB (%d)", out.empty() ? "" : ", ", names[k], mb[k], count[k]);
+        out += part;
+    }
+    return each ? out + ";" + pages : out;
 }
 
 }  // namespace plat

@@ -54,6 +54,12 @@ protected:
     std::chrono::milliseconds mustAwait() override;
     void awaitShown(std::chrono::milliseconds limit) override;
     void countTextures(int& textures, size_t& bytes) const override;
+public:
+    // By kind of page: a screen's own, shared by screens, later, code-made ("any"), their white
+    // copies and the loose pictures; with ROMP_ATLAS_PAGES set, also each page held.
+    std::string textureBreakdown() const override;
+
+protected:
     bool residentNow(const plat::PictureAsset& a) override;
 
 private:

@@ -25,7 +25,7 @@
 #include "platform/svg_limits.h"
 #include "tools/pack/png_writer.h"
 #include "tools/pack/screen_groups.h"
-#include "tools/pack/shelves.h"
+#include "tools/pack/rect_pack.h"
 
 namespace fs = std::filesystem;
 
@@ -318,7 +318,7 @@ ScaleReport packScale(const PackOptions& o, const Sources& s, double scale) {
         }
         if (drawn.empty()) continue;
         ++rep.groups;
-        const Shelves placed = packShelves(sizes, g.later ? std::max(256, o.page / 4) : o.page);
+        const Packing placed = packRects(sizes, g.later ? std::max(256, o.page / 4) : o.page);
         const int first = int(jobs.size());
         const std::string name = groupName(g);
         for (size_t k = 0; k < placed.pages.size(); ++k) {
