@@ -35,6 +35,10 @@ public:
         int page = -1;
         int x = 0, y = 0, w = 0, h = 0;
         int x0 = 0, y0 = 0, fullW = 0, fullH = 0;
+        // A picture cut into pieces: its packed pixels (texW x texH at x, y) and the pieces;
+        // none: the kept pixels as they are (texW x texH is w x h).
+        int texW = 0, texH = 0;
+        std::vector<PictureAsset::Raster::Piece> pieces;
     };
     // Decoded pixels of a page: 0xAABBGGRR in memory order R,G,B,A, row after row.
     struct Pixels {

@@ -163,6 +163,19 @@ const AtlasRenderer::Slot& AtlasRenderer::slotFor(const PictureAsset& a) {
         s.whole = pl.x0 == 0 && pl.y0 == 0 && pl.w == pl.fullW && pl.h == pl.fullH;
         double sx = a.width / pl.fullW, sy = a.height / pl.fullH;
         s.box = s.whole ? a.localRect() : Rect{pl.x0 * sx - a.originX, pl.y0 * sy - a.originY, pl.w * sx, pl.h * sy};
+        if (!pl.pieces.empty()) {
+            PictureAsset::Raster r;
+            r.w = pl.w, r.h = pl.h, r.x0 = pl.x0, r.y0 = pl.y0, r.fullW = pl.fullW, r.fullH = pl.fullH;
+            r.texW = pl.texW, r.texH = pl.texH, r.pieces = pl.pieces;
+            s.pieces = meshOf(r);
+            // From the packed pixels' coordinates to the page's.
+            const AtlasPages::Page& page = pages_->pages()[pl.page];
+            for (PieceMesh::Vertex& v : s.pieces.vertices) {
+                v.s = float((pl.x + double(v.s) * pl.texW) / page.w);
+                v.t = float((pl.y + double(v.t) * pl.texH) / page.h);
+            }
+            s.pieceCount = int(pl.pieces.size());
+        }
     }
     return s;
 }
@@ -340,6 +353,7 @@ StageRenderer::Look AtlasRenderer::partOf(const PictureAsset& a, TexturePart& pa
     part.uv[2] = float(pl.x + pl.w) / float(page.w), part.uv[3] = float(pl.y + pl.h) / float(page.h);
     part.box = s.box;
     part.whole = s.whole;
+    if (s.pieceCount > 0) part.pieces = &s.pieces, part.pieceCount = s.pieceCount;
     return Look::Ready;
 }
 

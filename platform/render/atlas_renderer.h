@@ -17,6 +17,7 @@
 
 #include <SDL.h>
 
+#include "platform/raster_tiles.h"
 #include "platform/render/atlas_pages.h"
 #include "platform/render.h"
 #include "platform/render/stage_renderer.h"
@@ -83,6 +84,8 @@ private:
         const AtlasPages::Place* place = nullptr;
         Rect box;
         bool whole = true;
+        PieceMesh pieces;  // a picture cut into pieces: their triangles, in the page's coordinates
+        int pieceCount = 0;
     };
     const Slot& slotFor(const PictureAsset& a);
     // A picture that is in no atlas (one the page fetched, such as the title's banner): a

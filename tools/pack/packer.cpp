@@ -169,7 +169,6 @@ Sources readSources(const PackOptions& o, std::string dir) {
                 s.anySvg = true;
             }
             h.add(key), h.add(bytes);
-            a->tileSide = 0;  // whole rasters: the page is what the renderer draws from
             const PictureScreens& where = screens[a.get()];
             s.items.push_back({key, a.get(), stem, where.screens, where.later});
         }
@@ -213,12 +212,13 @@ std::vector<uint32_t> compose(const PageJob& job) {
     std::vector<uint32_t> px(W * size_t(job.size.h), 0);
     const int g = job.gutter;
     for (const auto& [r, at] : job.pictures) {
-        for (int gy = -g; gy < r->h + g; ++gy) {
-            const uint32_t* src = r->rgba.data() + size_t(std::clamp(gy, 0, r->h - 1)) * size_t(r->w);
+        const int w = r->texW, h = r->texH;
+        for (int gy = -g; gy < h + g; ++gy) {
+            const uint32_t* src = r->rgba.data() + size_t(std::clamp(gy, 0, h - 1)) * size_t(w);
             uint32_t* dst = px.data() + size_t(at.y + g + gy) * W + size_t(at.x);
             std::fill_n(dst, g, src[0]);
-            std::copy_n(src, r->w, dst + g);
-            std::fill_n(dst + g + r->w, g, src[r->w - 1]);
+            std::copy_n(src, w, dst + g);
+            std::fill_n(dst + g + w, g, src[w - 1]);
         }
     }
     return px;
@@ -266,7 +266,7 @@ ScaleReport packScale(const PackOptions& o, const Sources& s, double scale) {
     auto pixelsOf = [&](const std::vector<size_t>& members) {
         long long n = 0;
         for (size_t i : members)
-            if (rasters[i]->ok()) n += (rasters[i]->w + 2LL * kGutter) * (rasters[i]->h + 2LL * kGutter);
+            if (rasters[i]->ok()) n += (rasters[i]->texW + 2LL * kGutter) * (rasters[i]->texH + 2LL * kGutter);
         return n;
     };
     std::vector<Group> bySize;
@@ -314,7 +314,8 @@ ScaleReport packScale(const PackOptions& o, const Sources& s, double scale) {
                 continue;
             }
             drawn.push_back(i);
-            sizes.push_back({r.w + 2 * kGutter, r.h + 2 * kGutter});
+            // A raster cut into pieces is placed as its packed pixels.
+            sizes.push_back({r.texW + 2 * kGutter, r.texH + 2 * kGutter});
         }
         if (drawn.empty()) continue;
         ++rep.groups;
@@ -336,8 +337,16 @@ ScaleReport packScale(const PackOptions& o, const Sources& s, double scale) {
             const auto& r = *rasters[drawn[k]];
             const Spot at = placed.spots[k];
             const int gut = jobs[size_t(first + at.page)].gutter;
-            index["pictures"][s.items[drawn[k]].key] = {first + at.page, at.x + gut, at.y + gut, r.w, r.h,
-                                                        r.x0, r.y0, r.fullW, r.fullH};
+            nlohmann::json place = {first + at.page, at.x + gut, at.y + gut, r.w, r.h, r.x0, r.y0, r.fullW, r.fullH};
+            if (!r.pieces.empty()) {
+                // Its packed pixels' size, then each piece: x, y, w, h in the kept box, tx, ty in
+                // the packed pixels, and 1 for a column.
+                nlohmann::json cut = {r.texW, r.texH};
+                for (const auto& p : r.pieces)
+                    for (int v : {p.x, p.y, p.w, p.h, p.tx, p.ty, int(p.column)}) cut.push_back(v);
+                place.push_back(std::move(cut));
+            }
+            index["pictures"][s.items[drawn[k]].key] = std::move(place);
             jobs[size_t(first + at.page)].pictures.push_back({std::move(rasters[drawn[k]]), at});
         }
     }
