@@ -212,7 +212,7 @@ TEST(Pack, PicturesOnTheirScreensPagesAsTheToyRastersThem) {
 }
 
 // Short pictures fill the room beside a tall one: rows as high as their tallest would leave it
-// empty and start a second page.
+// empty and start a second page. One clip's frames stay on one page.
 TEST(Pack, RectanglesFillTheRoomBesideTallOnes) {
     using romp::pack::Size;
     struct Case {
@@ -220,15 +220,18 @@ TEST(Pack, RectanglesFillTheRoomBesideTallOnes) {
         int side;
         int pages;
         Size first;  // the first page's used size
+        std::vector<int> units = {};  // sizes of a unit (one clip's frames) share a page
     };
     const Case cases[] = {
         {{{100, 200}, {50, 50}, {50, 50}, {50, 50}, {50, 50}, {50, 50}, {50, 50}, {50, 50}, {50, 50}}, 200, 1, {200, 200}},
         {{{120, 80}, {80, 40}, {40, 40}, {40, 40}}, 200, 1, {200, 80}},
         {{{300, 20}, {60, 60}, {60, 60}}, 200, 2, {120, 60}},  // the wide one alone on its own page
         {{{150, 150}, {150, 150}}, 200, 2, {150, 150}},
+        // Alone, the two short ones would go below the wide one and the square on a page after.
+        {{{100, 60}, {50, 40}, {50, 40}, {50, 50}}, 100, 2, {100, 60}, {0, 1, 1, 1}},
     };
     for (const Case& c : cases) {
-        const romp::pack::Packing p = romp::pack::packRects(c.sizes, c.side);
+        const romp::pack::Packing p = romp::pack::packRects(c.sizes, c.side, c.units);
         ASSERT_EQ(p.pages.size(), size_t(c.pages));
         EXPECT_EQ(p.pages[0].w, c.first.w);
         EXPECT_EQ(p.pages[0].h, c.first.h);
@@ -240,6 +243,9 @@ TEST(Pack, RectanglesFillTheRoomBesideTallOnes) {
             for (size_t j = 0; j < i; ++j) {
                 const auto& b = p.spots[j];
                 const Size sb = c.sizes[j];
+                if (!c.units.empty() && c.units[i] == c.units[j]) {
+                    EXPECT_EQ(a.page, b.page) << i << " and " << j;
+                }
                 EXPECT_FALSE(a.page == b.page && a.x < b.x + sb.w && b.x < a.x + sa.w && a.y < b.y + sb.h && b.y < a.y + sa.h)
                     << i << " overlaps " << j;
             }

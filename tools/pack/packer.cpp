@@ -60,6 +60,7 @@ struct Item {
     std::string stem;                  // its library's file name without ".json"
     std::vector<std::string> screens;  // the screens showing it ({"any"}: code makes it)
     bool later = false;                // shown only after its screens have come in
+    std::string clip;                  // the symbol that places it
 };
 
 // Pictures shown as a screen comes in and those it shows later are on pages of their own: a
@@ -170,7 +171,7 @@ Sources readSources(const PackOptions& o, std::string dir) {
             }
             h.add(key), h.add(bytes);
             const PictureScreens& where = screens[a.get()];
-            s.items.push_back({key, a.get(), stem, where.screens, where.later});
+            s.items.push_back({key, a.get(), stem, where.screens, where.later, where.clip});
         }
         s.libraries.push_back(std::move(lib));
     }
@@ -305,6 +306,8 @@ ScaleReport packScale(const PackOptions& o, const Sources& s, double scale) {
         std::sort(members.begin(), members.end(), [&](size_t a, size_t b) { return s.items[a].key < s.items[b].key; });
         std::vector<size_t> drawn;
         std::vector<Size> sizes;
+        std::vector<int> clips;  // later pictures: one number per clip, whose frames go together
+        std::map<std::string, int> clipNumbers;
         for (size_t i : members) {
             const auto& r = *rasters[i];
             ++rep.pictures;
@@ -316,10 +319,11 @@ ScaleReport packScale(const PackOptions& o, const Sources& s, double scale) {
             drawn.push_back(i);
             // A raster cut into pieces is placed as its packed pixels.
             sizes.push_back({r.texW + 2 * kGutter, r.texH + 2 * kGutter});
+            clips.push_back(clipNumbers.try_emplace(s.items[i].clip, int(clipNumbers.size())).first->second);
         }
         if (drawn.empty()) continue;
         ++rep.groups;
-        const Packing placed = packRects(sizes, g.later ? std::max(256, o.page / 4) : o.page);
+        const Packing placed = g.later ? packRects(sizes, std::max(256, o.page / 4), clips) : packRects(sizes, o.page);
         const int first = int(jobs.size());
         const std::string name = groupName(g);
         for (size_t k = 0; k < placed.pages.size(); ++k) {

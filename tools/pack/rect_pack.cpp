@@ -1,6 +1,7 @@
 #include "tools/pack/rect_pack.h"
 
 #include <algorithm>
+#include <map>
 #include <numeric>
 
 namespace romp::pack {
@@ -57,31 +58,66 @@ bool place(Page& page, Size s, int& x, int& y) {
 }
 }  // namespace
 
-Packing packRects(const std::vector<Size>& sizes, int side) {
-    std::vector<size_t> order(sizes.size());
-    std::iota(order.begin(), order.end(), size_t{0});
-    // Tallest first (the widest among equals): the short ones fill the gaps the tall ones leave.
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+Packing packRects(const std::vector<Size>& sizes, int side, const std::vector<int>& units) {
+    // The units, each tallest first (the widest among equals): the short ones fill the gaps the
+    // tall ones leave; the units in the order of their first.
+    auto taller = [&](size_t a, size_t b) {
         return sizes[a].h != sizes[b].h ? sizes[a].h > sizes[b].h : sizes[a].w > sizes[b].w;
-    });
+    };
+    std::vector<std::vector<size_t>> groups;
+    if (units.size() == sizes.size()) {
+        std::map<int, size_t> at;
+        for (size_t i = 0; i < sizes.size(); ++i) {
+            auto [it, fresh] = at.try_emplace(units[i], groups.size());
+            if (fresh) groups.emplace_back();
+            groups[it->second].push_back(i);
+        }
+    } else {
+        for (size_t i = 0; i < sizes.size(); ++i) groups.push_back({i});
+    }
+    for (auto& g : groups) std::stable_sort(g.begin(), g.end(), taller);
+    std::stable_sort(groups.begin(), groups.end(), [&](const auto& a, const auto& b) { return taller(a[0], b[0]); });
+
     Packing out;
     out.spots.resize(sizes.size());
     std::vector<Page> pages;
-    for (size_t i : order) {
-        Size s = sizes[i];
-        Spot& spot = out.spots[i];
-        if (s.w > side || s.h > side) {
-            pages.push_back({s, {}, true});
-            spot = {int(pages.size()) - 1, 0, 0};
-            continue;
-        }
+    auto fresh = [&] { return Page{{}, {{0, 0, side, side}}, false}; };
+    // Each size of `g` on `page`, or none of them.
+    auto allOn = [&](Page& page, const std::vector<size_t>& g, int p) {
+        Page trial = page;
+        for (size_t i : g)
+            if (!place(trial, sizes[i], out.spots[i].x, out.spots[i].y)) return false;
+        for (size_t i : g) out.spots[i].page = p;
+        page = std::move(trial);
+        return true;
+    };
+    for (const auto& g : groups) {
         bool placed = false;
-        for (size_t p = 0; p < pages.size() && !placed; ++p)
-            if (place(pages[p], s, spot.x, spot.y)) spot.page = int(p), placed = true;
-        if (!placed) {
-            pages.push_back({{}, {{0, 0, side, side}}, false});
-            place(pages.back(), s, spot.x, spot.y);
-            spot.page = int(pages.size()) - 1;
+        if (g.size() > 1 || (sizes[g[0]].w <= side && sizes[g[0]].h <= side)) {
+            for (size_t p = 0; p < pages.size() && !placed; ++p) placed = allOn(pages[p], g, int(p));
+            if (!placed) {
+                Page page = fresh();
+                if ((placed = allOn(page, g, int(pages.size())))) pages.push_back(std::move(page));
+            }
+        }
+        if (placed) continue;
+        // Too large for one page together: one by one.
+        for (size_t i : g) {
+            Size s = sizes[i];
+            Spot& spot = out.spots[i];
+            if (s.w > side || s.h > side) {
+                pages.push_back({s, {}, true});
+                spot = {int(pages.size()) - 1, 0, 0};
+                continue;
+            }
+            bool one = false;
+            for (size_t p = 0; p < pages.size() && !one; ++p)
+                if (place(pages[p], s, spot.x, spot.y)) spot.page = int(p), one = true;
+            if (!one) {
+                pages.push_back(fresh());
+                place(pages.back(), s, spot.x, spot.y);
+                spot.page = int(pages.size()) - 1;
+            }
         }
     }
     for (const Page& p : pages) out.pages.push_back(p.used);
