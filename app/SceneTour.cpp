@@ -82,7 +82,10 @@ bool SceneTour::step(plat::Runtime& rt, const Frame& frame) {
         if (wipe && at == Transition::kCoveringFrame && !wipe->isPlaying()) ++heldFrames_;
         else if (heldFrames_ > 0) longestHold_ = std::max(longestHold_, heldFrames_), heldFrames_ = 0;
         transitionBytes_ = std::max(transitionBytes_, frame.textureBytes);
-        if (phase_ == Phase::Entering) enteringBytes_ = std::max(enteringBytes_, frame.textureBytes);
+        if (phase_ == Phase::Entering && frame.textureBytes > enteringBytes_) {
+            enteringBytes_ = frame.textureBytes;
+            if (round_ == 0 && frame.breakdown) enteringBreakdown_ = frame.breakdown();
+        }
     } else if (phase_ == Phase::InScene || phase_ == Phase::AtTitle) {
         screenBytes_ = std::max(screenBytes_, frame.textureBytes);
     }
@@ -114,6 +117,9 @@ bool SceneTour::step(plat::Runtime& rt, const Frame& frame) {
             if (frames_ < 5) return true;
             if (round_ == 0 && scene_ == 0)
                 std::fprintf(stderr, "tour: on the title, textures %s\n", textures(frame.textureBytes).c_str());
+            if (round_ == 0 && scene_ == 0 && frame.breakdown)
+                if (std::string b = frame.breakdown(); !b.empty())
+                    std::fprintf(stderr, "tour: on the title, pages: %s\n", b.c_str());
             if (!touch(rt, "ACT0/BT_" + scenes_[scene_])) return false;
             next(Phase::Entering);
             return true;
@@ -126,7 +132,11 @@ bool SceneTour::step(plat::Runtime& rt, const Frame& frame) {
                 std::fprintf(stderr, "tour: in %s, rss %.1f MB, peak %.1f MB, textures %s (entering: up to %s)\n",
                              scenes_[scene_].c_str(), residentMB(), peakResidentMB(),
                              textures(frame.textureBytes).c_str(), textures(enteringBytes_).c_str());
-            enteringBytes_ = 0;
+            if (round_ == 0 && frame.breakdown)
+                if (std::string b = frame.breakdown(); !b.empty())
+                    std::fprintf(stderr, "tour: in %s, pages: %s (entering, at most: %s)\n", scenes_[scene_].c_str(), b.c_str(),
+                                 enteringBreakdown_.c_str());
+            enteringBytes_ = 0, enteringBreakdown_.clear();
             // A scene without a home button is entered but cannot be left: the tour ends there.
             if (!touch(rt, scenes_[scene_] + "/BT_Home")) return false;
             next(Phase::Leaving);

@@ -2,6 +2,7 @@
 // back, by touching the scene's sign and then its home button, a number of times.
 #pragma once
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@ public:
         double ms = 0;            // the time it took of its slot
         size_t textureBytes = 0;  // held by the renderer's textures
         double layerBytes = 0;    // of one texture covering the whole stage at the renderer's scale
+        // Where the texture bytes go, asked when a screen's line is written (may be null).
+        std::function<std::string()> breakdown;
     };
     // Called once per presented frame; returns false when the tour is over (or stuck).
     bool step(plat::Runtime& rt, const Frame& frame);
@@ -52,6 +55,7 @@ private:
     // Texture bytes: the most held while entering the scene, and over the whole tour on a
     // screen and in a transition, with the layers they make.
     size_t enteringBytes_ = 0, screenBytes_ = 0, transitionBytes_ = 0;
+    std::string enteringBreakdown_;  // the renderer's breakdown at the most held while entering
     double layerBytes_ = 0;
 };
 

@@ -398,7 +398,8 @@ int main(int argc, char** argv) {
         if (args.tour > 0) {
             const double scale = rasterScale();
             const double layer = rt->stage().stageWidth() * scale * rt->stage().stageHeight() * scale * 4;
-            if (tour.step(*rt, {drawer.stats().skipped, frameMs, drawer.stats().textureBytes, layer})) return true;
+            if (tour.step(*rt, {drawer.stats().skipped, frameMs, drawer.stats().textureBytes, layer,
+                                 [&drawer] { return drawer.textureBreakdown(); }})) return true;
             std::fprintf(stderr, "tour: peak rss %.1f MB\n", romp::peakResidentMB());
             return false;
         }

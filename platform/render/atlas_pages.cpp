@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/files.h"
+#include "platform/raster_tiles.h"
 #include "platform/sdl/sdl_libs.h"
 
 namespace plat {
@@ -18,6 +19,28 @@ constexpr std::size_t kIndexLimit = std::size_t{4} << 20;
 constexpr std::size_t kPageFileLimit = std::size_t{32} << 20;
 // A page past this side is a mistake, not a page: it is not decoded.
 constexpr int kMaxSide = 8192;
+
+// A picture's pieces ([texW, texH, then x, y, w, h, tx, ty, column each]): false when one lies
+// outside the kept box or the packed pixels.
+bool readPieces(const nlohmann::json& v, AtlasPages::Place& pl) {
+    if (!v.is_array() || v.size() < 9 || (v.size() - 2) % 7 != 0) return false;
+    for (const auto& n : v)
+        if (!n.is_number_integer()) return false;
+    pl.texW = v[0].get<int>(), pl.texH = v[1].get<int>();
+    if (pl.texW <= 0 || pl.texH <= 0 || pl.texW > kMaxSide || pl.texH > kMaxSide) return false;
+    for (size_t i = 2; i < v.size(); i += 7) {
+        PictureAsset::Raster::Piece p;
+        p.x = v[i].get<int>(), p.y = v[i + 1].get<int>(), p.w = v[i + 2].get<int>(), p.h = v[i + 3].get<int>();
+        p.tx = v[i + 4].get<int>(), p.ty = v[i + 5].get<int>(), p.column = v[i + 6].get<int>() != 0;
+        const int packedW = p.column ? 1 : p.w;
+        if (p.w <= 0 || p.h <= 0 || p.x < 0 || p.y < 0 || p.x + p.w > pl.w || p.y + p.h > pl.h || p.tx < 0 || p.ty < 0 ||
+            p.tx + packedW > pl.texW || p.ty + p.h > pl.texH)
+            return false;
+        pl.pieces.push_back(p);
+    }
+    return true;
+}
+
 }  // namespace
 
 AtlasPages::AtlasPages(std::string dir, const std::string& index) : dir_(std::move(dir)) {
@@ -38,24 +61,27 @@ AtlasPages::AtlasPages(std::string dir, const std::string& index) : dir_(std::mo
         auto file = insideFolder(pagesDir, p["file"].get<std::string>());
         int w = p["w"].get<int>(), h = p["h"].get<int>();
         if (!file || w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide) return;
-        pages.push_back({*file, w, h, p.value("group", "")});
+        pages.push_back({*file, w, h, p.value("group", ""), p.value("later", false)});
     }
     for (const auto& [key, v] : j["pictures"].items()) {
-        if (!v.is_array() || v.size() != 9) continue;
+        if (!v.is_array() || (v.size() != 9 && v.size() != 10)) continue;
         int n[9];
         bool ok = true;
         for (int i = 0; i < 9; ++i) ok = ok && v[i].is_number_integer() && (n[i] = v[i].get<int>(), true);
         auto file = insideFolder(dir_, key);
         if (!ok || !file) continue;
-        Place pl{n[0], n[1], n[2], n[3], n[4], n[5], n[6], n[7], n[8]};
+        Place pl;
+        pl.page = n[0], pl.x = n[1], pl.y = n[2], pl.w = n[3], pl.h = n[4], pl.x0 = n[5], pl.y0 = n[6], pl.fullW = n[7], pl.fullH = n[8];
+        pl.texW = pl.w, pl.texH = pl.h;
+        if (v.size() == 10 && !(ok = readPieces(v[9], pl))) continue;
         // A place off its page, or a cut outside the whole raster, is dropped: its picture
         // falls back to its file.
         bool drawn = pl.page >= 0;
         if (drawn && (pl.page >= int(pages.size()) || pl.w <= 0 || pl.h <= 0 || pl.x < 0 || pl.y < 0 ||
-                      pl.x + pl.w > pages[pl.page].w || pl.y + pl.h > pages[pl.page].h || pl.x0 < 0 || pl.y0 < 0 ||
-                      pl.x0 + pl.w > pl.fullW || pl.y0 + pl.h > pl.fullH))
+                      pl.x + pl.texW > pages[pl.page].w || pl.y + pl.texH > pages[pl.page].h || pl.x0 < 0 ||
+                      pl.y0 < 0 || pl.x0 + pl.w > pl.fullW || pl.y0 + pl.h > pl.fullH))
             continue;
-        if (!drawn) pl.page = -1, pl.w = pl.h = 0;
+        if (!drawn) pl.page = -1, pl.w = pl.h = pl.texW = pl.texH = 0, pl.pieces.clear();
         places_[*file] = pl;
     }
     pages_ = std::move(pages);
@@ -182,11 +208,19 @@ bool AtlasPages::cut(const PictureAsset& a, PictureAsset::Raster& r) {
     std::shared_ptr<const Pixels> px = pixels(pl->page);
     if (!px && !present(pl->page)) throw PictureAsset::NotYet{};
     if (!px) return false;
-    r.rgba.resize(size_t(pl->w) * size_t(pl->h));
-    for (int y = 0; y < pl->h; ++y)
-        std::memcpy(&r.rgba[size_t(y) * size_t(pl->w)], &px->rgba[size_t(pl->y + y) * size_t(px->w) + size_t(pl->x)],
-                    size_t(pl->w) * 4);
+    r.rgba.resize(size_t(pl->texW) * size_t(pl->texH));
+    for (int y = 0; y < pl->texH; ++y)
+        std::memcpy(&r.rgba[size_t(y) * size_t(pl->texW)], &px->rgba[size_t(pl->y + y) * size_t(px->w) + size_t(pl->x)],
+                    size_t(pl->texW) * 4);
     r.w = pl->w, r.h = pl->h;
+    r.texW = pl->texW, r.texH = pl->texH;
+    if (!pl->pieces.empty()) {
+        // Put back together: what is cut from a page serves hit masks and whole textures.
+        r.pieces = pl->pieces;
+        r.rgba = joinPieces(r);
+        r.pieces.clear();
+        r.texW = r.w, r.texH = r.h;
+    }
     return true;
 }
 

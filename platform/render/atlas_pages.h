@@ -27,6 +27,7 @@ public:
         std::string file;  // absolute
         int w = 0, h = 0;
         std::string group;
+        bool later = false;  // its pictures are shown only after their screen came in
     };
     // A picture on its page: its kept pixels at x, y (w x h; page -1 when nothing of it is
     // drawn), which lie at x0, y0 in the picture's whole raster of fullW x fullH pixels.
@@ -34,6 +35,10 @@ public:
         int page = -1;
         int x = 0, y = 0, w = 0, h = 0;
         int x0 = 0, y0 = 0, fullW = 0, fullH = 0;
+        // A picture cut into pieces: its packed pixels (texW x texH at x, y) and the pieces;
+        // none: the kept pixels as they are (texW x texH is w x h).
+        int texW = 0, texH = 0;
+        std::vector<PictureAsset::Raster::Piece> pieces;
     };
     // Decoded pixels of a page: 0xAABBGGRR in memory order R,G,B,A, row after row.
     struct Pixels {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/jobs.h"
 #include "platform/library.h"
@@ -173,6 +174,19 @@ const AtlasRenderer::Slot& AtlasRenderer::slotFor(const PictureAsset& a) {
         s.whole = pl.x0 == 0 && pl.y0 == 0 && pl.w == pl.fullW && pl.h == pl.fullH;
         double sx = a.width / pl.fullW, sy = a.height / pl.fullH;
         s.box = s.whole ? a.localRect() : Rect{pl.x0 * sx - a.originX, pl.y0 * sy - a.originY, pl.w * sx, pl.h * sy};
+        if (!pl.pieces.empty()) {
+            PictureAsset::Raster r;
+            r.w = pl.w, r.h = pl.h, r.x0 = pl.x0, r.y0 = pl.y0, r.fullW = pl.fullW, r.fullH = pl.fullH;
+            r.texW = pl.texW, r.texH = pl.texH, r.pieces = pl.pieces;
+            s.pieces = meshOf(r);
+            // From the packed pixels' coordinates to the page's.
+            const AtlasPages::Page& page = pages_->pages()[pl.page];
+            for (PieceMesh::Vertex& v : s.pieces.vertices) {
+                v.s = float((pl.x + double(v.s) * pl.texW) / page.w);
+                v.t = float((pl.y + double(v.t) * pl.texH) / page.h);
+            }
+            s.pieceCount = int(pl.pieces.size());
+        }
     }
     return s;
 }
@@ -344,6 +358,7 @@ StageRenderer::Look AtlasRenderer::partOf(const PictureAsset& a, TexturePart& pa
     part.uv[2] = float(pl.x + pl.w) / float(page.w), part.uv[3] = float(pl.y + pl.h) / float(page.h);
     part.box = s.box;
     part.whole = s.whole;
+    if (s.pieceCount > 0) part.pieces = &s.pieces, part.pieceCount = s.pieceCount;
     return Look::Ready;
 }
 
@@ -380,6 +395,41 @@ void AtlasRenderer::countTextures(int& textures, size_t& bytes) const {
     }
     for (auto& [a, l] : loose_)
         if (l.tex) ++textures, bytes += size_t(l.raster->w) * size_t(l.raster->h) * 4;
+}
+
+std::string AtlasRenderer::textureBreakdown() const {
+    enum Kind { Own, Shared, Later, Any, White, LooseKind, Kinds };
+    static const char* const names[Kinds] = {"own", "shared", "later", "any", "white", "loose"};
+    double mb[Kinds] = {};
+    int count[Kinds] = {};
+    const bool each = std::getenv("ROMP_ATLAS_PAGES") != nullptr;
+    std::string pages;
+    auto add = [&](Kind k, size_t texels) { mb[k] += double(texels) * 4 / 1048576.0, ++count[k]; };
+    for (size_t i = 0; i < tex_.size(); ++i) {
+        const AtlasPages::Page& page = pages_->pages()[i];
+        const size_t texels = size_t(page.w) * size_t(page.h);
+        if (tex_[i].tex) {
+            const bool any = page.group == "any" ||
+                             (page.group.size() > 4 && page.group.compare(page.group.size() - 4, 4, "-any") == 0);
+            add(page.later ? Later : any ? Any : page.group.find('+') != std::string::npos ? Shared : Own, texels);
+        }
+        if (tex_[i].white) add(White, texels);
+        if (each && (tex_[i].tex || tex_[i].white)) {
+            char line[160];
+            std::snprintf(line, sizeof line, " %s %dx%d%s", page.file.substr(page.file.find_last_of('/') + 1).c_str(), page.w,
+                          page.h, tex_[i].white ? (tex_[i].tex ? "+white" : "(white)") : "");
+            pages += line;
+        }
+    }
+    for (auto& [a, l] : loose_)
+        if (l.tex) add(LooseKind, size_t(l.raster->w) * size_t(l.raster->h));
+    std::string out;
+    for (int k = 0; k < Kinds; ++k) {
+        char part[64];
+        std::snprintf(part, sizeof part, "%s%s %.1f MB (%d)", out.empty() ? "" : ", ", names[k], mb[k], count[k]);
+        out += part;
+    }
+    return each ? out + ";" + pages : out;
 }
 
 }  // namespace plat

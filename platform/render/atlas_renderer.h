@@ -16,6 +16,7 @@
 #include <SDL.h>
 
 #include "platform/jobs.h"
+#include "platform/raster_tiles.h"
 #include "platform/render/atlas_pages.h"
 #include "platform/render.h"
 #include "platform/render/stage_renderer.h"
@@ -53,6 +54,12 @@ protected:
     std::chrono::milliseconds mustAwait() override;
     void awaitShown(std::chrono::milliseconds limit) override;
     void countTextures(int& textures, size_t& bytes) const override;
+public:
+    // By kind of page: a screen's own, shared by screens, later, code-made ("any"), their white
+    // copies and the loose pictures; with ROMP_ATLAS_PAGES set, also each page held.
+    std::string textureBreakdown() const override;
+
+protected:
     bool residentNow(const plat::PictureAsset& a) override;
 
 private:
@@ -78,6 +85,8 @@ private:
         const AtlasPages::Place* place = nullptr;
         Rect box;
         bool whole = true;
+        PieceMesh pieces;  // a picture cut into pieces: their triangles, in the page's coordinates
+        int pieceCount = 0;
     };
     const Slot& slotFor(const PictureAsset& a);
     // A picture that is in no atlas (one the page fetched, such as the title's banner): a

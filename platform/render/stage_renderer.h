@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstddef>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <SDL.h>
@@ -80,6 +81,9 @@ public:
         size_t textureBytes = 0;  // held by those textures, at 4 bytes a texel
     };
     const Stats& stats() const { return stats_; }
+    // Where the texture bytes held now go, in a line for benchmarks ("" when the back end
+    // does not say).
+    virtual std::string textureBreakdown() const { return {}; }
 
 protected:
     // What a back end answers for a picture: drawn from `part`, not ready yet (left out of the

@@ -16,6 +16,7 @@
 #include "platform/library.h"
 #include "temp_dir.h"
 #include "tools/pack/packer.h"
+#include "tools/pack/rect_pack.h"
 
 namespace fs = std::filesystem;
 using romp::pack::PackError;
@@ -206,6 +207,48 @@ TEST(Pack, PicturesOnTheirScreensPagesAsTheToyRastersThem) {
             if (pages[p].w <= kPage && pages[p].h <= kPage) continue;
             ASSERT_EQ(taken[int(p)].size(), 1u) << "page " << p;
             EXPECT_EQ(taken[int(p)][0], (std::array<int, 4>{0, 0, pages[p].w, pages[p].h}));
+        }
+    }
+}
+
+// Short pictures fill the room beside a tall one: rows as high as their tallest would leave it
+// empty and start a second page. One clip's frames stay on one page.
+TEST(Pack, RectanglesFillTheRoomBesideTallOnes) {
+    using romp::pack::Size;
+    struct Case {
+        std::vector<Size> sizes;
+        int side;
+        int pages;
+        Size first;  // the first page's used size
+        std::vector<int> units = {};  // sizes of a unit (one clip's frames) share a page
+    };
+    const Case cases[] = {
+        {{{100, 200}, {50, 50}, {50, 50}, {50, 50}, {50, 50}, {50, 50}, {50, 50}, {50, 50}, {50, 50}}, 200, 1, {200, 200}},
+        {{{120, 80}, {80, 40}, {40, 40}, {40, 40}}, 200, 1, {200, 80}},
+        {{{300, 20}, {60, 60}, {60, 60}}, 200, 2, {120, 60}},  // the wide one alone on its own page
+        {{{150, 150}, {150, 150}}, 200, 2, {150, 150}},
+        // Alone, the two short ones would go below the wide one and the square on a page after.
+        {{{100, 60}, {50, 40}, {50, 40}, {50, 50}}, 100, 2, {100, 60}, {0, 1, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        const romp::pack::Packing p = romp::pack::packRects(c.sizes, c.side, c.units);
+        ASSERT_EQ(p.pages.size(), size_t(c.pages));
+        EXPECT_EQ(p.pages[0].w, c.first.w);
+        EXPECT_EQ(p.pages[0].h, c.first.h);
+        for (size_t i = 0; i < c.sizes.size(); ++i) {
+            const auto& a = p.spots[i];
+            const Size sa = c.sizes[i];
+            EXPECT_LE(a.x + sa.w, p.pages[a.page].w);
+            EXPECT_LE(a.y + sa.h, p.pages[a.page].h);
+            for (size_t j = 0; j < i; ++j) {
+                const auto& b = p.spots[j];
+                const Size sb = c.sizes[j];
+                if (!c.units.empty() && c.units[i] == c.units[j]) {
+                    EXPECT_EQ(a.page, b.page) << i << " and " << j;
+                }
+                EXPECT_FALSE(a.page == b.page && a.x < b.x + sb.w && b.x < a.x + sa.w && a.y < b.y + sb.h && b.y < a.y + sa.h)
+                    << i << " overlaps " << j;
+            }
         }
     }
 }

@@ -25,7 +25,7 @@
 #include "platform/svg_limits.h"
 #include "tools/pack/png_writer.h"
 #include "tools/pack/screen_groups.h"
-#include "tools/pack/shelves.h"
+#include "tools/pack/rect_pack.h"
 
 namespace fs = std::filesystem;
 
@@ -60,6 +60,7 @@ struct Item {
     std::string stem;                  // its library's file name without ".json"
     std::vector<std::string> screens;  // the screens showing it ({"any"}: code makes it)
     bool later = false;                // shown only after its screens have come in
+    std::string clip;                  // the symbol that places it
 };
 
 // Pictures shown as a screen comes in and those it shows later are on pages of their own: a
@@ -169,9 +170,8 @@ Sources readSources(const PackOptions& o, std::string dir) {
                 s.anySvg = true;
             }
             h.add(key), h.add(bytes);
-            a->tileSide = 0;  // whole rasters: the page is what the renderer draws from
             const PictureScreens& where = screens[a.get()];
-            s.items.push_back({key, a.get(), stem, where.screens, where.later});
+            s.items.push_back({key, a.get(), stem, where.screens, where.later, where.clip});
         }
         s.libraries.push_back(std::move(lib));
     }
@@ -213,12 +213,13 @@ std::vector<uint32_t> compose(const PageJob& job) {
     std::vector<uint32_t> px(W * size_t(job.size.h), 0);
     const int g = job.gutter;
     for (const auto& [r, at] : job.pictures) {
-        for (int gy = -g; gy < r->h + g; ++gy) {
-            const uint32_t* src = r->rgba.data() + size_t(std::clamp(gy, 0, r->h - 1)) * size_t(r->w);
+        const int w = r->texW, h = r->texH;
+        for (int gy = -g; gy < h + g; ++gy) {
+            const uint32_t* src = r->rgba.data() + size_t(std::clamp(gy, 0, h - 1)) * size_t(w);
             uint32_t* dst = px.data() + size_t(at.y + g + gy) * W + size_t(at.x);
             std::fill_n(dst, g, src[0]);
-            std::copy_n(src, r->w, dst + g);
-            std::fill_n(dst + g + r->w, g, src[r->w - 1]);
+            std::copy_n(src, w, dst + g);
+            std::fill_n(dst + g + w, g, src[w - 1]);
         }
     }
     return px;
@@ -266,7 +267,7 @@ ScaleReport packScale(const PackOptions& o, const Sources& s, double scale) {
     auto pixelsOf = [&](const std::vector<size_t>& members) {
         long long n = 0;
         for (size_t i : members)
-            if (rasters[i]->ok()) n += (rasters[i]->w + 2LL * kGutter) * (rasters[i]->h + 2LL * kGutter);
+            if (rasters[i]->ok()) n += (rasters[i]->texW + 2LL * kGutter) * (rasters[i]->texH + 2LL * kGutter);
         return n;
     };
     std::vector<Group> bySize;
@@ -305,6 +306,8 @@ ScaleReport packScale(const PackOptions& o, const Sources& s, double scale) {
         std::sort(members.begin(), members.end(), [&](size_t a, size_t b) { return s.items[a].key < s.items[b].key; });
         std::vector<size_t> drawn;
         std::vector<Size> sizes;
+        std::vector<int> clips;  // later pictures: one number per clip, whose frames go together
+        std::map<std::string, int> clipNumbers;
         for (size_t i : members) {
             const auto& r = *rasters[i];
             ++rep.pictures;
@@ -314,11 +317,13 @@ ScaleReport packScale(const PackOptions& o, const Sources& s, double scale) {
                 continue;
             }
             drawn.push_back(i);
-            sizes.push_back({r.w + 2 * kGutter, r.h + 2 * kGutter});
+            // A raster cut into pieces is placed as its packed pixels.
+            sizes.push_back({r.texW + 2 * kGutter, r.texH + 2 * kGutter});
+            clips.push_back(clipNumbers.try_emplace(s.items[i].clip, int(clipNumbers.size())).first->second);
         }
         if (drawn.empty()) continue;
         ++rep.groups;
-        const Shelves placed = packShelves(sizes, g.later ? std::max(256, o.page / 4) : o.page);
+        const Packing placed = g.later ? packRects(sizes, std::max(256, o.page / 4), clips) : packRects(sizes, o.page);
         const int first = int(jobs.size());
         const std::string name = groupName(g);
         for (size_t k = 0; k < placed.pages.size(); ++k) {
@@ -336,8 +341,16 @@ ScaleReport packScale(const PackOptions& o, const Sources& s, double scale) {
             const auto& r = *rasters[drawn[k]];
             const Spot at = placed.spots[k];
             const int gut = jobs[size_t(first + at.page)].gutter;
-            index["pictures"][s.items[drawn[k]].key] = {first + at.page, at.x + gut, at.y + gut, r.w, r.h,
-                                                        r.x0, r.y0, r.fullW, r.fullH};
+            nlohmann::json place = {first + at.page, at.x + gut, at.y + gut, r.w, r.h, r.x0, r.y0, r.fullW, r.fullH};
+            if (!r.pieces.empty()) {
+                // Its packed pixels' size, then each piece: x, y, w, h in the kept box, tx, ty in
+                // the packed pixels, and 1 for a column.
+                nlohmann::json cut = {r.texW, r.texH};
+                for (const auto& p : r.pieces)
+                    for (int v : {p.x, p.y, p.w, p.h, p.tx, p.ty, int(p.column)}) cut.push_back(v);
+                place.push_back(std::move(cut));
+            }
+            index["pictures"][s.items[drawn[k]].key] = std::move(place);
             jobs[size_t(first + at.page)].pictures.push_back({std::move(rasters[drawn[k]]), at});
         }
     }

@@ -9,7 +9,10 @@
 //   "pictures": {"pictures/x.svg": [page, x, y, w, h, x0, y0, fullW, fullH]}}
 // A page's file is relative to the index's folder; a picture's key is its file as its library
 // names it. x, y, w, h: its kept pixels on the page (page -1 and no pixels when nothing of it is
-// drawn); x0, y0: where they lie in the whole raster of fullW x fullH pixels.
+// drawn); x0, y0: where they lie in the whole raster of fullW x fullH pixels. A large picture
+// cut into pieces as the toy's rasteriser cuts it (empty tiles left out, flat rows one column)
+// has a tenth element, [texW, texH, then x, y, w, h, tx, ty, column for each piece]: its packed
+// pixels, texW x texH at x, y on the page, and where each piece lies in them and in the kept box.
 #pragma once
 #include <cstdint>
 #include <stdexcept>

@@ -40,7 +40,11 @@ std::unordered_map<const plat::PictureAsset*, PictureScreens> screensOfPictures(
     }
     for (auto& [a, where] : out) where.later = !shownOnEntry.count(a);
     for (const auto& [id, a] : lib.pictures())
-        if (!out.count(a.get())) out[a.get()] = {{"any"}, false};
+        if (!out.count(a.get())) out[a.get()] = {{"any"}, false, {}};
+    for (const auto& [name, sym] : lib.symbols())
+        for (const plat::PlacementDef& p : sym->layers)
+            if (auto it = lib.pictures().find(p.picture); !p.picture.empty() && it != lib.pictures().end())
+                if (std::string& clip = out[it->second.get()].clip; clip.empty()) clip = name;
     return out;
 }
 

@@ -25,6 +25,9 @@ std::vector<ScreenRun> screenRuns(const plat::Library& lib);
 struct PictureScreens {
     std::vector<std::string> screens;
     bool later = false;
+    // The symbol that places it (the first by name of those that do; "" for none): the clip
+    // whose frames it is, kept together on a later page.
+    std::string clip;
 };
 std::unordered_map<const plat::PictureAsset*, PictureScreens> screensOfPictures(const plat::Library& lib);
 
