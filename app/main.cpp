@@ -19,7 +19,6 @@
 #endif
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -175,7 +174,6 @@ int main(int argc, char** argv) {
     // workers run at a lower priority: the window's opening is the longest path, and on a busy core it would
     // otherwise wait for them.
     plat::GraphicsDriverPreload driver;
-    constexpr int kWorkerNice = 10;
     plat::Jobs& jobs = plat::Jobs::shared();
     // Start-up's pictures are made before any screen holds textures: the jobs may hold more
     // at once then (full-stage pictures at 2x side by side), until they are all made.
@@ -192,6 +190,8 @@ int main(int argc, char** argv) {
     double firstScale = plat::isPhoneOrTablet() ? 2.0 : 1.0;
     if (args.width > 0) firstScale = plat::SdlRenderer::rasterScaleFor(std::min(args.width / 1024.0, args.height / 768.0));
     const void* const startUp = &rt;  // the owner of the two jobs below
+    const void* const logoPages = &atlasPages;  // of the logo's pages' decodes
+    const void* const titlePages = &titlePictures;  // of the title's
     jobs.post(startUp, plat::Job::Priority::Shown, 0, [&] {
         try {
             rt = args.library.empty() ? std::make_unique<plat::Runtime>(dir)
@@ -213,18 +213,16 @@ int main(int argc, char** argv) {
                 return std::find(later.begin(), later.end(), a) != later.end();
             });
             // Drawn from pages made at build time: nothing is rasterised, and the logo's pages
-            // are decoded while the window opens.
-            std::vector<int> pages;
-            for (const plat::PictureAsset* a : plat::firstFramePictures(*lib, lib->rootSymbol()))
-                if (const plat::AtlasPages::Place* pl = atlasPages->find(*a);
-                    pl && pl->page >= 0 && std::find(pages.begin(), pages.end(), pl->page) == pages.end())
-                    pages.push_back(pl->page);
-            // One thread a page: a page's PNG decodes on one core.
-            std::vector<std::thread> each;
+            // are decoded while the window opens, one a job (a page's PNG decodes on one core).
+            // This job then goes through them too: a page decoded already is given back, one
+            // being decoded is waited for, one not started yet is decoded here, so that it never
+            // waits for a worker it may itself be holding.
+            const std::vector<int> pages = atlasPages->pagesOf(plat::firstFramePictures(*lib, lib->rootSymbol()));
             for (size_t i = 1; i < pages.size(); ++i)
-                each.emplace_back([&, page = pages[i]] { atlasPages->pixels(page, true); });
-            if (!pages.empty()) atlasPages->pixels(pages[0], true);
-            for (std::thread& t : each) t.join();
+                jobs.post(logoPages, plat::Job::Priority::Shown, atlasPages->pixelBytes(pages[i]),
+                          [p = atlasPages, page = pages[i]] { p->pixels(page, true); });
+            for (int page : pages) atlasPages->pixels(page, true);
+            jobs.cancel(logoPages);
             plat::startup::mark("first frame's pages decoded");
             return;
         }
@@ -322,22 +320,14 @@ int main(int argc, char** argv) {
         afterStartUp();
         romp::keepScreens(drawer, *rt);
     };
-    // The title's pages are decoded in the logo's idle time on a few threads below the frame
-    // thread, and kept for the renderer's worker, which uploads them one after another.
-    std::vector<std::thread> decoders;
+    // The title's pages are decoded in the logo's idle time on the job queue, and kept for the
+    // renderer's decodes, which then find them done and have them uploaded one after another.
+    bool titleDecoding = false;
     auto decodeTitlePages = [&] {
-        std::vector<int> pages;
-        for (const plat::PictureAsset* a : titlePictures)
-            if (const plat::AtlasPages::Place* pl = atlasPages->find(*a); pl && pl->page >= 0 &&
-                std::find(pages.begin(), pages.end(), pl->page) == pages.end())
-                pages.push_back(pl->page);
-        auto next = std::make_shared<std::atomic<size_t>>(0);
-        const size_t threads = std::min<size_t>(pages.size(), std::max(1u, std::thread::hardware_concurrency() - 1));
-        for (size_t t = 0; t < threads; ++t)
-            decoders.emplace_back([pages, next, p = atlasPages] {
-                plat::lowerThreadPriority(kWorkerNice);
-                for (size_t i; (i = (*next)++) < pages.size();) p->pixels(pages[i], true);
-            });
+        for (int page : atlasPages->pagesOf(titlePictures))
+            jobs.post(titlePages, plat::Job::Priority::Announced, atlasPages->pixelBytes(page),
+                      [p = atlasPages, page] { p->pixels(page, true); });
+        titleDecoding = true;
     };
     // Three seconds in each scene by default, as a child would at least stay.
     romp::SceneTour tour(args.tour, args.stay);
@@ -386,11 +376,11 @@ int main(int argc, char** argv) {
         // time of the logo, which shows only what the first frame has.
         if (n == 1 && pictures) pictures->startRest(rasterScale());
         if (n == 1 && atlas) decodeTitlePages();
-        if (!decoders.empty() && atlas->readyAt(titlePictures)) {
-            // Textures now: the decoded copies kept for the worker go (a decoder that lost the
-            // race to the worker has its copy released with the others).
-            for (std::thread& t : decoders) t.join();
-            decoders.clear();
+        if (titleDecoding && atlas->readyAt(titlePictures)) {
+            // Textures now: the decoded copies kept for the renderer go (a decode that lost the
+            // race to the renderer's has its copy released with the others).
+            jobs.cancel(titlePages, true);
+            titleDecoding = false;
             for (int page = 0; page < int(atlasPages->pages().size()); ++page) atlasPages->release(page);
         }
         manage();
@@ -429,7 +419,7 @@ int main(int argc, char** argv) {
     // one busy, the process ends here, once what it leaves outside itself is cleaned up.
     if (pictures) pictures->cancel();
     window->drawer().stopBackground();
-    for (std::thread& t : decoders) t.join();
+    jobs.cancel(titlePages, true);
     atlas.reset();
     if (plat::PictureAsset::rastersBeingMade() > 0) {
         plat::setNetwork(nullptr);  // the banner's temporary folder goes with the network

@@ -116,6 +116,14 @@ const AtlasPages::Place* AtlasPages::find(const PictureAsset& a) const {
     return it == places_.end() ? nullptr : &it->second;
 }
 
+std::vector<int> AtlasPages::pagesOf(const std::vector<const PictureAsset*>& pictures) const {
+    std::vector<int> out;
+    for (const PictureAsset* a : pictures)
+        if (const Place* pl = find(*a); pl && pl->page >= 0 && std::find(out.begin(), out.end(), pl->page) == out.end())
+            out.push_back(pl->page);
+    return out;
+}
+
 bool AtlasPages::present(int page) const {
     return page >= 0 && page < int(pages_.size()) && isDataFile(pages_[page].file, kPageFileLimit);
 }

@@ -3,6 +3,7 @@
 // Also the pictures' rasters cut out of the pages, for hit masks and for a renderer that wants
 // one texture per picture.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <list>
 #include <memory>
@@ -60,6 +61,10 @@ public:
     bool holds(const Library& lib) const;
     // Where the picture lies, or null when the atlases do not hold it.
     const Place* find(const PictureAsset& a) const;
+    // The bytes a page's decoded pixels hold.
+    std::size_t pixelBytes(int page) const { return std::size_t(pages_[size_t(page)].w) * std::size_t(pages_[size_t(page)].h) * 4; }
+    // The pages holding any of `pictures`, each once, in the pictures' order.
+    std::vector<int> pagesOf(const std::vector<const PictureAsset*>& pictures) const;
     // Whether the page's file is there (the page fetches most of them after the start).
     bool present(int page) const;
     // Decodes a page (any thread; null when it cannot be read), or gives the copy kept. With

@@ -91,8 +91,7 @@ void AtlasRenderer::request(int page, bool white, plat::Job::Priority priority) 
 
 void AtlasRenderer::post(Decode job, plat::Job::Priority priority) {
     // What a decode holds at its peak: the page's pixels, and their white copy for a tint.
-    const AtlasPages::Page& pg = pages_->pages()[size_t(job.page)];
-    const size_t bytes = size_t(pg.w) * size_t(pg.h) * 4 * (job.white ? 2 : 1);
+    const size_t bytes = pages_->pixelBytes(job.page) * (job.white ? 2 : 1);
     Jobs::shared().post(this, priority, bytes, [this, job] { decode(job); });
 }
 
