@@ -208,10 +208,7 @@ int main(int argc, char** argv) {
         if ((atlasPages = atlasFor(atlasDir, atlasGiven, *lib, firstScale))) {
             // What the title shows later (poses, frames of its clips) is on pages made when first
             // drawn: the title is ready without them.
-            const auto later = screens.laterAt({romp::titleFrame(*lib)});
-            std::erase_if(titlePictures, [&](const plat::PictureAsset* a) {
-                return std::find(later.begin(), later.end(), a) != later.end();
-            });
+            titlePictures = screens.comingInAt(romp::titleFrame(*lib));
             // Drawn from pages made at build time: nothing is rasterised, and the logo's pages
             // are decoded while the window opens, one a job (a page's PNG decodes on one core).
             // This job then goes through them too: a page decoded already is given back, one

@@ -125,6 +125,15 @@ std::vector<const PictureAsset*> ScreenPictures::at(const std::vector<int>& fram
 
 std::vector<const PictureAsset*> ScreenPictures::shownAt(int frame) const { return collect({frame}, false); }
 
+std::vector<const PictureAsset*> ScreenPictures::comingInAt(int frame) const {
+    const std::vector<const PictureAsset*> later = laterAt({frame});
+    const std::unordered_set<const PictureAsset*> waits(later.begin(), later.end());
+    std::vector<const PictureAsset*> out;
+    for (const PictureAsset* a : shownAt(frame))
+        if (!waits.count(a)) out.push_back(a);
+    return out;
+}
+
 std::vector<const PictureAsset*> ScreenPictures::collect(const std::vector<int>& frames, bool withUnplaced) const {
     std::vector<const PictureAsset*> out;
     std::unordered_set<const PictureAsset*> seen;

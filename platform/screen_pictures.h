@@ -36,6 +36,8 @@ public:
     // makes at any time (effects). They can wait until they are first drawn. A placement over
     // several screens (a transition) comes in with each of them: none of its pictures waits.
     std::vector<const PictureAsset*> laterAt(const std::vector<int>& frames) const;
+    // Of shownAt(frame), those shown as the screen comes in: what it must have before it is seen.
+    std::vector<const PictureAsset*> comingInAt(int frame) const;
     // Of at(frames), those of the symbols code makes on these frames only (MadeOn): a dialog's,
     // needed when it opens, all at once.
     std::vector<const PictureAsset*> dialogsAt(const std::vector<int>& frames) const;

@@ -1,7 +1,5 @@
 #include "platform/render/stage_renderer.h"
 
-#include <unordered_set>
-
 #include "platform/library.h"
 #include "platform/stage.h"
 
@@ -36,11 +34,7 @@ bool StageRenderer::screenReady(int rootFrame) {
     covered_ = true;
     if (rootFrame != readyFrame_) {
         readyFrame_ = rootFrame;
-        std::vector<const PictureAsset*> later = screens_->laterAt({rootFrame});
-        std::unordered_set<const PictureAsset*> skip(later.begin(), later.end());
-        readyPictures_.clear();
-        for (const PictureAsset* a : screens_->shownAt(rootFrame))
-            if (!skip.count(a)) readyPictures_.push_back(a);
+        readyPictures_ = screens_->comingInAt(rootFrame);
     }
     bool ready = true;
     // Every one is asked, so that all the missing ones go ahead of the rest.
