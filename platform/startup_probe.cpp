@@ -2,6 +2,10 @@
 
 #include <unistd.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -44,6 +48,11 @@ double msSinceLaunch() {
 }
 
 void mark(const char* what) {
+#ifdef __EMSCRIPTEN__
+    // In a page every step is also a mark on the page's own timeline, beside its downloads, for
+    // the page's start-up benchmark (a page has no environment to set the level from).
+    EM_ASM({ if (typeof performance === 'object' && performance.mark) performance.mark(UTF8ToString($0)); }, what);
+#endif
     if (probeLevel() < 2) return;
     timespec cpu;
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);

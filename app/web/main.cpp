@@ -112,6 +112,7 @@ struct App {
     std::unique_ptr<plat::PictureLoader> pictures;  // without the atlases only
     std::unique_ptr<plat::AtlasRenderer> atlas;
     std::shared_ptr<PageAudio> audio;
+    std::shared_ptr<plat::SdlMixerAudio> mixer;  // its device opened after the first frame
     plat::AppOptions opt;
     bool managed = false;
     long presented = 0;
@@ -318,6 +319,7 @@ int main() {
         std::fprintf(stderr, "romp: %s: %s\n", libraryFile.c_str(), libraryError.c_str());
         return 1;
     }
+    plat::startup::mark("library read");
     std::shared_ptr<plat::Library> parsed;
     std::thread parse([&] {
         try {
@@ -341,6 +343,7 @@ int main() {
         });
     }
 
+    plat::startup::mark("atlas index read");
     auto mixer = std::make_shared<plat::SdlMixerAudio>(dir, plat::SdlMixerAudio::Device::Later);
     mixer->setDecodeThreads(1);
     auto audio = std::make_shared<PageAudio>(mixer, dir);
@@ -350,6 +353,7 @@ int main() {
     // The pages here now are the start's (the page fetches no others before the first frame):
     // read here, decoded on a worker while the window opens, kept for the first frame, which
     // uploads them.
+    plat::startup::mark("sounds named");
     std::vector<std::pair<int, std::string>> startPages;
     if (useAtlas)
         for (int i = 0; i < int(atlasPages->pages().size()); ++i)
@@ -381,6 +385,7 @@ int main() {
         std::fprintf(stderr, "romp: %s\n", e.what());
         return 1;
     }
+    plat::startup::mark("runtime built");
     std::shared_ptr<const plat::Library> lib = rt->library();
     // A few workers only: each is a web worker with its own copy of the module, all of the pool
     // for the job queue (pages' decodes, pictures cut from them, sounds) once the start's are done.
@@ -391,8 +396,6 @@ int main() {
     std::unique_ptr<plat::PictureLoader> pictures;
     if (!useAtlas) pictures = romp::startUpPictures(lib, kScale, threads);
 
-    // The browser keeps audio suspended until a first touch; SDL resumes it then.
-    mixer->openDevice();
     std::unique_ptr<plat::AtlasRenderer> atlas;
     if (useAtlas) atlas = std::make_unique<plat::AtlasRenderer>(window->drawer().sdl(), atlasPages);
     if (std::string bench = romp::web::pageParameter("bench"); bench == "busypark") {
@@ -401,7 +404,9 @@ int main() {
         return 0;
     }
     if (pictures) pictures->waitFirst();
+    plat::startup::mark("renderer ready");
     rt->start();
+    plat::startup::mark("stage started");
     if (atlas) {
         // The atlas pages hold every picture from the start: the screens are followed at once.
         // The transition's announcement also has the page fetch the screen's files first.
@@ -413,7 +418,7 @@ int main() {
     }
 
     // What the loop's callbacks use, kept for the page's lifetime.
-    auto* app = g_app = new App{std::move(rt), std::move(window), std::move(pictures), std::move(atlas), audio, {}, false, 0};
+    auto* app = g_app = new App{std::move(rt), std::move(window), std::move(pictures), std::move(atlas), audio, mixer, {}, false, 0};
     if (app->atlas) {
         app->opt.draw = [app](const plat::Stage& s) { app->atlas->render(s); };
         app->opt.idle = [app](std::chrono::steady_clock::time_point until) { app->atlas->idle(until); };
@@ -423,6 +428,10 @@ int main() {
         app->presented = n;
         plat::SdlRenderer& drawer = app->window->drawer();
         if (n == 1) {
+            // The browser keeps the sound suspended until a first touch anyway: its device is
+            // opened once the first frame is out (opening it took a phone a sixth of a second),
+            // long before the logo's first sound.
+            app->mixer->openDevice();
             if (app->pictures) app->pictures->startRest(drawer.rasterScale());
             std::printf("romp first frame: %.1f ms after the page began\n", emscripten_get_now());
         }

@@ -49,6 +49,11 @@ std::unique_ptr<AppWindow> AppWindow::open(std::string* error, int askedW, int a
 
     std::unique_ptr<AppWindow> w(new AppWindow);
     Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI;
+#ifdef __EMSCRIPTEN__
+    // A page's renderer is always OpenGL ES: a window made for it is not made again by the
+    // renderer (a page's canvas is slow to set up twice).
+    flags |= SDL_WINDOW_OPENGL;
+#endif
     int width = 1024, height = 768;
     if (isPhoneOrTablet()) {
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;

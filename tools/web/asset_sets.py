@@ -12,8 +12,9 @@ LATER/../assets.json tells it which files make which set, per scale:
    "sets": {"1.5": {"start": [...], "title": [...], ...}, ...}, "sounds": ["son.pack"],
    "packs": {"son.pack": [[FILE, OFFSET, LENGTH], ...]},
    "order": ["start", "title", "sounds", ...], "screens": {"ACT1": ["scenes", "ACT1"], ...}}
-"start" (the logo's pages) is fetched before the toy starts; a screen's sets are fetched first
-once the toy announces that screen (a sign is touched).
+"start" (the pages of what the logo shows from its first frame) is fetched before the toy starts,
+"opening" (what the logo shows later, and the opening run) just after its first frame; a screen's
+sets are fetched first once the toy announces that screen (a sign is touched).
 usage: asset_sets.py START LATER ASSETS SCALE=ATLAS [SCALE=ATLAS ...]
   (ATLAS: a scale's folder as romp-pack writes it, index.json and its pages)
 """
@@ -24,14 +25,16 @@ import sys
 
 FIRST = {'start', 'Opening'}        # screens shown before the title
 SCENES = ['ACT1', 'ACT2', 'ACT3', 'ACT4']
-ORDER = ['start', 'title', 'sounds', 'scenes'] + SCENES + ['quit']  # Back is rare: its dialog last
+ORDER = ['start', 'opening', 'title', 'sounds', 'scenes'] + SCENES + ['quit']  # Back is rare: its dialog last
 
 
-def page_set(group):
-    """The set an atlas page of this screen group goes into."""
+def page_set(group, later=False):
+    """The set an atlas page of this screen group (of pictures shown only LATER) goes into."""
     screens = set(group.split('+'))
     if screens & FIRST:
-        return 'start'
+        # On a phone's link each byte before the first frame delays it: the logo's later
+        # pictures (seconds into it) and the opening's come just after.
+        return 'start' if group == 'start' and not later else 'opening'
     if group.startswith('quit-'):
         return 'quit'
     if 'Title' in screens or group == 'any':
@@ -110,7 +113,7 @@ def main():
         for page in index['pages']:
             name = folder + page['file']
             copy(os.path.join(atlas, page['file']), os.path.join(later, name))
-            sets[page_set(page['group'])].append(name)
+            sets[page_set(page['group'], page.get('later', False))].append(name)
         copy(os.path.join(atlas, 'index.json'), os.path.join(start, folder, 'index.json'))
         manifest['scales'][scale] = folder + 'index.json'
         manifest['sets'][scale] = sets

@@ -38,7 +38,7 @@ export NODE_PATH=/usr/share/nodejs
 # --- The wasm libraries: SDL2, SDL2_image, SDL2_mixer, libmpg123, built once. emscripten's own
 # ports would download them (and Debian freezes its cache), so they come from Debian's sources.
 # The stamp names the way they were built; a cache of another build is made again.
-LIBS_STAMP="shared-memory 1"
+LIBS_STAMP="shared-memory 1, lazy shaders"
 if [ "$(cat "$PREFIX/built" 2>/dev/null)" != "$LIBS_STAMP" ]; then
     rm -rf "$PREFIX"
     if ! grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ && ! grep -qs '^deb-src' /etc/apt/sources.list; then
@@ -63,6 +63,7 @@ if [ "$(cat "$PREFIX/built" 2>/dev/null)" != "$LIBS_STAMP" ]; then
     common=(-G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$PREFIX" -DCMAKE_FIND_ROOT_PATH="$PREFIX"
             -DBUILD_SHARED_LIBS=OFF -DCMAKE_C_FLAGS=-pthread -DCMAKE_CXX_FLAGS=-pthread)
     fail() { tail -30 "$1"; exit 1; }
+    patch -d "$SDL_SRC" -p1 <"$ROOT/tools/web/sdl-gles2-lazy-shaders.patch" >"$B/patch.log" 2>&1 || fail "$B/patch.log"
 
     step "SDL2 (its configure is slow: every check runs emcc)"
     { emcmake cmake -S "$SDL_SRC" -B "$B/sdl2" "${common[@]}" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
@@ -131,7 +132,8 @@ mkdir -p "$CACHE/include"
 
 # --- The toy: the same sources, through CMake so that a rebuild compiles only what changed.
 step "toy: em++"
-if [ ! -f "$OUT/obj/build.ninja" ] || ! grep -q "^ROMP_WEB_ASSETS:UNINITIALIZED=$OUT/start\$" "$OUT/obj/CMakeCache.txt"; then
+if [ ! -f "$OUT/obj/build.ninja" ] || ! grep -q "^ROMP_WEB_ASSETS:UNINITIALIZED=$OUT/start\$" "$OUT/obj/CMakeCache.txt" \
+    || ! grep -q "^ROMP_WEB_PREFIX:PATH=$PREFIX\$" "$OUT/obj/CMakeCache.txt"; then
     emcmake cmake -S "$ROOT/app/web" -B "$OUT/obj" -G Ninja -DCMAKE_BUILD_TYPE=Release \
         -DROMP_WEB_PREFIX="$PREFIX" -DROMP_WEB_INCLUDE="$CACHE/include" -DROMP_WEB_ASSETS="$OUT/start" >"$OUT/configure.log" 2>&1 \
         || { tail -30 "$OUT/configure.log"; exit 1; }
