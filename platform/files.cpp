@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <string_view>
 
 namespace plat {
 
@@ -58,6 +59,17 @@ bool isDataFile(const std::string& path, std::size_t limit) {
 }
 
 std::optional<std::string> insideFolder(const std::string& dir, const std::string& relative) {
+    // Most names are plain ("pictures/a.svg"): no empty, "." or ".." part, nothing to normalise.
+    // Atlas indexes name hundreds, which the slow path below took a phone's start tens of ms over.
+    bool plain = !relative.empty() && relative.front() != '/' && relative.back() != '/';
+    for (size_t at = 0; plain && at < relative.size();) {
+        size_t end = relative.find('/', at);
+        if (end == std::string::npos) end = relative.size();
+        const std::string_view part(relative.data() + at, end - at);
+        plain = !part.empty() && part != "." && part != "..";
+        at = end + 1;
+    }
+    if (plain) return dir + relative;
     std::filesystem::path p(relative);
     if (relative.empty() || p.has_root_path()) return std::nullopt;
     std::filesystem::path n = p.lexically_normal();

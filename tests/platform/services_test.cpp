@@ -1,7 +1,9 @@
 // The stage's frame order, timers on the simulated clock, the random source, the recording
-// audio back end, the scripted system and network, and lifetimes of what outlives a clip.
+// audio back end, the scripted system and network, lifetimes of what outlives a clip, and the
+// names of files inside a folder.
 #include <gtest/gtest.h>
 
+#include "platform/files.h"
 #include "platform/net.h"
 #include "platform/system.h"
 #include "platform/timer.h"
@@ -337,6 +339,25 @@ TEST_F(StageTest, AClipRemovedByItsOwnActionDuringTheStepIsKeptAliveUntilItRetur
     stage->frame();
     EXPECT_EQ(k_alive.lock(), nullptr);
     EXPECT_EQ(s->numChildren(), 0);
+}
+
+// A name inside the folder is joined to it as it is, or normalised; one that leaves the folder,
+// or is absolute or empty, is refused.
+TEST(FilesTest, ANameInsideTheFolderIsJoinedAndOneThatLeavesItIsRefused) {
+    const std::optional<std::string> refused;
+    const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
+        {"pictures/a.svg", "/lib/pictures/a.svg"},
+        {"a.png", "/lib/a.png"},
+        {"pictures/./a.svg", "/lib/pictures/a.svg"},
+        {"pictures//a.svg", "/lib/pictures/a.svg"},
+        {"pictures/x/../a.svg", "/lib/pictures/a.svg"},
+        {"..a/b", "/lib/..a/b"},
+        {"../a.svg", refused},
+        {"pictures/../../a.svg", refused},
+        {"/etc/passwd", refused},
+        {"", refused},
+    };
+    for (const auto& [name, want] : cases) EXPECT_EQ(plat::insideFolder("/lib/", name), want) << name;
 }
 
 }  // namespace
