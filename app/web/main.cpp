@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <future>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -321,12 +322,14 @@ int main() {
     }
     plat::startup::mark("library read");
     std::shared_ptr<plat::Library> parsed;
+    std::promise<void> parsing;
     std::thread parse([&] {
         try {
             parsed = plat::Library::parse(libraryText, dir, libraryFile);
         } catch (const std::exception& e) {
             libraryError = e.what();
         }
+        parsing.set_value();
     });
     // The pictures come packed in atlas pages, drawn as parts of one texture per page; with
     // "?atlas=0" each is cut out of its page and drawn from a texture of its own (the frame
@@ -359,9 +362,17 @@ int main() {
         for (int i = 0; i < int(atlasPages->pages().size()); ++i)
             if (std::string png; atlasPages->read(i, png)) startPages.emplace_back(i, std::move(png));
     std::vector<int> firstPages;
-    std::thread decode([&] {
+    std::thread decode([&, libraryDone = parsing.get_future()] {
         for (auto& [i, png] : startPages)
             if (auto px = atlasPages->decode(i, png)) atlasPages->hold(i, std::move(px)), firstPages.push_back(i);
+        // Then the hit masks of their pictures, once the library is there: cut while the pages
+        // are held, here rather than in the first frame.
+        libraryDone.wait();
+        if (!useAtlas || !parsed) return;
+        for (auto& [id, a] : parsed->pictures())
+            if (const plat::AtlasPages::Place* pl = atlasPages->find(*a); pl && pl->page >= 0 &&
+                std::find(firstPages.begin(), firstPages.end(), pl->page) != firstPages.end())
+                a->opaqueAt(0, 0);
     });
 
     std::string error;
