@@ -25,6 +25,7 @@
 #include "pixels.h"
 #include "png_header.h"
 #include "svg_limits.h"
+#include "raster_bands.h"
 #include "raster_tiles.h"
 
 namespace plat {
@@ -141,32 +142,15 @@ void cropToDrawnBox(PictureAsset::Raster& r) {
     for (int y = 0; y < r.h; ++y) std::memmove(px + size_t(y) * size_t(r.w), row(r.y0 + y) + r.x0, size_t(r.w) * 4);
 }
 
-// A large raster's rows are worked on in bands side by side, on the job queue's free workers:
-// one core takes 40 to 70 ms to make a full-stage picture at 2x.
-constexpr double kBandPixels = 256.0 * 1024;
-constexpr int kMaxBands = 8;
-
-int bandsOf(int w, int h) {
-    return std::clamp(int(double(w) * double(h) / kBandPixels), 1, std::clamp(h, 1, kMaxBands));
-}
-
-// Runs part(0) .. part(bands - 1), in parallel when there are several.
-void inBands(int bands, const std::function<void(int)>& part) {
-    if (bands > 1)
-        Jobs::shared().parallel(bands, part);
-    else
-        part(0);
-}
-
 // Linear filtering mixes the colour of fully transparent pixels into the edges; cairo leaves
 // them black, which would draw a dark fringe round every picture. Give each transparent pixel
 // next to drawn ones the average colour of those (two rings, enough for a 2x raster at 1x).
 // Done here, on the rasterising thread, so that the texture is made from the raster as it is.
 void bleedEdges(std::vector<uint32_t>& px, int w, int h) {
     const size_t n = size_t(w) * size_t(h);
-    const int bands = bandsOf(w, h);
+    const int bands = rasterBands(w, h);
     auto rowsOf = [&](int band, int& top, int& bottom) {
-        top = int(int64_t(h) * band / bands), bottom = int(int64_t(h) * (band + 1) / bands);
+        top = bandStart(h, band, bands), bottom = bandStart(h, band + 1, bands);
     };
     // An opaque raster (a background) has nothing to bleed into.
     if (std::all_of(px.begin(), px.end(), [](uint32_t p) { return p >> 24; })) return;
@@ -264,10 +248,10 @@ bool svgWithinLimits(const std::string& file, std::string& text) {
 // into its rows only. A filter's effect reaches across a band's edge: a picture with one is
 // drawn whole.
 bool renderSvg(const RasterApi& f, const std::string& file, const std::string& svg, PictureAsset::Raster& r) {
-    const int bands = svg.find("<filter") != std::string::npos ? 1 : bandsOf(r.fullW, r.fullH);
+    const int bands = svg.find("<filter") != std::string::npos ? 1 : rasterBands(r.fullW, r.fullH);
     std::atomic<bool> ok{true};
     inBands(bands, [&](int i) {
-        const int top = int(int64_t(r.fullH) * i / bands), bottom = int(int64_t(r.fullH) * (i + 1) / bands);
+        const int top = bandStart(r.fullH, i, bands), bottom = bandStart(r.fullH, i + 1, bands);
         auto* rows = reinterpret_cast<unsigned char*>(r.rgba.data() + size_t(top) * size_t(r.fullW));
         cairo_surface_t* surf = f.cairo_image_surface_create_for_data(rows, CAIRO_FORMAT_ARGB32, r.fullW,
                                                                       bottom - top, r.fullW * 4);
@@ -307,7 +291,7 @@ void rasterise(const PictureAsset& a, PictureAsset::Raster& r) {
     r.fullW = std::max(1, int(w));
     r.fullH = std::max(1, int(h));
     // Cleared, as cairo expects of a surface it is given (an ARGB32 row is 4 bytes a pixel).
-    r.rgba.assign(size_t(r.fullW) * size_t(r.fullH), 0);
+    assignCleared(r.rgba, size_t(r.fullW) * size_t(r.fullH));
     bool ok = false;
     if (endsWith(a.file, ".png")) {
         cairo_surface_t* png =
