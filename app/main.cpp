@@ -376,6 +376,9 @@ int main(int argc, char** argv) {
     };
     opt.frameMs = &frameMs;
     opt.onPresent = [&, driver = window->driver()](long n) {
+        // As presented, before any work this frame starts.
+        if (probe && n == 1 && args.tour == 0 && args.gateCycles == 0)
+            std::fprintf(stderr, "romp first frame: %.1f ms (%s)\n", plat::startup::msSinceLaunch(), driver.c_str());
         // The rest of start-up's pictures wait until the first frame is out, then fill the idle
         // time of the logo, which shows only what the first frame has.
         if (n == 1 && pictures) pictures->startRest(rasterScale());
@@ -397,9 +400,6 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "tour: peak rss %.1f MB\n", romp::peakResidentMB());
             return false;
         }
-        if (probe && n == 1)
-            std::fprintf(stderr, "romp first frame: %.1f ms (%s)\n", plat::startup::msSinceLaunch(),
-                         driver.c_str());
         if (!probe) return true;
         skipped += drawer.stats().skipped;
         // When the last of them was made, not when a frame next notices it.
