@@ -36,7 +36,8 @@ std::optional<Job> JobQueue::take() {
     for (auto& q : queues_) {
         bool blocked = false;
         for (auto it = q.begin(); it != q.end(); ++it) {
-            if (inFlight_ > 0 && inFlight_ + it->bytes > budget_) {
+            // A job holding no bytes (the rest of work begun, a file read) never passes it.
+            if (it->bytes > 0 && inFlight_ > 0 && inFlight_ + it->bytes > budget_) {
                 blocked = true;
                 continue;
             }

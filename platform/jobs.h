@@ -45,8 +45,9 @@ struct Job {
 // The order and the budget, without threads: Jobs' workers take from it under their lock.
 // The highest priority goes first, in posting order within a priority. A job waits while
 // the bytes in flight and its own would pass the budget, except that one job always runs when
-// none is in flight; smaller jobs of its priority behind it go on meanwhile, lower priorities
-// wait for it (a stream of small background jobs must not hold back a large shown one).
+// none is in flight, and one holding no bytes always may; smaller jobs of its priority behind
+// it go on meanwhile, lower priorities wait for it (a stream of small background jobs must
+// not hold back a large shown one).
 class JobQueue {
 public:
     explicit JobQueue(std::size_t budget) : budget_(budget) {}

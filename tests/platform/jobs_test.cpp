@@ -75,6 +75,8 @@ TEST(JobQueue, OrderAndBudget) {
         {"lower priorities wait behind a shown job that waits for the budget",
          {"+a 2 50", "take a", "+big 0 80", "+small 2 10", "take -", "done a", "take big", "take small"}},
         {"exactly the budget fits", {"+a 2 50", "+b 2 50", "take a", "take b"}},
+        {"a job holding no bytes runs past the budget, without lower priorities",
+         {"+big 1 500", "take big", "+b 2 0", "+big2 1 10", "+none 1 0", "take none", "take -", "done big", "take big2"}},
         {"work begun (^) goes ahead of its priority's queued jobs, not of higher ones",
          {"+b1 2 0", "+s1 0 0", "^h 2 0", "take s1", "take h", "take b1"}},
     };
