@@ -468,16 +468,30 @@ void PictureAsset::buildMask(const Raster& r) const {
         maskW_ = maskH_ = 0;
         return;
     }
-    mask_.assign((size_t(maskW_) * size_t(maskH_) + 7) / 8, 0);
-    for (int y = 0; y < maskH_; ++y)
-        for (int x = 0; x < maskW_; ++x) {
-            int px = std::min(r.fullW - 1, int((maskX_ + x + 0.5) * sx)) - r.x0;
-            int py = std::min(r.fullH - 1, int((maskY_ + y + 0.5) * sy)) - r.y0;
-            if (px < 0 || py < 0 || px >= r.w || py >= r.h) continue;
-            if ((r.rgba[size_t(py) * size_t(r.w) + size_t(px)] >> 24) < 16) continue;
-            size_t bit = size_t(y) * size_t(maskW_) + size_t(x);
-            mask_[bit / 8] |= uint8_t(1u << (bit % 8));
+    const size_t bits = size_t(maskW_) * size_t(maskH_);
+    mask_.assign((bits + 7) / 8, 0);
+    // The raster's column and row read for each mask column and row (-1: outside the box).
+    auto sample = [](int i, int origin, double scale, int full, int start, int kept) {
+        int p = std::min(full - 1, int((origin + i + 0.5) * scale)) - start;
+        return p >= 0 && p < kept ? p : -1;
+    };
+    std::vector<int> columns(static_cast<size_t>(maskW_)), rows(static_cast<size_t>(maskH_));
+    for (int x = 0; x < maskW_; ++x) columns[size_t(x)] = sample(x, maskX_, sx, r.fullW, r.x0, r.w);
+    for (int y = 0; y < maskH_; ++y) rows[size_t(y)] = sample(y, maskY_, sy, r.fullH, r.y0, r.h);
+    // Bands of whole bytes of the mask, so that no two write the same byte.
+    const size_t bytes = mask_.size();
+    const int bands = int(std::min<size_t>(bytes, size_t(rasterBands(maskW_, maskH_))));
+    inBands(bands, [&](int band) {
+        const size_t end = std::min(bits, bytes * size_t(band + 1) / size_t(bands) * 8);
+        size_t bit = bytes * size_t(band) / size_t(bands) * 8;
+        int x = int(bit % size_t(maskW_)), y = int(bit / size_t(maskW_));
+        for (; bit < end; ++bit) {
+            const int px = columns[size_t(x)], py = rows[size_t(y)];
+            if (px >= 0 && py >= 0 && (r.rgba[size_t(py) * size_t(r.w) + size_t(px)] >> 24) >= 16)
+                mask_[bit / 8] |= uint8_t(1u << (bit % 8));
+            if (++x == maskW_) x = 0, ++y;
         }
+    });
 }
 
 bool PictureAsset::opaqueAt(double lx, double ly) const {
