@@ -43,6 +43,16 @@ std::unique_ptr<plat::PictureLoader> startUpPictures(std::shared_ptr<const plat:
     std::vector<const plat::PictureAsset*> all;
     for (const plat::PictureAsset* a : screens.at(startFrames))
         if (!later.count(a)) all.push_back(a);
+    // The title's follow the logo's as announced too (the screen that comes next), largest
+    // first: the few large ones, made in bands by the free workers, are not left to the end on
+    // one core each behind what is not on the title.
+    std::vector<const plat::PictureAsset*> title;
+    for (const plat::PictureAsset* a : screens.shownAt(titleFrame(*lib)))
+        if (!later.count(a)) title.push_back(a);
+    std::stable_sort(title.begin(), title.end(), [](const plat::PictureAsset* x, const plat::PictureAsset* y) {
+        return x->width * x->height > y->width * y->height;
+    });
+    soon.insert(soon.end(), title.begin(), title.end());
     return std::make_unique<plat::PictureLoader>(std::move(lib), firstScale, threads, first, firstScale, soon, all);
 }
 

@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -173,7 +174,16 @@ int main(int argc, char** argv) {
     // rasterise (or their pages decode) on the job queue, the sounds are read there too. Its
     // workers run at a lower priority: the window's opening is the longest path, and on a busy core it would
     // otherwise wait for them.
-    plat::GraphicsDriverPreload driver;
+    bool atlasGiven = false;
+    const std::string atlasDir = atlasRoot(dir, atlasGiven);
+    // The rasteriser's libraries load right after the driver's, while the library is parsed,
+    // where the pictures will be rasterised (their own files there, no pages asked for).
+    std::error_code noFolder;
+    const bool rasterising = !atlasGiven && args.library.empty() && std::filesystem::is_directory(dir + "pictures", noFolder);
+    plat::GraphicsDriverPreload driver(rasterising ? std::function<void()>([] {
+        plat::PictureAsset::loadRasteriser();
+        plat::startup::mark("rasteriser loaded");
+    }) : std::function<void()>());
     plat::Jobs& jobs = plat::Jobs::shared();
     // Start-up's pictures are made before any screen holds textures: the jobs may hold more
     // at once then (full-stage pictures at 2x side by side), until they are all made.
@@ -181,8 +191,6 @@ int main(int argc, char** argv) {
     std::unique_ptr<plat::Runtime> rt;
     std::unique_ptr<plat::PictureLoader> pictures;  // without atlas pages only
     std::shared_ptr<plat::AtlasPages> atlasPages;
-    bool atlasGiven = false;
-    const std::string atlasDir = atlasRoot(dir, atlasGiven);
     std::string libraryError;
     std::vector<const plat::PictureAsset*> titlePictures;  // what the title screen shows as it opens
     // A desktop window shows the stage at 1x at first: the first frame's pictures are made at
@@ -223,9 +231,8 @@ int main(int argc, char** argv) {
             plat::startup::mark("first frame's pages decoded");
             return;
         }
-        // After the parse, so that loading the rasteriser's libraries does not hold up the driver's.
+        // Loaded already beside the parse, or else now, after it: either way after the driver's.
         plat::PictureAsset::loadRasteriser();
-        plat::startup::mark("rasteriser loaded");
         int threads = int(std::max(2u, std::thread::hardware_concurrency()));
         pictures = romp::startUpPictures(lib, firstScale, threads);
     });
@@ -369,6 +376,9 @@ int main(int argc, char** argv) {
     };
     opt.frameMs = &frameMs;
     opt.onPresent = [&, driver = window->driver()](long n) {
+        // As presented, before any work this frame starts.
+        if (probe && n == 1 && args.tour == 0 && args.gateCycles == 0)
+            std::fprintf(stderr, "romp first frame: %.1f ms (%s)\n", plat::startup::msSinceLaunch(), driver.c_str());
         // The rest of start-up's pictures wait until the first frame is out, then fill the idle
         // time of the logo, which shows only what the first frame has.
         if (n == 1 && pictures) pictures->startRest(rasterScale());
@@ -390,9 +400,6 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "tour: peak rss %.1f MB\n", romp::peakResidentMB());
             return false;
         }
-        if (probe && n == 1)
-            std::fprintf(stderr, "romp first frame: %.1f ms (%s)\n", plat::startup::msSinceLaunch(),
-                         driver.c_str());
         if (!probe) return true;
         skipped += drawer.stats().skipped;
         // When the last of them was made, not when a frame next notices it.

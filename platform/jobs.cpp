@@ -1,7 +1,10 @@
 #include "platform/jobs.h"
 
 #include <algorithm>
+#include <atomic>
+#include <exception>
 #include <iterator>
+#include <memory>
 #include <system_error>
 
 #if defined(__linux__)
@@ -16,17 +19,25 @@ namespace {
 // The owner of the job this thread runs now, if it is a worker in a job.
 thread_local JobOwner currentOwner = nullptr;
 thread_local bool inJob = false;
+thread_local Job::Priority currentPriority = Job::Priority::Shown;
 // Workers run below the frame thread: the frames drawn meanwhile go first.
 constexpr int kWorkerNice = 10;
 }  // namespace
 
-void JobQueue::push(Job job) { queues_[int(job.priority)].push_back(std::move(job)); }
+void JobQueue::push(Job job, bool first) {
+    auto& q = queues_[int(job.priority)];
+    if (first)
+        q.push_front(std::move(job));
+    else
+        q.push_back(std::move(job));
+}
 
 std::optional<Job> JobQueue::take() {
     for (auto& q : queues_) {
         bool blocked = false;
         for (auto it = q.begin(); it != q.end(); ++it) {
-            if (inFlight_ > 0 && inFlight_ + it->bytes > budget_) {
+            // A job holding no bytes (the rest of work begun, a file read) never passes it.
+            if (it->bytes > 0 && inFlight_ > 0 && inFlight_ + it->bytes > budget_) {
                 blocked = true;
                 continue;
             }
@@ -127,12 +138,14 @@ void Jobs::post(JobOwner owner, Job::Priority priority, std::size_t bytes, std::
     post(Job{owner, priority, bytes, std::move(run), {}});
 }
 
-void Jobs::post(Job job) {
+void Jobs::post(Job job) { post(std::move(job), false); }
+
+void Jobs::post(Job job, bool first) {
     {
         std::lock_guard lock(lock_);
         if (!stopping_) {
             ++queuedOf_[job.owner];
-            queue_.push(std::move(job));
+            queue_.push(std::move(job), first);
             growLocked();
             work_.notify_one();
             return;
@@ -175,6 +188,7 @@ void Jobs::workerLoop() {
         growLocked();
         lock.unlock();
         currentOwner = job->owner;
+        currentPriority = job->priority;
         inJob = true;
         // Nothing may leave a worker (the process would end): a job reports its own failures.
         try {
@@ -224,6 +238,47 @@ void Jobs::wait(JobOwner owner) {
         auto r = runningOf_.find(owner);
         return !queuedOf_.count(owner) && (r == runningOf_.end() ? 0 : r->second) <= own;
     });
+}
+
+void Jobs::parallel(int parts, const std::function<void(int)>& part) {
+    // What the helpers share; one that starts after every part is taken only reads `next`.
+    struct Shared {
+        std::atomic<int> next{0};
+        int parts = 0;
+        const std::function<void(int)>* part = nullptr;
+        std::mutex m;
+        std::condition_variable cv;
+        int done = 0;
+        std::exception_ptr error;
+    };
+    auto s = std::make_shared<Shared>();
+    s->parts = parts;
+    s->part = &part;
+    auto work = [s] {
+        for (int i; (i = s->next++) < s->parts;) {
+            std::exception_ptr error;
+            try {
+                (*s->part)(i);
+            } catch (...) {
+                error = std::current_exception();
+            }
+            std::lock_guard lock(s->m);
+            if (error && !s->error) s->error = error;
+            if (++s->done == s->parts) s->cv.notify_all();
+        }
+    };
+    // A worker calling takes a part itself: the others may help.
+    const int helpers = std::min(parts - 1, workers() - (inJob ? 1 : 0));
+    const Job::Priority priority = inJob ? currentPriority : Job::Priority::Shown;
+    for (int k = 0; k < helpers; ++k) post(Job{s.get(), priority, 0, work, {}}, true);
+    work();
+    {
+        std::unique_lock lock(s->m);
+        s->cv.wait(lock, [&] { return s->done == s->parts; });
+    }
+    // Helpers not started have nothing left to do.
+    cancel(s.get());
+    if (s->error) std::rethrow_exception(s->error);
 }
 
 void Jobs::shutdown() {

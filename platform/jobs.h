@@ -45,12 +45,14 @@ struct Job {
 // The order and the budget, without threads: Jobs' workers take from it under their lock.
 // The highest priority goes first, in posting order within a priority. A job waits while
 // the bytes in flight and its own would pass the budget, except that one job always runs when
-// none is in flight; smaller jobs of its priority behind it go on meanwhile, lower priorities
-// wait for it (a stream of small background jobs must not hold back a large shown one).
+// none is in flight, and one holding no bytes always may; smaller jobs of its priority behind
+// it go on meanwhile, lower priorities wait for it (a stream of small background jobs must
+// not hold back a large shown one).
 class JobQueue {
 public:
     explicit JobQueue(std::size_t budget) : budget_(budget) {}
-    void push(Job job);
+    // `first`: ahead of the queued jobs of its priority (the rest of work already begun).
+    void push(Job job, bool first = false);
     // The next job that may start now, its bytes counted in flight until finished(bytes).
     std::optional<Job> take();
     void finished(std::size_t bytes) { inFlight_ -= bytes; }
@@ -104,6 +106,12 @@ public:
     std::size_t cancel(JobOwner owner, bool waitRunning = false);
     // Waits until `owner` has no job queued or running (one posted meanwhile included).
     void wait(JobOwner owner);
+    // Runs part(0) .. part(parts - 1) on the calling thread and on workers free meanwhile, and
+    // returns when all have run (rethrowing the first exception one threw). The helpers go at
+    // the priority of the job calling it (shown outside a job), ahead of the jobs queued at
+    // it, and hold no bytes: the caller's job counted them. The caller never waits for a part
+    // not started: it takes those itself.
+    void parallel(int parts, const std::function<void(int)>& part);
     // Drops every queued job, waits for the running ones and ends the workers; later posts are
     // dropped. Not from a job.
     void shutdown();
@@ -113,6 +121,7 @@ public:
 
 private:
     void workerLoop();
+    void post(Job job, bool first);
     // Starts a worker if a queued job could use one (under lock_).
     void growLocked();
     static void drop(std::vector<Job>& jobs);

@@ -12,16 +12,20 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <functional>
 #include <mutex>
 #include <new>
 #include <set>
 
 #include "dynlib.h"
 #include "files.h"
+#include "jobs.h"
 #include "library.h"
 #include "pixels.h"
 #include "png_header.h"
 #include "svg_limits.h"
+#include "raster_bands.h"
 #include "raster_tiles.h"
 
 namespace plat {
@@ -110,32 +114,33 @@ const RasterApi& api() {
     return loaded;
 }
 
-// Cairo gives premultiplied native-endian ARGB, drawn into the raster's own pixels (a whole
-// raster, fullW a row); pictures keep straight RGBA bytes, of the box of the drawn pixels only,
-// moved to the front where they lie: a large picture is never held twice while it is made.
-void unpremultiply(const RasterApi& f, cairo_surface_t* s, PictureAsset::Raster& r) {
-    f.cairo_surface_flush(s);
-    uint32_t* px = r.rgba.data();
-    auto row = [&](int y) { return px + size_t(y) * size_t(r.fullW); };
-    if (!drawnBox(r, row)) return;
-    for (int y = 0; y < r.h; ++y) {
-        // A kept pixel never lies after its source: each is read before anything is written over it.
-        const uint32_t* in = row(r.y0 + y) + r.x0;
-        uint8_t* out = reinterpret_cast<uint8_t*>(px + size_t(y) * size_t(r.w));
-        for (int x = 0; x < r.w; ++x) {
-            uint32_t p = in[x];
-            uint32_t a = p >> 24, cr = (p >> 16) & 0xFF, cg = (p >> 8) & 0xFF, cb = p & 0xFF;
-            if (a && a != 255) {
-                cr = std::min(255u, (cr * 255 + a / 2) / a);
-                cg = std::min(255u, (cg * 255 + a / 2) / a);
-                cb = std::min(255u, (cb * 255 + a / 2) / a);
-            }
-            out[4 * x] = uint8_t(cr), out[4 * x + 1] = uint8_t(cg), out[4 * x + 2] = uint8_t(cb), out[4 * x + 3] = uint8_t(a);
+// Cairo gives premultiplied native-endian ARGB; pictures keep straight RGBA bytes. Converted in
+// place, rows [top, bottom) of a whole raster.
+void unpremultiplyRows(PictureAsset::Raster& r, int top, int bottom) {
+    uint32_t* p = r.rgba.data() + size_t(top) * size_t(r.fullW);
+    uint32_t* const end = r.rgba.data() + size_t(bottom) * size_t(r.fullW);
+    for (; p != end; ++p) {
+        uint32_t a = *p >> 24, cr = (*p >> 16) & 0xFF, cg = (*p >> 8) & 0xFF, cb = *p & 0xFF;
+        if (a && a != 255) {
+            cr = std::min(255u, (cr * 255 + a / 2) / a);
+            cg = std::min(255u, (cg * 255 + a / 2) / a);
+            cb = std::min(255u, (cb * 255 + a / 2) / a);
         }
+        *p = cr | cg << 8 | cb << 16 | a << 24;  // bytes R, G, B, A in memory
     }
 }
 
 #endif
+
+// Keeps the box of a whole raster's drawn pixels, moved to the front where they lie: a large
+// picture is never held twice while it is made.
+void cropToDrawnBox(PictureAsset::Raster& r) {
+    uint32_t* px = r.rgba.data();
+    auto row = [&](int y) { return px + size_t(y) * size_t(r.fullW); };
+    if (!drawnBox(r, row) || (r.x0 == 0 && r.y0 == 0 && r.w == r.fullW)) return;
+    // A kept row never lies after its source: each is read before anything is written over it.
+    for (int y = 0; y < r.h; ++y) std::memmove(px + size_t(y) * size_t(r.w), row(r.y0 + y) + r.x0, size_t(r.w) * 4);
+}
 
 // Linear filtering mixes the colour of fully transparent pixels into the edges; cairo leaves
 // them black, which would draw a dark fringe round every picture. Give each transparent pixel
@@ -143,42 +148,58 @@ void unpremultiply(const RasterApi& f, cairo_surface_t* s, PictureAsset::Raster&
 // Done here, on the rasterising thread, so that the texture is made from the raster as it is.
 void bleedEdges(std::vector<uint32_t>& px, int w, int h) {
     const size_t n = size_t(w) * size_t(h);
+    const int bands = rasterBands(w, h);
+    auto rowsOf = [&](int band, int& top, int& bottom) {
+        top = bandStart(h, band, bands), bottom = bandStart(h, band + 1, bands);
+    };
+    // An opaque raster (a background) has nothing to bleed into.
+    if (std::all_of(px.begin(), px.end(), [](uint32_t p) { return p >> 24; })) return;
     // 0: transparent and uncoloured, 1: has a colour (drawn, or filled by an earlier ring).
     std::vector<uint8_t> coloured(n);
-    bool any = false;
-    for (size_t i = 0; i < n; ++i) {
-        coloured[i] = (px[i] >> 24) != 0;
-        any |= !coloured[i];
-    }
-    if (!any) return;
-    std::vector<size_t> ring;
+    inBands(bands, [&](int band) {
+        int top, bottom;
+        rowsOf(band, top, bottom);
+        for (size_t i = size_t(top) * size_t(w); i < size_t(bottom) * size_t(w); ++i) coloured[i] = (px[i] >> 24) != 0;
+    });
+    // A band reads the coloured pixels round its own rows and writes only uncoloured ones of
+    // its own: bands never write what another reads within a ring.
+    std::vector<std::vector<size_t>> rings(static_cast<size_t>(bands));
     for (int pass = 0; pass < 2; ++pass) {
-        ring.clear();
-        for (int y = 0; y < h; ++y) {
-            const size_t row = size_t(y) * size_t(w);
-            for (int x = 0; x < w; ++x) {
-                if (coloured[row + size_t(x)]) continue;
-                unsigned r = 0, g = 0, b = 0, k = 0;
-                for (int dy = -1; dy <= 1; ++dy) {
-                    int ny = y + dy;
-                    if (ny < 0 || ny >= h) continue;
-                    for (int dx = -1; dx <= 1; ++dx) {
-                        int nx = x + dx;
-                        if (nx < 0 || nx >= w) continue;
-                        size_t j = size_t(ny) * size_t(w) + size_t(nx);
-                        if (coloured[j] != 1) continue;
-                        uint32_t q = px[j];
-                        r += q & 0xFF, g += (q >> 8) & 0xFF, b += (q >> 16) & 0xFF, ++k;
+        inBands(bands, [&](int band) {
+            int top, bottom;
+            rowsOf(band, top, bottom);
+            std::vector<size_t>& ring = rings[size_t(band)];
+            ring.clear();
+            for (int y = top; y < bottom; ++y) {
+                const size_t row = size_t(y) * size_t(w);
+                for (int x = 0; x < w; ++x) {
+                    if (coloured[row + size_t(x)]) continue;
+                    unsigned r = 0, g = 0, b = 0, k = 0;
+                    for (int dy = -1; dy <= 1; ++dy) {
+                        int ny = y + dy;
+                        if (ny < 0 || ny >= h) continue;
+                        for (int dx = -1; dx <= 1; ++dx) {
+                            int nx = x + dx;
+                            if (nx < 0 || nx >= w) continue;
+                            size_t j = size_t(ny) * size_t(w) + size_t(nx);
+                            if (coloured[j] != 1) continue;
+                            uint32_t q = px[j];
+                            r += q & 0xFF, g += (q >> 8) & 0xFF, b += (q >> 16) & 0xFF, ++k;
+                        }
                     }
+                    if (!k) continue;
+                    px[row + size_t(x)] = (r / k) | ((g / k) << 8) | ((b / k) << 16);  // alpha stays 0
+                    ring.push_back(row + size_t(x));
                 }
-                if (!k) continue;
-                px[row + size_t(x)] = (r / k) | ((g / k) << 8) | ((b / k) << 16);  // alpha stays 0
-                ring.push_back(row + size_t(x));
             }
-        }
-        if (ring.empty()) break;
+        });
+        bool filled = false;
         // Filled pixels feed the next ring only.
-        for (size_t i : ring) coloured[i] = 1;
+        for (const std::vector<size_t>& ring : rings) {
+            for (size_t i : ring) coloured[i] = 1;
+            filled |= !ring.empty();
+        }
+        if (!filled) break;
     }
 }
 
@@ -209,8 +230,8 @@ void rasterise(const PictureAsset& a, PictureAsset::Raster& r) {
 #else
 // Whether the SVG file is within the limits the rasteriser is safe with; the first time a
 // picture is not, one line says which limit it is over.
-bool svgWithinLimits(const std::string& file) {
-    std::string text, problem;
+bool svgWithinLimits(const std::string& file, std::string& text) {
+    std::string problem;
     if (!readDataFile(file, kPictureFileLimit, text)) return false;
     problem = svgOverLimits(text);
     if (problem.empty()) return true;
@@ -220,6 +241,38 @@ bool svgWithinLimits(const std::string& file) {
     std::lock_guard lock(m);
     if (told->insert(file).second) std::fprintf(stderr, "romp: picture %s is not drawn: %s\n", file.c_str(), problem.c_str());
     return false;
+}
+
+// Renders the SVG file over the whole raster's cleared pixels and makes them straight RGBA, in
+// bands of rows, each with a handle of its own (a handle is not shared between threads) drawing
+// into its rows only. A filter's effect reaches across a band's edge: a picture with one is
+// drawn whole.
+bool renderSvg(const RasterApi& f, const std::string& file, const std::string& svg, PictureAsset::Raster& r) {
+    const int bands = svg.find("<filter") != std::string::npos ? 1 : rasterBands(r.fullW, r.fullH);
+    std::atomic<bool> ok{true};
+    inBands(bands, [&](int i) {
+        const int top = bandStart(r.fullH, i, bands), bottom = bandStart(r.fullH, i + 1, bands);
+        auto* rows = reinterpret_cast<unsigned char*>(r.rgba.data() + size_t(top) * size_t(r.fullW));
+        cairo_surface_t* surf = f.cairo_image_surface_create_for_data(rows, CAIRO_FORMAT_ARGB32, r.fullW,
+                                                                      bottom - top, r.fullW * 4);
+        cairo_t* cr = f.cairo_create(surf);
+        GError* err = nullptr;
+        bool drawn = false;
+        if (RsvgHandle* h = f.rsvg_handle_new_from_file(file.c_str(), &err)) {
+            RsvgRectangle vp{0, -double(top), double(r.fullW), double(r.fullH)};
+            drawn = f.rsvg_handle_render_document(h, cr, &vp, &err);
+            f.g_object_unref(h);
+        }
+        if (err) f.g_error_free(err);
+        f.cairo_destroy(cr);
+        f.cairo_surface_flush(surf);
+        f.cairo_surface_destroy(surf);
+        if (drawn)
+            unpremultiplyRows(r, top, bottom);
+        else
+            ok = false;
+    });
+    return ok;
 }
 
 bool endsWith(const std::string& s, const char* suf) {
@@ -238,36 +291,31 @@ void rasterise(const PictureAsset& a, PictureAsset::Raster& r) {
     r.fullW = std::max(1, int(w));
     r.fullH = std::max(1, int(h));
     // Cleared, as cairo expects of a surface it is given (an ARGB32 row is 4 bytes a pixel).
-    r.rgba.assign(size_t(r.fullW) * size_t(r.fullH), 0);
-    cairo_surface_t* surf = f.cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(r.rgba.data()),
-                                                                  CAIRO_FORMAT_ARGB32, r.fullW, r.fullH, r.fullW * 4);
-    cairo_t* cr = f.cairo_create(surf);
+    assignCleared(r.rgba, size_t(r.fullW) * size_t(r.fullH));
     bool ok = false;
     if (endsWith(a.file, ".png")) {
         cairo_surface_t* png =
             pngWithinRasterLimits(a.file) ? f.cairo_image_surface_create_from_png(a.file.c_str()) : nullptr;
         if (png && f.cairo_surface_status(png) == CAIRO_STATUS_SUCCESS) {
+            cairo_surface_t* surf = f.cairo_image_surface_create_for_data(
+                reinterpret_cast<unsigned char*>(r.rgba.data()), CAIRO_FORMAT_ARGB32, r.fullW, r.fullH, r.fullW * 4);
+            cairo_t* cr = f.cairo_create(surf);
             double iw = f.cairo_image_surface_get_width(png), ih = f.cairo_image_surface_get_height(png);
             f.cairo_scale(cr, r.fullW / iw, r.fullH / ih);
             f.cairo_set_source_surface(cr, png, 0, 0);
             f.cairo_paint(cr);
+            f.cairo_destroy(cr);
+            f.cairo_surface_flush(surf);
+            f.cairo_surface_destroy(surf);
+            unpremultiplyRows(r, 0, r.fullH);
             ok = true;
         }
         if (png) f.cairo_surface_destroy(png);
-    } else if (svgWithinLimits(a.file)) {
-        GError* err = nullptr;
-        RsvgHandle* h = f.rsvg_handle_new_from_file(a.file.c_str(), &err);
-        if (h) {
-            RsvgRectangle vp{0, 0, double(r.fullW), double(r.fullH)};
-            ok = f.rsvg_handle_render_document(h, cr, &vp, &err);
-            f.g_object_unref(h);
-        }
-        if (err) f.g_error_free(err);
+    } else if (std::string text; svgWithinLimits(a.file, text)) {
+        ok = renderSvg(f, a.file, text, r);
     }
-    f.cairo_destroy(cr);
     // A missing or unreadable picture stays empty.
-    if (ok) unpremultiply(f, surf, r);
-    f.cairo_surface_destroy(surf);
+    if (ok) cropToDrawnBox(r);
     if (!ok) r.w = r.h = 0;
     // The whole raster's pixels shrink to the kept box's; a mostly empty picture gives back the rest.
     r.rgba.resize(r.ok() ? size_t(r.w) * size_t(r.h) : 0);
@@ -420,16 +468,30 @@ void PictureAsset::buildMask(const Raster& r) const {
         maskW_ = maskH_ = 0;
         return;
     }
-    mask_.assign((size_t(maskW_) * size_t(maskH_) + 7) / 8, 0);
-    for (int y = 0; y < maskH_; ++y)
-        for (int x = 0; x < maskW_; ++x) {
-            int px = std::min(r.fullW - 1, int((maskX_ + x + 0.5) * sx)) - r.x0;
-            int py = std::min(r.fullH - 1, int((maskY_ + y + 0.5) * sy)) - r.y0;
-            if (px < 0 || py < 0 || px >= r.w || py >= r.h) continue;
-            if ((r.rgba[size_t(py) * size_t(r.w) + size_t(px)] >> 24) < 16) continue;
-            size_t bit = size_t(y) * size_t(maskW_) + size_t(x);
-            mask_[bit / 8] |= uint8_t(1u << (bit % 8));
+    const size_t bits = size_t(maskW_) * size_t(maskH_);
+    mask_.assign((bits + 7) / 8, 0);
+    // The raster's column and row read for each mask column and row (-1: outside the box).
+    auto sample = [](int i, int origin, double scale, int full, int start, int kept) {
+        int p = std::min(full - 1, int((origin + i + 0.5) * scale)) - start;
+        return p >= 0 && p < kept ? p : -1;
+    };
+    std::vector<int> columns(static_cast<size_t>(maskW_)), rows(static_cast<size_t>(maskH_));
+    for (int x = 0; x < maskW_; ++x) columns[size_t(x)] = sample(x, maskX_, sx, r.fullW, r.x0, r.w);
+    for (int y = 0; y < maskH_; ++y) rows[size_t(y)] = sample(y, maskY_, sy, r.fullH, r.y0, r.h);
+    // Bands of whole bytes of the mask, so that no two write the same byte.
+    const size_t bytes = mask_.size();
+    const int bands = int(std::min<size_t>(bytes, size_t(rasterBands(maskW_, maskH_))));
+    inBands(bands, [&](int band) {
+        const size_t end = std::min(bits, bytes * size_t(band + 1) / size_t(bands) * 8);
+        size_t bit = bytes * size_t(band) / size_t(bands) * 8;
+        int x = int(bit % size_t(maskW_)), y = int(bit / size_t(maskW_));
+        for (; bit < end; ++bit) {
+            const int px = columns[size_t(x)], py = rows[size_t(y)];
+            if (px >= 0 && py >= 0 && (r.rgba[size_t(py) * size_t(r.w) + size_t(px)] >> 24) >= 16)
+                mask_[bit / 8] |= uint8_t(1u << (bit % 8));
+            if (++x == maskW_) x = 0, ++y;
         }
+    });
 }
 
 bool PictureAsset::opaqueAt(double lx, double ly) const {

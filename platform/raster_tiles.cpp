@@ -5,6 +5,8 @@
 #include <map>
 #include <numeric>
 
+#include "raster_bands.h"
+
 namespace plat {
 
 namespace {
@@ -35,16 +37,18 @@ struct Box {
 Kind classify(const Box& b, int x0, int y0, int x1, int y1) {
     int ex0 = std::max(0, x0 - 1), ey0 = std::max(0, y0 - 1);
     int ex1 = std::min(b.w, x1 + 1), ey1 = std::min(b.h, y1 + 1);
-    bool empty = true, column = true;
-    for (int y = ey0; y < ey1 && (empty || column); ++y) {
+    // Bits seen set in any pixel, and bits differing from each row's first pixel: branch-free
+    // over a row, so that the compiler can take many pixels at once.
+    uint32_t seen = 0, differ = 0;
+    for (int y = ey0; y < ey1 && (!(seen >> 24) || !differ); ++y) {
         const uint32_t* row = &b.px[size_t(y) * size_t(b.w)];
-        uint32_t first = row[ex0];
+        const uint32_t first = row[ex0];
         for (int x = ex0; x < ex1; ++x) {
-            empty = empty && !(row[x] >> 24);
-            column = column && row[x] == first;
+            seen |= row[x];
+            differ |= row[x] ^ first;
         }
     }
-    return empty ? Kind::Empty : column ? Kind::Column : Kind::Full;
+    return !(seen >> 24) ? Kind::Empty : !differ ? Kind::Column : Kind::Full;
 }
 
 // Whether two column tiles of one tile row have the same column (rows y0 - 1 .. y1).
@@ -73,27 +77,34 @@ Plan plan(const Box& b, int side) {
     const int nx = (b.w + side - 1) / side, ny = (b.h + side - 1) / side;
     // Pieces stay one tile row high: a piece's left and right neighbours then share its
     // corners, and only its top and bottom sides can meet another's corner (see meshOf).
-    std::vector<Piece>& pieces = out.pieces;
-    for (int j = 0; j < ny; ++j) {
-        int y0 = j * side, y1 = std::min(b.h, y0 + side);
-        Kind runKind = Kind::Empty;
-        for (int i = 0; i < nx; ++i) {
-            int x0 = i * side, x1 = std::min(b.w, x0 + side);
-            Kind k = classify(b, x0, y0, x1, y1);
-            // Runs of whole tiles, and of column tiles with the same column, are one piece.
-            bool extend = k != Kind::Empty && k == runKind &&
-                          (k == Kind::Full || sameColumn(b, pieces.back().x, x0, y0, y1));
-            if (extend) {
-                pieces.back().w = x1 - pieces.back().x;
-            } else if (k != Kind::Empty) {
-                Piece p;
-                p.x = x0, p.y = y0, p.w = x1 - x0, p.h = y1 - y0;
-                p.column = k == Kind::Column;
-                pieces.push_back(p);
+    // Each tile row's pieces are its own: bands of tile rows are classified side by side.
+    std::vector<std::vector<Piece>> rows(static_cast<size_t>(ny));
+    const int bands = std::min(ny, rasterBands(b.w, b.h));
+    inBands(bands, [&](int band) {
+        for (int j = bandStart(ny, band, bands); j < bandStart(ny, band + 1, bands); ++j) {
+            std::vector<Piece>& pieces = rows[size_t(j)];
+            int y0 = j * side, y1 = std::min(b.h, y0 + side);
+            Kind runKind = Kind::Empty;
+            for (int i = 0; i < nx; ++i) {
+                int x0 = i * side, x1 = std::min(b.w, x0 + side);
+                Kind k = classify(b, x0, y0, x1, y1);
+                // Runs of whole tiles, and of column tiles with the same column, are one piece.
+                bool extend = k != Kind::Empty && k == runKind &&
+                              (k == Kind::Full || sameColumn(b, pieces.back().x, x0, y0, y1));
+                if (extend) {
+                    pieces.back().w = x1 - pieces.back().x;
+                } else if (k != Kind::Empty) {
+                    Piece p;
+                    p.x = x0, p.y = y0, p.w = x1 - x0, p.h = y1 - y0;
+                    p.column = k == Kind::Column;
+                    pieces.push_back(p);
+                }
+                runKind = k;
             }
-            runKind = k;
         }
-    }
+    });
+    std::vector<Piece>& pieces = out.pieces;
+    for (const std::vector<Piece>& row : rows) pieces.insert(pieces.end(), row.begin(), row.end());
     size_t area = 0;
     int widest = 1;
     for (const Piece& p : pieces) {
@@ -144,20 +155,30 @@ bool cutIntoPieces(PictureAsset::Raster& r, int side) {
     if (best.pieces.empty()) return false;
     const std::vector<Piece>& pieces = best.pieces;
     const int texW = best.texW, texH = best.texH;
-    std::vector<uint32_t> packed(size_t(texW) * size_t(texH), 0);
-    for (const Piece& p : pieces) {
-        int pw = packedW(p), ph = packedH(p);
-        for (int dy = 0; dy < ph; ++dy) {
-            uint32_t* out = &packed[size_t(p.ty - 1 + dy) * size_t(texW) + size_t(p.tx - 1)];
-            int sy = p.y - 1 + dy;
-            if (p.column) {
-                // Each row is one colour: the gutter columns repeat the piece's.
-                out[0] = out[1] = out[2] = b.at(p.x, sy);
-            } else {
-                for (int dx = 0; dx < pw; ++dx) out[dx] = b.at(p.x - 1 + dx, sy);
+    std::vector<uint32_t> packed;
+    assignCleared(packed, size_t(texW) * size_t(texH));
+    // Pieces are packed apart, gutters included: bands of them are copied side by side.
+    const int bands = std::min(int(pieces.size()), rasterBands(r.w, r.h));
+    inBands(bands, [&](int band) {
+        const int end = bandStart(int(pieces.size()), band + 1, bands);
+        for (int i = bandStart(int(pieces.size()), band, bands); i < end; ++i) {
+            const Piece& p = pieces[size_t(i)];
+            int pw = packedW(p), ph = packedH(p);
+            for (int dy = 0; dy < ph; ++dy) {
+                uint32_t* out = &packed[size_t(p.ty - 1 + dy) * size_t(texW) + size_t(p.tx - 1)];
+                int sy = p.y - 1 + dy;
+                if (p.column) {
+                    // Each row is one colour: the gutter columns repeat the piece's.
+                    out[0] = out[1] = out[2] = b.at(p.x, sy);
+                } else {
+                    // The piece's row, and the gutter's two pixels clamped to the kept box.
+                    out[0] = b.at(p.x - 1, sy);
+                    std::copy_n(&b.px[size_t(std::clamp(sy, 0, b.h - 1)) * size_t(b.w) + size_t(p.x)], p.w, out + 1);
+                    out[pw - 1] = b.at(p.x + p.w, sy);
+                }
             }
         }
-    }
+    });
     r.rgba = std::move(packed);
     r.texW = texW, r.texH = texH;
     r.pieces = std::move(best.pieces);

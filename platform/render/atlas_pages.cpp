@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/files.h"
+#include "platform/raster_bands.h"
 #include "platform/raster_tiles.h"
 #include "platform/sdl/sdl_libs.h"
 
@@ -141,15 +142,17 @@ std::shared_ptr<const AtlasPages::Pixels> AtlasPages::decode(int page, const std
     SDL_Surface* loaded = rw ? img.IMG_LoadPNG_RW(rw) : nullptr;
     if (rw) SDL_RWclose(rw);
     if (!loaded) return nullptr;
-    SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ABGR8888, 0);
-    SDL_FreeSurface(loaded);
+    // A page with alpha comes as RGBA bytes already: it is copied once, not converted first.
+    SDL_Surface* s = loaded->format->format == SDL_PIXELFORMAT_ABGR8888 ? loaded
+                                                                        : SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ABGR8888, 0);
+    if (s != loaded) SDL_FreeSurface(loaded);
     if (!s) return nullptr;
     std::shared_ptr<Pixels> px;
     if (s->w == p.w && s->h == p.h) {
         try {
             px = std::make_shared<Pixels>();
             px->w = s->w, px->h = s->h;
-            px->rgba.resize(size_t(s->w) * size_t(s->h));
+            assignCleared(px->rgba, size_t(s->w) * size_t(s->h));
             for (int y = 0; y < s->h; ++y)
                 std::memcpy(&px->rgba[size_t(y) * size_t(s->w)], static_cast<const uint8_t*>(s->pixels) + size_t(y) * size_t(s->pitch),
                             size_t(s->w) * 4);

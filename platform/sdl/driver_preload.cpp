@@ -40,12 +40,12 @@ std::vector<std::string> graphicsDriverFiles() {
 #endif
 }
 
-GraphicsDriverPreload::GraphicsDriverPreload() {
+GraphicsDriverPreload::GraphicsDriverPreload(std::function<void()> then) {
     // SDL loads its D-Bus library when its first subsystem starts. That happens here, before
     // the thread below holds the dynamic loader's lock for the driver's whole loading, so that
     // the window's opening does not wait for it.
     sdlEvents_ = SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
-    thread_ = std::thread([files = graphicsDriverFiles()] {
+    thread_ = std::thread([files = graphicsDriverFiles(), then = std::move(then)] {
 #if defined(__linux__) && !defined(__ANDROID__)
         // Handles are kept open on purpose: the renderer's own opening then finds them loaded.
         for (const std::string& f : files) dlopen(f.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -53,6 +53,7 @@ GraphicsDriverPreload::GraphicsDriverPreload() {
 #else
         (void)files;
 #endif
+        if (then) then();
     });
 }
 

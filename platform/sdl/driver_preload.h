@@ -2,6 +2,7 @@
 // opening. Relocating the driver (tens of milliseconds for a Mesa driver with its LLVM) is the
 // largest single cost of a window's first frame; done here, the renderer finds it loaded.
 #pragma once
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,10 +15,12 @@ namespace plat {
 std::vector<std::string> graphicsDriverFiles();
 
 // Starts loading them when made, waits for the loading when destroyed. Files that are missing
-// are skipped; the libraries stay loaded for the renderer, which opens them again.
+// are skipped; the libraries stay loaded for the renderer, which opens them again. `then`, when
+// given, runs on the same thread once they are loaded: other libraries loaded meanwhile would
+// hold the dynamic loader's lock while the window waits for the driver.
 class GraphicsDriverPreload {
 public:
-    GraphicsDriverPreload();
+    explicit GraphicsDriverPreload(std::function<void()> then = {});
     ~GraphicsDriverPreload();
     GraphicsDriverPreload(const GraphicsDriverPreload&) = delete;
     GraphicsDriverPreload& operator=(const GraphicsDriverPreload&) = delete;

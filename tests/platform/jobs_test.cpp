@@ -10,6 +10,7 @@
 #include <thread>
 #include <condition_variable>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,10 @@ TEST(JobQueue, OrderAndBudget) {
         {"lower priorities wait behind a shown job that waits for the budget",
          {"+a 2 50", "take a", "+big 0 80", "+small 2 10", "take -", "done a", "take big", "take small"}},
         {"exactly the budget fits", {"+a 2 50", "+b 2 50", "take a", "take b"}},
+        {"a job holding no bytes runs past the budget, without lower priorities",
+         {"+big 1 500", "take big", "+b 2 0", "+big2 1 10", "+none 1 0", "take none", "take -", "done big", "take big2"}},
+        {"work begun (^) goes ahead of its priority's queued jobs, not of higher ones",
+         {"+b1 2 0", "+s1 0 0", "^h 2 0", "take s1", "take h", "take b1"}},
     };
     for (const QueueCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -86,10 +91,11 @@ TEST(JobQueue, OrderAndBudget) {
             char name[16] = {};
             int prio = 0;
             size_t b = 0;
-            if (std::sscanf(step.c_str(), "+%15s %d %zu", name, &prio, &b) == 3) {
+            if (std::sscanf(step.c_str(), "+%15s %d %zu", name, &prio, &b) == 3 ||
+                std::sscanf(step.c_str(), "^%15s %d %zu", name, &prio, &b) == 3) {
                 std::string n = name;
                 bytes[n] = b;
-                r.push(Job{nullptr, P(prio), b, [&last, n] { last = n; }, {}});
+                r.push(Job{nullptr, P(prio), b, [&last, n] { last = n; }, {}}, step[0] == '^');
             } else if (std::sscanf(step.c_str(), "take %15s", name) == 1) {
                 auto j = r.take();
                 if (std::string(name) == "-") {
@@ -259,6 +265,51 @@ TEST(Jobs, MoreWorkersThanOneRunAtOnce) {
     gate.release();
     jobs.wait(&owner);
     EXPECT_EQ(jobs.workers(), 3);
+}
+
+TEST(Jobs, ParallelPartsRunOnceEachBesideTheCallerOrOnItAloneAndTheirErrorComesBack) {
+    {
+        // Free workers take parts beside the caller: three parts meet at once on two workers
+        // and the calling thread.
+        Jobs jobs(2);
+        Gate gate;
+        std::atomic<int> runs[3] = {};
+        std::thread opener([&] {
+            gate.waitArrivals(3);
+            gate.release();
+        });
+        jobs.parallel(3, [&](int i) {
+            ++runs[i];
+            gate.pass();
+        });
+        opener.join();
+        for (auto& n : runs) EXPECT_EQ(n, 1);
+    }
+    {
+        // The one worker is busy: the caller makes every part itself instead of waiting.
+        Jobs jobs(1);
+        Gate busy;
+        int owner = 0;
+        jobs.post(&owner, P::Background, 0, [&] { busy.pass(); });
+        busy.waitArrivals(1);
+        std::vector<int> made;
+        jobs.parallel(4, [&](int i) { made.push_back(i); });
+        EXPECT_EQ(made, (std::vector<int>{0, 1, 2, 3}));
+        busy.release();
+        jobs.wait(&owner);
+    }
+    {
+        // A part's exception comes back to the caller once every part has run.
+        Jobs jobs(2);
+        std::atomic<int> ran{0};
+        EXPECT_THROW(jobs.parallel(5,
+                                   [&](int i) {
+                                       ++ran;
+                                       if (i == 1) throw std::runtime_error("part 1");
+                                   }),
+                     std::runtime_error);
+        EXPECT_EQ(ran, 5);
+    }
 }
 
 }  // namespace

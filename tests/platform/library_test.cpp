@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -239,6 +240,43 @@ TEST(Pictures, RastersAreStraightAlphaAtTheAskedScaleWithAShapeMask) {
     EXPECT_FALSE(ball->opaqueAt(-38, -38));
     EXPECT_FALSE(ball->opaqueAt(1e12, -1e12));
     EXPECT_FALSE(ball->opaqueAt(std::nan(""), 0));
+}
+
+TEST(Pictures, ALargePictureIsDrawnInBandsWithoutSeams) {
+    // At 2x, 2048 x 1024 pixels: made in bands of rows side by side. A disc filled with a
+    // gradient from red at its top to yellow at its bottom shows a band drawn at the wrong
+    // height, a row left undrawn, or an edge not bled (left black) in some band.
+    plat::PictureAsset disc;
+    disc.file = tempFile("disc.svg",
+                         "<svg xmlns='http://www.w3.org/2000/svg' width='1024' height='512'>"
+                         "<defs><linearGradient id='g' x1='0' y1='0' x2='0' y2='1'>"
+                         "<stop offset='0' stop-color='#f00'/><stop offset='1' stop-color='#ff0'/>"
+                         "</linearGradient></defs><circle cx='512' cy='256' r='200' fill='url(#g)'/></svg>");
+    disc.width = 1024, disc.height = 512;
+    disc.tileSide = 0;  // kept whole, to be read row by row
+    auto kept = disc.raster(2);
+    const auto& r = *kept;
+    ASSERT_TRUE(r.ok());
+    // The disc's box, with the margin kept for filtering.
+    EXPECT_NEAR(r.x0, 624 - 2, 1);
+    EXPECT_NEAR(r.y0, 112 - 2, 1);
+    EXPECT_NEAR(r.w, 800 + 4, 2);
+    EXPECT_NEAR(r.h, 800 + 4, 2);
+    auto px = [&](int x, int y) { return reinterpret_cast<const uint8_t*>(&r.rgba[size_t(y - r.y0) * size_t(r.w) + size_t(x - r.x0)]); };
+    for (int y = 120; y < 904; ++y) {
+        SCOPED_TRACE(y);
+        const double shade = 255.0 * (y + 0.5 - 112) / 800;
+        ASSERT_EQ(px(1024, y)[3], 255);
+        ASSERT_NEAR(px(1024, y)[1], shade, 3);
+        // The disc's left side where the circle is, and the colour bled past it.
+        const double dy = y + 0.5 - 512, side = 1024 - std::sqrt(400.0 * 400.0 - dy * dy);
+        int first = r.x0, left = r.x0;
+        while (px(first, y)[3] == 0) ++first;
+        while (px(left, y)[3] < 128) ++left;
+        ASSERT_NEAR(left, side, 1.5);
+        ASSERT_EQ(px(first - 1, y)[3], 0);
+        ASSERT_GT(px(first - 1, y)[0], 180);
+    }
 }
 
 TEST(Pictures, ImpossibleSizesGiveNoRasterAndNoMask) {
