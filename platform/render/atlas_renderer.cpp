@@ -200,20 +200,24 @@ void AtlasRenderer::screensChanged() {
         ownByPage_ = std::move(own);
     }
     wanted_.clear();
+    coming_.clear();
 }
 
 // A page is made with its screen when a picture shown as the screen comes in lies on it; a page
 // of only later pictures or a dialog's (series, rare poses, the gate) when one is first drawn.
 void AtlasRenderer::want(const std::vector<const PictureAsset*>& pictures, const std::vector<const PictureAsset*>& later,
                          const std::vector<const PictureAsset*>& dialogs) {
-    std::vector<bool> kept(tex_.size(), false), now(tex_.size(), false);
+    std::vector<bool> kept(tex_.size(), false), now(tex_.size(), false), shown(tex_.size(), false);
     std::unordered_set<const PictureAsset*> waits(later.begin(), later.end());
     waits.insert(dialogs.begin(), dialogs.end());
     for (const PictureAsset* a : pictures)
         if (const Slot& s = slotFor(*a); s.place && s.place->page >= 0) {
             kept[s.place->page] = true;
             if (!waits.count(a)) now[s.place->page] = true;
+            if (!comingOnly(a)) shown[s.place->page] = true;
         }
+    coming_.assign(tex_.size(), false);
+    for (size_t i = 0; i < tex_.size(); ++i) coming_[i] = kept[i] && !shown[i];
     for (size_t i = 0; i < tex_.size(); ++i) {
         if (!kept[i] && tex_[i].state != State::None) drop(int(i));
         if (now[i]) request(int(i), false);
@@ -326,6 +330,7 @@ void AtlasRenderer::idle(std::chrono::steady_clock::time_point until) {
         PageTex& p = tex_[i];
         for (bool white : {false, true}) {
             if ((white ? p.whiteState : p.state) != State::Decoded) continue;
+            if (!white && i < coming_.size() && coming_[i] && !p.tex && !comingFits(pageBytes(int(i)))) continue;
             // At least one upload per frame, so that a slow machine still gets its pages.
             if (one && std::chrono::steady_clock::now() >= until) return;
             upload(int(i), p, white);
@@ -382,6 +387,11 @@ SDL_Texture* AtlasRenderer::whiteOf(const PictureAsset& a, const TexturePart&, b
     request(s.place->page, true, plat::Job::Priority::Shown);
     pending = p.whiteState != State::Failed;
     return nullptr;
+}
+
+size_t AtlasRenderer::pageBytes(int page) const {
+    const AtlasPages::Page& p = pages_->pages()[size_t(page)];
+    return size_t(p.w) * size_t(p.h) * 4;
 }
 
 void AtlasRenderer::countTextures(int& textures, size_t& bytes) const {

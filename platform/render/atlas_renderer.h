@@ -61,6 +61,7 @@ public:
 
 protected:
     bool residentNow(const plat::PictureAsset& a) override;
+    double textureScale() const override { return pages_->scale(); }
 
 private:
     enum class State { None, Queued, Decoded, Ready, Failed };
@@ -102,6 +103,7 @@ private:
     void post(Decode job, Job::Priority priority);
     void decode(Decode job);
     void upload(int page, PageTex& p, bool white);
+    size_t pageBytes(int page) const;  // of its texture, at 4 bytes a texel
     void drop(int page);
     void takeDone();
 
@@ -113,6 +115,9 @@ private:
     // The screens library's pictures by page, whose hit masks are made when the page is decoded.
     std::vector<std::vector<const PictureAsset*>> ownByPage_;
     std::vector<bool> wanted_;  // pages the screens shown and announced need
+    // Of those, the pages only the screen announced needs: decoded now, uploaded while they fit
+    // (comingFits), else once the root is there.
+    std::vector<bool> coming_;
 
     // Decodes on the job queue: the ones still to do (by key), and the decoded pages out.
     std::mutex mutex_;

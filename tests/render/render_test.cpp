@@ -521,6 +521,52 @@ TEST_F(ScreensTest, AnAnnouncedScreenIsMadeBeforeItShowsAndALeftOnesPicturesAreR
     EXPECT_TRUE(r.resident(red)) << "the same screen on another frame keeps it";
 }
 
+// Two screens of two stage-sized pictures each: the coming screen's textures are made while
+// they fit in the budget beside the shown screen's, the rest once the root is there and the
+// shown one's are gone.
+TEST(ScreensComing, TheComingScreensTexturesWaitForTheLeavingOnesToGoOnceTheBudgetIsFull) {
+    auto lib = Library::parse(R"({"format":"romp-library/1","root":"Main",
+      "stage":{"width":100,"height":100,"fps":30,"color":"#FFFFFF"},
+      "pictures":{"a":{"file":"red.svg","width":100,"height":100},"b":{"file":"red.svg","width":100,"height":100},
+                  "c":{"file":"red.svg","width":100,"height":100},"d":{"file":"red.svg","width":100,"height":100}},
+      "symbols":{"Main":{"frames":2,"layers":[
+                   {"instance":"Title","symbol":"Title","from":1,"to":1},
+                   {"instance":"Scene","symbol":"Scene","from":2,"to":2}]},
+                 "Title":{"layers":[{"instance":"A","picture":"a"},{"instance":"B","picture":"b"}]},
+                 "Scene":{"layers":[{"instance":"C","picture":"c"},{"instance":"D","picture":"d"}]}}})",
+                         ROMP_RENDER_FIXTURES, "coming.json");
+    Stage stage(100, 100, 30);
+    auto main = lib->create("Main");
+    stage.addChild(main);
+    main->gotoAndStop(1);
+    SoftwareTarget t(100, 100);
+    SdlRenderer r(t.renderer(), 1.0, SdlRenderer::Pending::Skip);
+    r.keepScreensOf(lib);
+    const auto never = std::chrono::steady_clock::now() + std::chrono::hours(1);
+    for (const char* id : {"a", "b", "c", "d"}) lib->picture(id)->raster(1);
+    r.render(stage);
+    r.uploadReady(*lib, never);
+    const PictureAsset &c = *lib->picture("c"), &d = *lib->picture("d");
+    ASSERT_TRUE(r.resident(*lib->picture("a")) && r.resident(*lib->picture("b")));
+
+    // Two layers shown: one more fits in three and a half, the fourth waits, its pixels kept.
+    r.announce(2);
+    r.uploadReady(*lib, never);
+    r.render(stage);
+    EXPECT_EQ(bool(r.resident(c)) + bool(r.resident(d)), 1);
+    const PictureAsset& waiting = r.resident(c) ? d : c;
+    EXPECT_NE(waiting.rasterIfMade(1), nullptr);
+    EXPECT_LE(r.stats().textureBytes, size_t(3 * 100 * 100 * 4));
+    EXPECT_FALSE(r.screenReady(2));
+
+    main->gotoAndStop(2);
+    r.render(stage);
+    r.uploadReady(*lib, never);
+    EXPECT_TRUE(r.resident(c) && r.resident(d));
+    EXPECT_FALSE(r.resident(*lib->picture("a")) || r.resident(*lib->picture("b")));
+    EXPECT_TRUE(r.screenReady(2));
+}
+
 // A title with a dialog code makes on it, and a scene whose clip has a pose on its second
 // frame and a night, as large as a quarter of the stage, on its third; an iris over both, hidden
 // at first; an effect no screen places.
