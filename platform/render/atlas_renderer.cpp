@@ -420,7 +420,7 @@ std::string AtlasRenderer::textureBreakdown() const {
         if (tex_[i].tex) {
             const bool any = page.group == "any" ||
                              (page.group.size() > 4 && page.group.compare(page.group.size() - 4, 4, "-any") == 0);
-            add(page.later ? Later : any ? Any : page.group.find('+') != std::string::npos ? Shared : Own, texels);
+            add(any ? Any : page.later ? Later : page.group.find('+') != std::string::npos ? Shared : Own, texels);
         }
         if (tex_[i].white) add(White, texels);
         if (each && (tex_[i].tex || tex_[i].white)) {

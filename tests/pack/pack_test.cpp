@@ -51,7 +51,7 @@ const std::vector<Picture> kPictures = {
     {"b_small", {"B"}, 12, 10, Box{2, 2, 10, 8}},
     {"shared", {"A", "B"}, 40, 40, Box{2, 2, 38, 38}},
     {"b_huge", {"A", "B"}, 150, 20, Box{0, 0, 150, 20}},
-    {"effect", {}, 36, 36, Box{3, 3, 33, 33}},
+    {"effect", {}, 36, 36, Box{3, 3, 33, 33}, true},  // made by code when it plays: a later page
     {"a_pose", {"A"}, 24, 24, Box{2, 2, 22, 22}, true},
     // Shown as B comes in, later on A: on a later page of both, not on a page A always holds.
     {"b_pose", {"A", "B"}, 24, 24, Box{2, 2, 22, 22}, false, {"A"}},

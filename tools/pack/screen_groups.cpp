@@ -49,7 +49,8 @@ std::unordered_map<const plat::PictureAsset*, PictureScreens> screensOfPictures(
         where.later = it == shownOnEntry.end() || it->second.size() < where.screens.size();
     }
     for (const auto& [id, a] : lib.pictures())
-        if (!out.count(a.get())) out[a.get()] = {{"any"}, false, {}};
+        // Code makes it when it plays (an effect): on small pages, each made when first drawn.
+        if (!out.count(a.get())) out[a.get()] = {{"any"}, true, {}};
     for (const auto& [name, sym] : lib.symbols())
         for (const plat::PlacementDef& p : sym->layers)
             if (auto it = lib.pictures().find(p.picture); !p.picture.empty() && it != lib.pictures().end())
