@@ -125,7 +125,7 @@ void AtlasRenderer::upload(int page, PageTex& p, bool white) {
     if (s != State::Decoded || !px) return;
     t = makeTexture(renderer_, px->w, px->h, px->rgba.data());
     s = t ? State::Ready : State::Failed;
-    if (!white) p.madeAt = std::chrono::steady_clock::now();
+    if (!white) p.madeAt = p.drawnAt = std::chrono::steady_clock::now();
     px.reset();
     (void)page;
 }
@@ -220,7 +220,7 @@ void AtlasRenderer::want(const std::vector<const PictureAsset*>& pictures, const
     for (size_t i = 0; i < tex_.size(); ++i) coming_[i] = kept[i] && !shown[i];
     for (size_t i = 0; i < tex_.size(); ++i) {
         if (!kept[i] && tex_[i].state != State::None) drop(int(i));
-        if (now[i]) request(int(i), false);
+        if (now[i]) tex_[i].rested = false, request(int(i), false);
     }
     wanted_ = std::move(now);
     // Pictures of libraries that are gone may have left their slots: they are looked up again.
@@ -321,10 +321,19 @@ void AtlasRenderer::awaitShown(std::chrono::milliseconds limit) {
     }
 }
 
+void AtlasRenderer::beginFrame(const StageViewport&) { frameAt_ = std::chrono::steady_clock::now(); }
+
 void AtlasRenderer::idle(std::chrono::steady_clock::time_point until) {
     takeDone();
+    // A later page not drawn for a while (a series that has played, a pose struck) goes, and
+    // is made again when next drawn; a screen's first pages stay while it shows.
+    for (size_t i = 0; i < tex_.size(); ++i)
+        if (tex_[i].tex && pages_->pages()[i].later && frameAt_ - tex_[i].drawnAt > restAfter_) {
+            drop(int(i));
+            tex_[i].rested = true;
+        }
     for (size_t i = 0; i < wanted_.size() && i < tex_.size(); ++i)
-        if (wanted_[i] && tex_[i].state == State::None && pages_->present(int(i))) request(int(i), false);
+        if (wanted_[i] && !tex_[i].rested && tex_[i].state == State::None && pages_->present(int(i))) request(int(i), false);
     bool one = false;
     for (size_t i = 0; i < tex_.size(); ++i) {
         PageTex& p = tex_[i];
@@ -352,11 +361,13 @@ StageRenderer::Look AtlasRenderer::partOf(const PictureAsset& a, TexturePart& pa
     int pageNo = s.place->page;
     PageTex& p = tex_[pageNo];
     if (p.state != State::Ready) {
+        p.rested = false;
         request(pageNo, false, plat::Job::Priority::Shown);
         return p.state == State::Failed ? Look::Nothing : Look::Pending;
     }
     const AtlasPages::Page& page = pages_->pages()[pageNo];
     const AtlasPages::Place& pl = *s.place;
+    p.drawnAt = frameAt_;
     part.tex = p.tex;
     part.uv[0] = float(pl.x) / float(page.w), part.uv[1] = float(pl.y) / float(page.h);
     part.uv[2] = float(pl.x + pl.w) / float(page.w), part.uv[3] = float(pl.y + pl.h) / float(page.h);
