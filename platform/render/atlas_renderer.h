@@ -132,7 +132,7 @@ private:
     std::vector<std::pair<Decode, std::shared_ptr<const AtlasPages::Pixels>>> finished_;
     bool stopping_ = false;
     std::chrono::steady_clock::time_point frameAt_;  // of the frame being drawn
-    std::chrono::milliseconds restAfter_{2000};
+    std::chrono::milliseconds restAfter_{1000};
 };
 
 }  // namespace plat
