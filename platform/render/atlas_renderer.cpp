@@ -133,7 +133,8 @@ void AtlasRenderer::upload(int page, PageTex& p, bool white) {
 std::optional<std::chrono::steady_clock::time_point> AtlasRenderer::wantedReadyAt() const {
     std::chrono::steady_clock::time_point last{};
     for (size_t i = 0; i < wanted_.size() && i < tex_.size(); ++i) {
-        if (!wanted_[i]) continue;
+        // A page released as not drawn was made: it counts as done.
+        if (!wanted_[i] || tex_[i].rested) continue;
         if (tex_[i].state != State::Ready && tex_[i].state != State::Failed) return std::nullopt;
         last = std::max(last, tex_[i].madeAt);
     }
@@ -146,6 +147,7 @@ std::optional<std::chrono::steady_clock::time_point> AtlasRenderer::readyAt(cons
         const Slot& s = slotFor(*a);
         if (!s.place || s.place->page < 0) continue;
         const PageTex& p = tex_[s.place->page];
+        if (p.rested) continue;
         if (p.state != State::Ready && p.state != State::Failed) return std::nullopt;
         last = std::max(last, p.madeAt);
     }

@@ -621,6 +621,7 @@ TEST(AtlasRest, ALaterPageNotDrawnForItsRestTimeIsReleasedAndMadeAgainWhenDrawn)
     frame();
     frame();
     EXPECT_EQ(r.stats().textureBytes, kPage);
+    EXPECT_TRUE(r.readyAt({lib->picture("b").get()})) << "made once: what waits for it is not held up";
     screen.gotoAndStop(2);
     frame();
     EXPECT_EQ(r.stats().skipped, 0) << "made again for the frame that draws it";
