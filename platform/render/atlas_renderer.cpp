@@ -308,13 +308,16 @@ void AtlasRenderer::awaitShown(std::chrono::milliseconds limit) {
     if (missing.empty()) return;
     // The shown pages first.
     for (int page : missing) request(page, false, plat::Job::Priority::Shown);
-    auto until = std::chrono::steady_clock::now() + limit;
+    const auto start = std::chrono::steady_clock::now(), until = start + limit;
+    // Covered (no wait), the pages decoded are uploaded for a few milliseconds, the rest between
+    // the next frames: the screen that waited for them stays covered meanwhile.
+    constexpr std::chrono::milliseconds kCoveredUploads{8};
     for (;;) {
         takeDone();
         bool all = true;
         for (int page : missing) {
             PageTex& p = tex_[page];
-            upload(page, p, false);
+            if (limit.count() > 0 || std::chrono::steady_clock::now() - start < kCoveredUploads) upload(page, p, false);
             all = all && (p.state == State::Ready || p.state == State::Failed);
         }
         if (all) return;
