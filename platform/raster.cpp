@@ -405,7 +405,10 @@ std::shared_ptr<PictureAsset::Raster> PictureAsset::make(double scale) const {
     // A source's pictures are drawn from its own pages: their pixels only serve hit tests.
     if (sourced) return r;
     try {
-        cutIntoPieces(*r, tileSide);
+        // Tiles cover as much of the stage below 2x as at 2x: the smaller pictures lose as
+        // much of their empty and flat parts.
+        const int side = tileSide > 0 ? std::max(tileSide / 2, int(tileSide * std::min(1.0, scale / 2))) : 0;
+        cutIntoPieces(*r, side);
     } catch (const std::bad_alloc&) {
         // No memory for the packed copy: the raster stays whole.
     }

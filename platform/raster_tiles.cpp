@@ -15,8 +15,13 @@ using Piece = PictureAsset::Raster::Piece;
 
 // Pixels a cut raster must save for each of its pieces, which costs triangles in every frame
 // (measured on the busy park with OpenGL: cutting its 1x background, 3,100 pixels saved a
-// piece, made the frame 10 % slower for 1.9 MB saved).
-constexpr size_t kMinSavedPerPiece = 64 * 64;
+// piece, made the frame 10 % slower for 1.9 MB saved): 32 x 32 stage points, at most 64 x 64
+// pixels. A raster below 2x fills fewer pixels a frame, and its textures count as many layers
+// of the stage as the larger ones do.
+size_t minSavedPerPiece(double scale) {
+    const double side = 32 * std::clamp(scale, 0.25, 2.0);
+    return size_t(side * side);
+}
 
 enum class Kind : uint8_t { Empty, Column, Full };
 
@@ -67,8 +72,8 @@ struct Plan {
     std::vector<Piece> pieces;
     int texW = 0, texH = 0;
     // Pixels saved on a box of `box` pixels, less what the pieces cost to draw.
-    long gain(long box) const {
-        return box - long(texW) * long(texH) - long(kMinSavedPerPiece) * long(pieces.size());
+    long gain(long box, size_t perPiece) const {
+        return box - long(texW) * long(texH) - long(perPiece) * long(pieces.size());
     }
 };
 
@@ -149,7 +154,7 @@ bool cutIntoPieces(PictureAsset::Raster& r, int side) {
     long bestGain = 0;
     for (int s : {side, side * 2}) {
         Plan p = plan(b, s);
-        long gain = p.gain(box);
+        long gain = p.gain(box, minSavedPerPiece(r.scale));
         if (long(p.texW) * long(p.texH) * 4 <= box * 3 && gain > bestGain) best = std::move(p), bestGain = gain;
     }
     if (best.pieces.empty()) return false;

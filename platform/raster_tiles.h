@@ -13,7 +13,8 @@ constexpr long kTiledMinPixels = 128 * 128;
 // whole. Runs of whole tiles along a row, and of tiles with the same column, are one piece, so
 // that quads stay few; pieces are one tile row high. They are packed into `rgba` (see
 // Raster::Piece). A raster that is small, that this would not make a quarter smaller, or whose
-// pieces would not save a 64 x 64 square each is left as it is. Returns whether it was cut.
+// pieces would not save a square of 32 x 32 stage points (64 x 64 pixels at most) each is left
+// as it is. Returns whether it was cut.
 bool cutIntoPieces(PictureAsset::Raster& r, int side);
 
 // The triangles that draw a cut raster's pieces. Where a piece's corner lies on the side of

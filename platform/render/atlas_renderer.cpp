@@ -125,7 +125,7 @@ void AtlasRenderer::upload(int page, PageTex& p, bool white) {
     if (s != State::Decoded || !px) return;
     t = makeTexture(renderer_, px->w, px->h, px->rgba.data());
     s = t ? State::Ready : State::Failed;
-    if (!white) p.madeAt = std::chrono::steady_clock::now();
+    if (!white) p.madeAt = p.drawnAt = std::chrono::steady_clock::now();
     px.reset();
     (void)page;
 }
@@ -133,7 +133,8 @@ void AtlasRenderer::upload(int page, PageTex& p, bool white) {
 std::optional<std::chrono::steady_clock::time_point> AtlasRenderer::wantedReadyAt() const {
     std::chrono::steady_clock::time_point last{};
     for (size_t i = 0; i < wanted_.size() && i < tex_.size(); ++i) {
-        if (!wanted_[i]) continue;
+        // A page released as not drawn was made: it counts as done.
+        if (!wanted_[i] || tex_[i].rested) continue;
         if (tex_[i].state != State::Ready && tex_[i].state != State::Failed) return std::nullopt;
         last = std::max(last, tex_[i].madeAt);
     }
@@ -146,6 +147,7 @@ std::optional<std::chrono::steady_clock::time_point> AtlasRenderer::readyAt(cons
         const Slot& s = slotFor(*a);
         if (!s.place || s.place->page < 0) continue;
         const PageTex& p = tex_[s.place->page];
+        if (p.rested) continue;
         if (p.state != State::Ready && p.state != State::Failed) return std::nullopt;
         last = std::max(last, p.madeAt);
     }
@@ -200,23 +202,27 @@ void AtlasRenderer::screensChanged() {
         ownByPage_ = std::move(own);
     }
     wanted_.clear();
+    coming_.clear();
 }
 
 // A page is made with its screen when a picture shown as the screen comes in lies on it; a page
 // of only later pictures or a dialog's (series, rare poses, the gate) when one is first drawn.
 void AtlasRenderer::want(const std::vector<const PictureAsset*>& pictures, const std::vector<const PictureAsset*>& later,
                          const std::vector<const PictureAsset*>& dialogs) {
-    std::vector<bool> kept(tex_.size(), false), now(tex_.size(), false);
+    std::vector<bool> kept(tex_.size(), false), now(tex_.size(), false), shown(tex_.size(), false);
     std::unordered_set<const PictureAsset*> waits(later.begin(), later.end());
     waits.insert(dialogs.begin(), dialogs.end());
     for (const PictureAsset* a : pictures)
         if (const Slot& s = slotFor(*a); s.place && s.place->page >= 0) {
             kept[s.place->page] = true;
             if (!waits.count(a)) now[s.place->page] = true;
+            if (!comingOnly(a)) shown[s.place->page] = true;
         }
+    coming_.assign(tex_.size(), false);
+    for (size_t i = 0; i < tex_.size(); ++i) coming_[i] = kept[i] && !shown[i];
     for (size_t i = 0; i < tex_.size(); ++i) {
         if (!kept[i] && tex_[i].state != State::None) drop(int(i));
-        if (now[i]) request(int(i), false);
+        if (now[i]) tex_[i].rested = false, request(int(i), false);
     }
     wanted_ = std::move(now);
     // Pictures of libraries that are gone may have left their slots: they are looked up again.
@@ -302,13 +308,16 @@ void AtlasRenderer::awaitShown(std::chrono::milliseconds limit) {
     if (missing.empty()) return;
     // The shown pages first.
     for (int page : missing) request(page, false, plat::Job::Priority::Shown);
-    auto until = std::chrono::steady_clock::now() + limit;
+    const auto start = std::chrono::steady_clock::now(), until = start + limit;
+    // Covered (no wait), the pages decoded are uploaded for a few milliseconds, the rest between
+    // the next frames: the screen that waited for them stays covered meanwhile.
+    constexpr std::chrono::milliseconds kCoveredUploads{8};
     for (;;) {
         takeDone();
         bool all = true;
         for (int page : missing) {
             PageTex& p = tex_[page];
-            upload(page, p, false);
+            if (limit.count() > 0 || std::chrono::steady_clock::now() - start < kCoveredUploads) upload(page, p, false);
             all = all && (p.state == State::Ready || p.state == State::Failed);
         }
         if (all) return;
@@ -317,15 +326,25 @@ void AtlasRenderer::awaitShown(std::chrono::milliseconds limit) {
     }
 }
 
+void AtlasRenderer::beginFrame(const StageViewport&) { frameAt_ = std::chrono::steady_clock::now(); }
+
 void AtlasRenderer::idle(std::chrono::steady_clock::time_point until) {
     takeDone();
+    // A later page not drawn for a while (a series that has played, a pose struck) goes, and
+    // is made again when next drawn; a screen's first pages stay while it shows.
+    for (size_t i = 0; i < tex_.size(); ++i)
+        if (tex_[i].tex && pages_->pages()[i].later && frameAt_ - tex_[i].drawnAt > restAfter_) {
+            drop(int(i));
+            tex_[i].rested = true;
+        }
     for (size_t i = 0; i < wanted_.size() && i < tex_.size(); ++i)
-        if (wanted_[i] && tex_[i].state == State::None && pages_->present(int(i))) request(int(i), false);
+        if (wanted_[i] && !tex_[i].rested && tex_[i].state == State::None && pages_->present(int(i))) request(int(i), false);
     bool one = false;
     for (size_t i = 0; i < tex_.size(); ++i) {
         PageTex& p = tex_[i];
         for (bool white : {false, true}) {
             if ((white ? p.whiteState : p.state) != State::Decoded) continue;
+            if (!white && i < coming_.size() && coming_[i] && !p.tex && !comingFits(pageBytes(int(i)))) continue;
             // At least one upload per frame, so that a slow machine still gets its pages.
             if (one && std::chrono::steady_clock::now() >= until) return;
             upload(int(i), p, white);
@@ -347,11 +366,13 @@ StageRenderer::Look AtlasRenderer::partOf(const PictureAsset& a, TexturePart& pa
     int pageNo = s.place->page;
     PageTex& p = tex_[pageNo];
     if (p.state != State::Ready) {
+        p.rested = false;
         request(pageNo, false, plat::Job::Priority::Shown);
         return p.state == State::Failed ? Look::Nothing : Look::Pending;
     }
     const AtlasPages::Page& page = pages_->pages()[pageNo];
     const AtlasPages::Place& pl = *s.place;
+    p.drawnAt = frameAt_;
     part.tex = p.tex;
     part.uv[0] = float(pl.x) / float(page.w), part.uv[1] = float(pl.y) / float(page.h);
     part.uv[2] = float(pl.x + pl.w) / float(page.w), part.uv[3] = float(pl.y + pl.h) / float(page.h);
@@ -384,6 +405,11 @@ SDL_Texture* AtlasRenderer::whiteOf(const PictureAsset& a, const TexturePart&, b
     return nullptr;
 }
 
+size_t AtlasRenderer::pageBytes(int page) const {
+    const AtlasPages::Page& p = pages_->pages()[size_t(page)];
+    return size_t(p.w) * size_t(p.h) * 4;
+}
+
 void AtlasRenderer::countTextures(int& textures, size_t& bytes) const {
     textures = 0, bytes = 0;
     for (size_t i = 0; i < tex_.size(); ++i) {
@@ -410,7 +436,7 @@ std::string AtlasRenderer::textureBreakdown() const {
         if (tex_[i].tex) {
             const bool any = page.group == "any" ||
                              (page.group.size() > 4 && page.group.compare(page.group.size() - 4, 4, "-any") == 0);
-            add(page.later ? Later : any ? Any : page.group.find('+') != std::string::npos ? Shared : Own, texels);
+            add(any ? Any : page.later ? Later : page.group.find('+') != std::string::npos ? Shared : Own, texels);
         }
         if (tex_[i].white) add(White, texels);
         if (each && (tex_[i].tex || tex_[i].white)) {

@@ -44,6 +44,9 @@ public:
     std::optional<std::chrono::steady_clock::time_point> readyAt(const std::vector<const PictureAsset*>& pictures);
     // The same for every page the screens shown and announced make now.
     std::optional<std::chrono::steady_clock::time_point> wantedReadyAt() const;
+    // How long a page of pictures shown only after their screen came in (poses, series,
+    // effects) stays undrawn before it is released; it is made again when next drawn.
+    void setRestAfter(std::chrono::milliseconds after) { restAfter_ = after; }
 
 protected:
     Look partOf(const PictureAsset& a, TexturePart& part) override;
@@ -61,6 +64,8 @@ public:
 
 protected:
     bool residentNow(const plat::PictureAsset& a) override;
+    double textureScale() const override { return pages_->scale(); }
+    void beginFrame(const StageViewport& view) override;
 
 private:
     enum class State { None, Queued, Decoded, Ready, Failed };
@@ -73,6 +78,8 @@ private:
         std::shared_ptr<const AtlasPages::Pixels> decoded, decodedWhite;
         int misses = 0;  // decodes that found no pixels while the file was there
         std::chrono::steady_clock::time_point madeAt;  // when `tex` was made
+        std::chrono::steady_clock::time_point drawnAt;  // when last drawn from (or made)
+        bool rested = false;  // released as not drawn for restAfter_: made again when drawn
     };
     // A page's decode, or its white copy's.
     struct Decode {
@@ -102,6 +109,7 @@ private:
     void post(Decode job, Job::Priority priority);
     void decode(Decode job);
     void upload(int page, PageTex& p, bool white);
+    size_t pageBytes(int page) const;  // of its texture, at 4 bytes a texel
     void drop(int page);
     void takeDone();
 
@@ -113,6 +121,9 @@ private:
     // The screens library's pictures by page, whose hit masks are made when the page is decoded.
     std::vector<std::vector<const PictureAsset*>> ownByPage_;
     std::vector<bool> wanted_;  // pages the screens shown and announced need
+    // Of those, the pages only the screen announced needs: decoded now, uploaded while they fit
+    // (comingFits), else once the root is there.
+    std::vector<bool> coming_;
 
     // Decodes on the job queue: the ones still to do (by key), and the decoded pages out.
     std::mutex mutex_;
@@ -120,6 +131,8 @@ private:
     std::unordered_set<int> pending_;
     std::vector<std::pair<Decode, std::shared_ptr<const AtlasPages::Pixels>>> finished_;
     bool stopping_ = false;
+    std::chrono::steady_clock::time_point frameAt_;  // of the frame being drawn
+    std::chrono::milliseconds restAfter_{1000};
 };
 
 }  // namespace plat

@@ -17,6 +17,8 @@ void StageRenderer::keepScreensOf(std::shared_ptr<const Library> lib, const std:
     screensLib_ = std::move(lib);
     screens_ = screensLib_ ? std::make_unique<ScreenPictures>(*screensLib_, madeOn) : nullptr;
     follower_.reset();
+    coming_.clear();
+    comingWaits_ = false;
     readyFrame_ = 0;
     readyPictures_.clear();
     screensChanged();
@@ -24,10 +26,33 @@ void StageRenderer::keepScreensOf(std::shared_ptr<const Library> lib, const std:
 
 void StageRenderer::announce(int rootFrame) {
     if (!screens_) return;
-    if (std::vector<int> frames = follower_.announce(rootFrame); !frames.empty()) wantFrames(frames);
+    // Announced before a screen is followed (the start-up's title), the coming screen is made
+    // whole at once: there is no leaving screen whose textures would go first.
+    std::vector<int> frames = follower_.announce(rootFrame);
+    comingWaits_ = !frames.empty();
+    if (!frames.empty()) wantFrames(frames);
 }
 
-void StageRenderer::wantFrames(const std::vector<int>& frames) { want(screens_->at(frames), screens_->laterAt(frames), screens_->dialogsAt(frames)); }
+void StageRenderer::wantFrames(const std::vector<int>& frames) {
+    // The follower gives the frame shown first, then the one announced.
+    coming_.clear();
+    if (frames.size() == 2 && comingWaits_) {
+        std::vector<const PictureAsset*> shown = screens_->at(frames[0]);
+        const std::unordered_set<const PictureAsset*> now(shown.begin(), shown.end());
+        for (const PictureAsset* a : screens_->at(frames[1]))
+            if (!now.count(a)) coming_.insert(a);
+    }
+    want(screens_->at(frames), screens_->laterAt(frames), screens_->dialogsAt(frames));
+}
+
+bool StageRenderer::comingFits(size_t bytes) const {
+    int textures = 0;
+    size_t held = 0;
+    countTextures(textures, held);
+    const StageInfo& stage = screensLib_->stageInfo();
+    const double scale = textureScale();
+    return double(held + bytes) <= kComingLayers * stage.width * scale * stage.height * scale * 4;
+}
 
 bool StageRenderer::screenReady(int rootFrame) {
     if (!screens_) return true;

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include <SDL.h>
@@ -103,6 +104,17 @@ protected:
     // A new screen is shown: its pictures in items_ that are not made yet are awaited up to
     // `limit` (better one longer frame while the transition covers it than pictures popping in).
     virtual void awaitShown(std::chrono::milliseconds limit) = 0;
+    // The scale of the back end's textures (output pixels per stage point), which sizes the
+    // budget of the coming screen's textures.
+    virtual double textureScale() const = 0;
+    // Of the pictures wanted, whether `a` is needed only by the screen announced, not by the
+    // one shown (its pixels are made now, its texture may wait for the root to get there).
+    bool comingOnly(const PictureAsset* a) const { return coming_.count(a) != 0; }
+    // Whether a texture of `bytes` for a picture only the announced screen needs may be made
+    // now: while the bytes held stay within kComingLayers full-stage layers. The others wait
+    // until the root moves there and the leaving screen's textures go.
+    bool comingFits(size_t bytes) const;
+    static constexpr double kComingLayers = 3.5;
     // How long the frame waits for pictures of items_ that are not made although no screen
     // came in (a dialog opening, a picture first drawn before its stand-in was made); zero for
     // none. At most the screens' wait.
@@ -133,6 +145,8 @@ private:
     std::shared_ptr<const Library> screensLib_;
     std::unique_ptr<ScreenPictures> screens_;
     ScreenFollower follower_;
+    std::unordered_set<const PictureAsset*> coming_;  // see comingOnly
+    bool comingWaits_ = false;  // the screen announced comes after one followed (a transition)
     std::chrono::milliseconds screenWait_{250};
     bool covered_ = false;  // screenReady was asked: a new screen's first frame does not wait
     // What screenReady looks at for `readyFrame_` (the same frame is asked every frame of a wait).

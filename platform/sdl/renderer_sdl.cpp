@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -70,6 +72,29 @@ void SdlRenderer::countTextures(int& textures, size_t& bytes) const {
     bytes = textureBytes_;
 }
 
+std::string SdlRenderer::textureBreakdown() const {
+    double shown = 0, later = 0, white = 0;
+    int nShown = 0, nLater = 0, nWhite = 0;
+    std::vector<std::pair<size_t, const PictureAsset*>> each;
+    for (auto& [a, e] : entries_) {
+        const size_t bytes = size_t(e.w) * size_t(e.h) * 4;
+        if (e.tex) (later_.count(a) ? (later += bytes, ++nLater) : (shown += bytes, ++nShown)), each.push_back({bytes, a});
+        if (e.white) white += bytes, ++nWhite;
+    }
+    char line[200];
+    std::snprintf(line, sizeof line, "shown %.1f MB (%d), later %.1f MB (%d), white %.1f MB (%d)", shown / 1048576.0, nShown,
+                  later / 1048576.0, nLater, white / 1048576.0, nWhite);
+    std::string out = line;
+    if (!std::getenv("ROMP_ATLAS_PAGES")) return out;
+    std::sort(each.begin(), each.end(), [](auto& x, auto& y) { return x.first > y.first; });
+    out += ";";
+    for (size_t i = 0; i < each.size() && i < 12; ++i) {
+        std::snprintf(line, sizeof line, " %s %.2f", each[i].second->id.c_str(), each[i].first / 1048576.0);
+        out += line;
+    }
+    return out;
+}
+
 std::optional<SdlRenderer::Resident> SdlRenderer::resident(const PictureAsset& a) const {
     auto it = entries_.find(&a);
     if (it == entries_.end() || !it->second.tex) return std::nullopt;
@@ -113,6 +138,12 @@ bool SdlRenderer::upload(const PictureAsset& a, Entry& e, bool coarser) {
         if (r->scale == rasterScale_) dropWork(a);
     }
     return true;
+}
+
+bool SdlRenderer::waitsForScreen(const PictureAsset& a, const Entry& e, bool coarser) const {
+    if (e.tex || !comingOnly(&a)) return false;
+    std::shared_ptr<const PictureAsset::Raster> r = readyRaster(a, rasterScale_, coarser);
+    return r && r->ok() && !comingFits(size_t(r->texW) * size_t(r->texH) * 4);
 }
 
 SDL_Texture* SdlRenderer::whiteFor(const PictureAsset& a, Entry& e) {
@@ -364,6 +395,7 @@ size_t SdlRenderer::uploadReady(const Library& lib, std::chrono::steady_clock::t
             if (e.tex || e.failed) return;
             const double standIn = standInScale(a);
             if (!(standIn > 0)) return;
+            if (waitsForScreen(a, e, true)) return;
             if (std::chrono::steady_clock::now() < deadline && upload(a, e, true)) return;
             if (!standIns) return;
             bool started = false;
@@ -371,6 +403,8 @@ size_t SdlRenderer::uploadReady(const Library& lib, std::chrono::steady_clock::t
             if (!started) queueRaster(a, e, standIn, Job::Priority::Background);
             return;
         }
+        // Made, it waits for its screen (not counted as left: no work is).
+        if (waitsForScreen(a, e, false)) return;
         // Stand-ins are replaced here too, once the fine raster is made.
         if (std::chrono::steady_clock::now() < deadline && upload(a, e, false) && e.scale == rasterScale_) return;
         ++left;

@@ -82,6 +82,9 @@ public:
         double scale = 0;
     };
     std::optional<Resident> resident(const PictureAsset& a) const;
+    // By kind of picture: shown as its screen comes in, later, their white copies; with
+    // ROMP_ATLAS_PAGES set, also the largest textures held.
+    std::string textureBreakdown() const override;
 
 protected:
     Look partOf(const PictureAsset& a, TexturePart& part) override;
@@ -94,6 +97,7 @@ protected:
     void beginFrame(const StageViewport& view) override;
     void countTextures(int& textures, size_t& bytes) const override;
     bool residentNow(const PictureAsset& a) override;
+    double textureScale() const override { return rasterScale_; }
 
 private:
     struct Entry {
@@ -113,6 +117,9 @@ private:
     void destroyTextures(Entry& e);
     SDL_Texture* whiteFor(const PictureAsset& a, Entry& e);
     bool upload(const PictureAsset& a, Entry& e, bool coarser);
+    // Whether the texture of a picture only the screen announced needs waits for the root to
+    // get there: its raster is made and kept, and the bytes held leave no room for it.
+    bool waitsForScreen(const PictureAsset& a, const Entry& e, bool coarser) const;
     void release(const PictureAsset& a);
     // Has the background make `a` at the renderer's scale, or at `standIn` when given; queued
     // already at a lower priority, it is queued again at `priority` (the first job to run makes it).

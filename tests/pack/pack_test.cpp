@@ -36,9 +36,12 @@ struct Picture {
     int w, h;
     std::optional<Box> drawn;  // none: an SVG that draws nothing
     bool later = false;        // placed on its screen clip's second frame: not shown as it comes in
+    std::vector<const char*> laterOn = {};  // the same on these of its screens only
+    bool onLaterPage() const { return later || !laterOn.empty(); }
 };
 // "B" alone (b_small) is too small for pages of its own: it joins "A+B", whose pages are there
-// whenever B shows. b_huge is wider than a page at every scale; a_wide is as wide as a page at
+// whenever B shows; so does A's one later picture (a_pose) join the later pages of "A+B" at 1x,
+// where it is small. b_huge is wider than a page at every scale; a_wide is as wide as a page at
 // 1x, too wide with its gutter: both get pages of their own, of their size, without a gutter.
 const std::vector<Picture> kPictures = {
     {"a_big", {"A"}, 60, 50, Box{6, 5, 54, 45}},
@@ -48,12 +51,14 @@ const std::vector<Picture> kPictures = {
     {"b_small", {"B"}, 12, 10, Box{2, 2, 10, 8}},
     {"shared", {"A", "B"}, 40, 40, Box{2, 2, 38, 38}},
     {"b_huge", {"A", "B"}, 150, 20, Box{0, 0, 150, 20}},
-    {"effect", {}, 36, 36, Box{3, 3, 33, 33}},
+    {"effect", {}, 36, 36, Box{3, 3, 33, 33}, true},  // made by code when it plays: a later page
     {"a_pose", {"A"}, 24, 24, Box{2, 2, 22, 22}, true},
+    // Shown as B comes in, later on A: on a later page of both, not on a page A always holds.
+    {"b_pose", {"A", "B"}, 24, 24, Box{2, 2, 22, 22}, false, {"A"}},
 };
 const std::map<std::string, std::string> kGroupOf = {{"a_big", "A"},      {"a_full", "A"},      {"a_wide", "A"},       {"b_small", "A+B"},
                                                      {"shared", "A+B"},   {"b_huge", "A+B"},    {"effect", "any"},
-                                                     {"a_pose", "A"}};
+                                                     {"a_pose", "A"},     {"b_pose", "A+B"}};
 
 // Two colours side by side, so that a picture's edges differ from one another.
 std::string svg(const Picture& p) {
@@ -79,8 +84,11 @@ nlohmann::json library(const std::vector<Picture>& pictures) {
         nlohmann::json layers = nlohmann::json::array();
         for (const Picture& p : pictures)
             for (const char* s : p.screens)
-                if (std::string(s) == screen)
-                    layers.push_back({{"picture", p.id}, {"from", p.later ? 2 : 1}, {"to", 2}, {"keys", {{{"frame", p.later ? 2 : 1}}}}});
+                if (std::string(s) == screen) {
+                    const bool later = p.later || std::any_of(p.laterOn.begin(), p.laterOn.end(),
+                                                              [&](const char* n) { return std::string(n) == screen; });
+                    layers.push_back({{"picture", p.id}, {"from", later ? 2 : 1}, {"to", 2}, {"keys", {{{"frame", later ? 2 : 1}}}}});
+                }
         symbols[std::string("Screen") + screen] = {{"frames", 2}, {"layers", layers}};
         const int from = screen[0] == 'A' ? 1 : 11;
         symbols["Root"]["layers"].push_back(
@@ -175,9 +183,9 @@ TEST(Pack, PicturesOnTheirScreensPagesAsTheToyRastersThem) {
             EXPECT_EQ(h, r->h);
             ASSERT_GE(page, 0);
             ASSERT_LT(page, int(pages.size()));
-            EXPECT_EQ(index["pages"][page]["group"], kGroupOf.at(pic.id));
+            EXPECT_EQ(index["pages"][page]["group"], pic.id == std::string("a_pose") && rep.scale == 1 ? "A+B" : kGroupOf.at(pic.id));
             // What a screen shows only later is on pages of its own, made when first drawn.
-            EXPECT_EQ(index["pages"][page]["later"], pic.later);
+            EXPECT_EQ(index["pages"][page]["later"], pic.onLaterPage());
             const Decoded& px = pages[size_t(page)];
             if (w + 2 > kPage || h + 2 > kPage) {
                 // Its own page, of its size: the texture's edge stands for the gutter.

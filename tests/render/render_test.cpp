@@ -10,14 +10,18 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "platform/library.h"
+#include "platform/render/atlas_pages.h"
+#include "platform/render/atlas_renderer.h"
 #include "platform/screen_pictures.h"
 #include "platform/sdl/renderer_sdl.h"
 #include "platform/sdl/screenshot.h"
+#include "platform/sdl/sdl_libs.h"
 #include "platform/stage.h"
 #include "tests/support/temp_dir.h"
 
@@ -519,6 +523,109 @@ TEST_F(ScreensTest, AnAnnouncedScreenIsMadeBeforeItShowsAndALeftOnesPicturesAreR
     main->gotoAndStop(3);
     r.render(*stage);
     EXPECT_TRUE(r.resident(red)) << "the same screen on another frame keeps it";
+}
+
+// Two screens of two stage-sized pictures each: the coming screen's textures are made while
+// they fit in the budget beside the shown screen's, the rest once the root is there and the
+// shown one's are gone.
+TEST(ScreensComing, TheComingScreensTexturesWaitForTheLeavingOnesToGoOnceTheBudgetIsFull) {
+    auto lib = Library::parse(R"({"format":"romp-library/1","root":"Main",
+      "stage":{"width":100,"height":100,"fps":30,"color":"#FFFFFF"},
+      "pictures":{"a":{"file":"red.svg","width":100,"height":100},"b":{"file":"red.svg","width":100,"height":100},
+                  "c":{"file":"red.svg","width":100,"height":100},"d":{"file":"red.svg","width":100,"height":100}},
+      "symbols":{"Main":{"frames":2,"layers":[
+                   {"instance":"Title","symbol":"Title","from":1,"to":1},
+                   {"instance":"Scene","symbol":"Scene","from":2,"to":2}]},
+                 "Title":{"layers":[{"instance":"A","picture":"a"},{"instance":"B","picture":"b"}]},
+                 "Scene":{"layers":[{"instance":"C","picture":"c"},{"instance":"D","picture":"d"}]}}})",
+                         ROMP_RENDER_FIXTURES, "coming.json");
+    Stage stage(100, 100, 30);
+    auto main = lib->create("Main");
+    stage.addChild(main);
+    main->gotoAndStop(1);
+    SoftwareTarget t(100, 100);
+    SdlRenderer r(t.renderer(), 1.0, SdlRenderer::Pending::Skip);
+    r.keepScreensOf(lib);
+    const auto never = std::chrono::steady_clock::now() + std::chrono::hours(1);
+    for (const char* id : {"a", "b", "c", "d"}) lib->picture(id)->raster(1);
+    r.render(stage);
+    r.uploadReady(*lib, never);
+    const PictureAsset &c = *lib->picture("c"), &d = *lib->picture("d");
+    ASSERT_TRUE(r.resident(*lib->picture("a")) && r.resident(*lib->picture("b")));
+
+    // Two layers shown: one more fits in three and a half, the fourth waits, its pixels kept.
+    r.announce(2);
+    r.uploadReady(*lib, never);
+    r.render(stage);
+    EXPECT_EQ(bool(r.resident(c)) + bool(r.resident(d)), 1);
+    const PictureAsset& waiting = r.resident(c) ? d : c;
+    EXPECT_NE(waiting.rasterIfMade(1), nullptr);
+    EXPECT_LE(r.stats().textureBytes, size_t(3 * 100 * 100 * 4));
+    EXPECT_FALSE(r.screenReady(2));
+
+    main->gotoAndStop(2);
+    r.render(stage);
+    r.uploadReady(*lib, never);
+    EXPECT_TRUE(r.resident(c) && r.resident(d));
+    EXPECT_FALSE(r.resident(*lib->picture("a")) || r.resident(*lib->picture("b")));
+    EXPECT_TRUE(r.screenReady(2));
+}
+
+// A screen drawn from two atlas pages: its own, and a later one holding a pose it shows on its
+// clip's second frame. The later page is made when first drawn, released once it is not drawn
+// for the rest time, and made again (within the frame that draws it) when drawn again.
+TEST(AtlasRest, ALaterPageNotDrawnForItsRestTimeIsReleasedAndMadeAgainWhenDrawn) {
+    romp::testing::TempDir dir("romp-atlas-rest");
+    for (const char* page : {"own.png", "later.png"}) {
+        std::vector<uint32_t> px(16 * 16, 0xFF2040C0u);
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(px.data(), 16, 16, 32, 64, SDL_PIXELFORMAT_ABGR8888);
+        ASSERT_TRUE(s && savePng(s, (dir / page).string()));
+        SDL_FreeSurface(s);
+    }
+    std::ofstream(dir / "index.json") << R"({"format": "romp-atlas/1", "scale": 1,
+        "pages": [{"file": "own.png", "w": 16, "h": 16, "group": "A"},
+                  {"file": "later.png", "w": 16, "h": 16, "group": "A", "later": true}],
+        "pictures": {"a.svg": [0, 1, 1, 14, 14, 0, 0, 14, 14], "b.svg": [1, 1, 1, 14, 14, 0, 0, 14, 14]}})";
+    auto lib = Library::parse(R"({"format":"romp-library/1","root":"Main",
+      "stage":{"width":100,"height":100,"fps":30,"color":"#FFFFFF"},
+      "pictures":{"a":{"file":"a.svg","width":14,"height":14},"b":{"file":"b.svg","width":14,"height":14}},
+      "symbols":{"Main":{"frames":1,"layers":[{"instance":"S","symbol":"Screen","from":1,"to":1}]},
+                 "Screen":{"frames":2,"layers":[{"instance":"A","picture":"a","from":1,"to":2},
+                                                {"instance":"B","picture":"b","from":2,"to":2}]}}})",
+                             dir.dir(), "rest.json");
+    auto pages = std::make_shared<AtlasPages>(dir.dir(), dir.dir() + "index.json");
+    ASSERT_TRUE(pages->loaded());
+    Stage stage(100, 100, 30);
+    auto main = lib->create("Main");
+    stage.addChild(main);
+    main->gotoAndStop(1);
+    Clip& screen = *main->clip("S");
+    screen.gotoAndStop(1);
+    SoftwareTarget t(100, 100);
+    AtlasRenderer r(t.renderer(), pages);
+    r.keepScreensOf(lib);
+    r.setRestAfter(std::chrono::milliseconds(0));
+    constexpr size_t kPage = 16 * 16 * 4;
+    auto frame = [&] {
+        r.render(stage);
+        r.idle(std::chrono::steady_clock::now());
+    };
+    frame();
+    EXPECT_EQ(r.stats().textureBytes, kPage) << "the screen's own page; the pose's waits until drawn";
+    screen.gotoAndStop(2);
+    frame();
+    EXPECT_EQ(r.stats().skipped, 0);
+    EXPECT_EQ(r.stats().textureBytes, 2 * kPage);
+    // Not drawn since the frame before: released; the screen's own page stays however long.
+    screen.gotoAndStop(1);
+    frame();
+    frame();
+    EXPECT_EQ(r.stats().textureBytes, kPage);
+    EXPECT_TRUE(r.readyAt({lib->picture("b").get()})) << "made once: what waits for it is not held up";
+    screen.gotoAndStop(2);
+    frame();
+    EXPECT_EQ(r.stats().skipped, 0) << "made again for the frame that draws it";
+    EXPECT_EQ(r.stats().textureBytes, 2 * kPage);
 }
 
 // A title with a dialog code makes on it, and a scene whose clip has a pose on its second

@@ -117,11 +117,16 @@ def build_logo(lib):
 
 IRIS_R = 240       # drawn radius at scale 1
 IRIS_FULL = 6.0    # scale at the covering frames: the solid disc of 226 px becomes 1356 px
+# The picture is half the drawn size, its keys' scales twice theirs: a flat shape that is mostly
+# seen zoomed far past its size keeps a quarter of the texture on every screen.
+IRIS_PICTURE = 0.5
 
 
 def transition_pictures(lib):
     n = 2 * IRIS_R
-    d = svg.Doc(n, n, "transition_iris")
+    k = IRIS_PICTURE
+    d = svg.Doc(n * k, n * k, "transition_iris")
+    d.add('<g transform="scale(%s)">' % svg.f(k))
     c = IRIS_R
     # a flower of petals round a disc of soft rings
     petals = 24
@@ -139,18 +144,20 @@ def transition_pictures(lib):
         d.circle(c, c, rr - 5, svg.light_of(col, 0.18))
         d.circle(c, c, rr - 12, col)
     d.path(svg.poly(svg.star_points(c, c, 16, 7)), WHITE)
-    lib.add_picture("transition_iris", d, origin=(c, c))
+    d.add("</g>")
+    lib.add_picture("transition_iris", d, origin=(c * k, c * k))
 
 
 def build_transition(lib):
     s = lib.add_symbol("Transition", frames=30)
     # the iris takes the touches that land on it, so that what it hides cannot be touched
+    z = 1 / IRIS_PICTURE
     s.layer(instance="Iris", picture="transition_iris", frm=1, to=30, keys=[
         key(1, scaleX=0, scaleY=0, visible=False),
-        key(2, scaleX=0.05, scaleY=0.05, visible=True, tween="easeIn"),
-        key(14, scaleX=IRIS_FULL, scaleY=IRIS_FULL),
+        key(2, scaleX=0.05 * z, scaleY=0.05 * z, visible=True, tween="easeIn"),
+        key(14, scaleX=IRIS_FULL * z, scaleY=IRIS_FULL * z),
         key(16, tween="easeIn"),
-        key(29, scaleX=0.02, scaleY=0.02),
+        key(29, scaleX=0.02 * z, scaleY=0.02 * z),
         key(30, scaleX=0, scaleY=0, visible=False)])
     return s
 

@@ -323,7 +323,10 @@ ScaleReport packScale(const PackOptions& o, const Sources& s, double scale) {
         }
         if (drawn.empty()) continue;
         ++rep.groups;
-        const Packing placed = g.later ? packRects(sizes, std::max(256, o.page / 4), clips) : packRects(sizes, o.page);
+        // Later pages are small, so that a pose first drawn brings few others with it: a quarter
+        // of a page's side at 2x and above, as much of the stage below (the pictures are smaller).
+        const int laterSide = std::max(128, int(o.page / 4 * std::min(1.0, scale / 2)));
+        const Packing placed = g.later ? packRects(sizes, laterSide, clips) : packRects(sizes, o.page);
         const int first = int(jobs.size());
         const std::string name = groupName(g);
         for (size_t k = 0; k < placed.pages.size(); ++k) {

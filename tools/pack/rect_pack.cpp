@@ -101,7 +101,9 @@ Packing packRects(const std::vector<Size>& sizes, int side, const std::vector<in
             }
         }
         if (placed) continue;
-        // Too large for one page together: one by one.
+        // Too large for one page together: one by one, on pages of their own (that later units
+        // may fill), so that the unit's pictures are on as few pages as hold them.
+        const size_t own = g.size() > 1 ? pages.size() : 0;
         for (size_t i : g) {
             Size s = sizes[i];
             Spot& spot = out.spots[i];
@@ -111,7 +113,7 @@ Packing packRects(const std::vector<Size>& sizes, int side, const std::vector<in
                 continue;
             }
             bool one = false;
-            for (size_t p = 0; p < pages.size() && !one; ++p)
+            for (size_t p = own; p < pages.size() && !one; ++p)
                 if (place(pages[p], s, spot.x, spot.y)) spot.page = int(p), one = true;
             if (!one) {
                 pages.push_back(fresh());

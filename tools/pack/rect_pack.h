@@ -21,7 +21,8 @@ struct Packing {
 // Places `sizes` on pages of at most `side` x `side`, the largest first, each on the first page
 // it fits; a size wider or taller than `side` gets a page of its own size. Sizes of the same
 // `units` number (one for each size; none: each its own) go on one page together where they fit
-// on one: the frames of one animation are then one page to load.
+// on one: the frames of one animation are then one page to load; a unit too large for one
+// starts pages of its own.
 Packing packRects(const std::vector<Size>& sizes, int side, const std::vector<int>& units = {});
 
 }  // namespace romp::pack
