@@ -153,6 +153,10 @@ int main(int argc, char** argv) {
     // threads: served by their own mappings, they go back to the system when freed instead
     // of staying in the heaps (where glibc's growing threshold would otherwise keep them).
     mallopt(M_MMAP_THRESHOLD, 512 * 1024);
+    // Every thread that allocates would otherwise get a heap of its own (up to eight a core:
+    // the workers, the GL driver's), each keeping what was freed in it: two hold 5 to 8 MB
+    // less at the tour's peak, with no slower start-up measured.
+    mallopt(M_ARENA_MAX, 2);
 #endif
     plat::handleTermination();
     Args args;

@@ -15,6 +15,7 @@
 //                   "path":"id", "along":0.0, "orient":false, "tween":"linear"}] } ] } } }
 #pragma once
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -32,15 +33,16 @@
 namespace plat {
 
 // Tween from one key to the next: hold, linear, or eased.
-enum class Tween { None, Linear, EaseIn, EaseOut, EaseInOut };
+enum class Tween : uint8_t { None, Linear, EaseIn, EaseOut, EaseInOut };
 
+// The small members together: a library holds tens of thousands of keys.
 struct Keyframe {
     int frame = 1;
-    double x = 0, y = 0, rotation = 0, scaleX = 1, scaleY = 1, alpha = 1;
-    bool visible = true;
-    std::optional<Placement3D> p3d;
     int path = -1;  // index into the library's paths, -1 for none
+    double x = 0, y = 0, rotation = 0, scaleX = 1, scaleY = 1, alpha = 1;
     double along = 0;
+    std::optional<Placement3D> p3d;
+    bool visible = true;
     bool orient = false;
     Tween tween = Tween::None;
 };

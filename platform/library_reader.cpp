@@ -316,8 +316,12 @@ void LibraryReader::finishSymbol() {
         def.labelsByFrame.push_back({fr, label});
     }
     std::sort(def.labelsByFrame.begin(), def.labelsByFrame.end());
+    // Sized once: the keys are most of the library's memory, and grown they would keep a
+    // third more.
+    def.layers.reserve(layers_.size());
     for (RawLayer& l : layers_) {
         PlacementDef& p = l.def;
+        p.keys.reserve(std::max<size_t>(1, l.keys.size()));
         if (p.symbol.empty() == p.picture.empty())
             throw std::runtime_error("layer \"" + p.instance + "\" needs one of symbol or picture");
         if (!l.hasTo) p.to = def.frames;

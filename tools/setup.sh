@@ -3,7 +3,7 @@
 set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
-  libsdl2-dev libsdl2-mixer-dev libsdl2-image-dev libmpg123-dev
+  libsdl2-dev libsdl2-mixer-dev libsdl2-image-dev libpng-dev libmpg123-dev
   libcurl4-openssl-dev nlohmann-json3-dev librsvg2-dev libcairo2-dev
   libgtest-dev libgmock-dev libbenchmark-dev libdeflate-dev
   xvfb xauth python3 python3-numpy python3-pil fonts-noto-cjk librsvg2-bin

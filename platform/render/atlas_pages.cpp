@@ -1,6 +1,9 @@
 #include "platform/render/atlas_pages.h"
 
 #include <SDL.h>
+#ifndef __EMSCRIPTEN__
+#include <png.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -8,6 +11,7 @@
 #include <cstring>
 #include <nlohmann/json.hpp>
 
+#include "platform/dynlib.h"
 #include "platform/files.h"
 #include "platform/raster_bands.h"
 #include "platform/raster_tiles.h"
@@ -41,6 +45,52 @@ bool readPieces(const nlohmann::json& v, AtlasPages::Place& pl) {
     }
     return true;
 }
+
+#ifndef __EMSCRIPTEN__
+// libpng's own reader (loaded with SDL_image, which decodes through it) writes a page straight
+// into its pixels: SDL_image's surface, converted and then copied, held a page twice at once.
+struct PngApi {
+    decltype(&::png_image_begin_read_from_memory) begin = nullptr;
+    decltype(&::png_image_finish_read) finish = nullptr;
+    decltype(&::png_image_free) free = nullptr;
+    bool ok = false;
+};
+
+const PngApi& pngApi() {
+    static const PngApi loaded = [] {
+        PngApi a;
+        const RuntimeLibrary lib("libpng16.so.16");
+        a.ok = lib.bind(a.begin, "png_image_begin_read_from_memory") && lib.bind(a.finish, "png_image_finish_read") &&
+               lib.bind(a.free, "png_image_free");
+        return a;
+    }();
+    return loaded;
+}
+
+// The page's pixels decoded in place, or null (then SDL_image tries).
+std::shared_ptr<AtlasPages::Pixels> decodeInPlace(const std::string& png, int w, int h) {
+    const PngApi& api = pngApi();
+    if (!api.ok) return nullptr;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!api.begin(&image, png.data(), png.size())) return nullptr;
+    std::shared_ptr<AtlasPages::Pixels> px;
+    if (int(image.width) == w && int(image.height) == h) {
+        // 8-bit R, G, B, A in memory, alpha straight: the pages' own layout.
+        image.format = PNG_FORMAT_RGBA;
+        try {
+            px = std::make_shared<AtlasPages::Pixels>();
+            px->w = w, px->h = h;
+            px->rgba.resize(size_t(w) * size_t(h));
+            if (!api.finish(&image, nullptr, px->rgba.data(), 0, nullptr)) px = nullptr;
+        } catch (const std::bad_alloc&) {
+            px = nullptr;
+        }
+    }
+    api.free(&image);
+    return px;
+}
+#endif
 
 }  // namespace
 
@@ -136,6 +186,9 @@ bool AtlasPages::read(int page, std::string& png) const {
 std::shared_ptr<const AtlasPages::Pixels> AtlasPages::decode(int page, const std::string& png) const {
     if (page < 0 || page >= int(pages_.size())) return nullptr;
     const Page& p = pages_[page];
+#ifndef __EMSCRIPTEN__
+    if (auto px = decodeInPlace(png, p.w, p.h)) return px;
+#endif
     const ImageApi& img = imageApi();
     SDL_RWops* rw = img.ok ? SDL_RWFromConstMem(png.data(), int(png.size())) : nullptr;
     // SDL_image's loader by format, which the desktop loads at run time.

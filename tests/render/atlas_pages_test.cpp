@@ -62,4 +62,27 @@ TEST(AtlasPages, PiecesAreReadAndJoinedOrTheirPictureIsDropped) {
     EXPECT_EQ(r.rgba, joined);
 }
 
+TEST(AtlasPages, APageDecodesToThePixelsSavedStraightAlphaAndBledColoursIncluded) {
+    romp::testing::TempDir dir("romp-atlas-decode");
+    // Opaque, translucent and transparent pixels, the last with a colour bled under them.
+    const std::vector<uint32_t> px = {0xFF3060C0u, 0x80FF8040u, 0x01102030u, 0x00A0B0C0u,
+                                      0x00000000u, 0x7F00FF00u, 0xFFFFFFFFu, 0x40000080u};
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(px.data()), 4, 2, 32, 16,
+                                                        SDL_PIXELFORMAT_ABGR8888);
+    ASSERT_TRUE(s && plat::savePng(s, (dir / "p.png").string()));
+    SDL_FreeSurface(s);
+    // The second page's index gives it another size than its file's: it is not drawn.
+    std::ofstream(dir / "index.json") << R"({"format": "romp-atlas/1", "scale": 1,
+        "pages": [{"file": "p.png", "w": 4, "h": 2, "group": "A"}, {"file": "p.png", "w": 2, "h": 4, "group": "A"}],
+        "pictures": {}})";
+    AtlasPages pages(dir.dir(), dir.dir() + "index.json");
+    ASSERT_EQ(pages.pages().size(), 2u);
+    auto decoded = pages.pixels(0);
+    ASSERT_NE(decoded, nullptr);
+    EXPECT_EQ(decoded->w, 4);
+    EXPECT_EQ(decoded->h, 2);
+    EXPECT_EQ(decoded->rgba, px);
+    EXPECT_EQ(pages.pixels(1), nullptr);
+}
+
 }  // namespace

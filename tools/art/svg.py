@@ -5,6 +5,7 @@ plain SVG 1.1 (paths, circles, ellipses, rects, linear and radial gradients, cli
 so librsvg renders them the same at any scale.
 """
 import math
+import re
 
 # ---------------------------------------------------------------- palette
 
@@ -114,6 +115,32 @@ def rotate_pt(p, deg, c=(0, 0)):
     a = math.radians(deg)
     x, y = p[0] - c[0], p[1] - c[1]
     return (c[0] + x * math.cos(a) - y * math.sin(a), c[1] + x * math.sin(a) + y * math.cos(a))
+
+
+# ---------------------------------------------------------------- opacity
+
+_LONE_SHAPE = re.compile(r'<(?:path|circle|ellipse|rect)\b[^<>]*/>')
+_ATTR = re.compile(r'\s([a-z-]+)="([^"]*)"')
+
+
+def paint_opacity(body):
+    """`body` with each lone shape's `opacity` moved onto the one paint it has (fill-opacity or
+    stroke-opacity): the same pixels, but the rasteriser draws a shape with `opacity` through a
+    scratch surface as large as the whole picture, which for a background at 2x is 12 MB and
+    eight times the drawing time. A shape painting both fill and stroke keeps it (where they
+    overlap, one opacity over both differs from two)."""
+    def one(m):
+        el = m.group(0)
+        attrs = dict(_ATTR.findall(el))
+        if "opacity" not in attrs or "fill-opacity" in attrs or "stroke-opacity" in attrs:
+            return el
+        fills = attrs.get("fill", "black") != "none"  # an unset fill paints black
+        strokes = attrs.get("stroke", "none") != "none"
+        if fills == strokes:
+            return el
+        own = "fill-opacity" if fills else "stroke-opacity"
+        return re.sub(r'(\s)opacity="', r'\1%s="' % own, el, count=1)
+    return _LONE_SHAPE.sub(one, body)
 
 
 # ---------------------------------------------------------------- the document
@@ -257,8 +284,9 @@ class Doc:
 
     def text(self):
         defs = "<defs>%s</defs>" % "".join(self.defs) if self.defs else ""
+        body = paint_opacity("".join(self.body))
         return ('<svg xmlns="http://www.w3.org/2000/svg" version="1.1" width="%s" height="%s" viewBox="0 0 %s %s">%s%s</svg>\n' % (
-            f(self.w), f(self.h), f(self.w), f(self.h), defs, "".join(self.body)))
+            f(self.w), f(self.h), f(self.w), f(self.h), defs, body))
 
 
 class _Closer:

@@ -17,6 +17,7 @@ import park_rides  # noqa: E402
 import contract  # noqa: E402
 import country  # noqa: E402
 import standing  # noqa: E402
+import svg  # noqa: E402
 
 sys.path.insert(0, os.path.join(HERE, "..", "bad_input"))
 import hostile  # noqa: E402
@@ -234,6 +235,26 @@ class ContractChecker(unittest.TestCase):
                     del os.environ["ROMP_CONTRACT"]
                 else:
                     os.environ["ROMP_CONTRACT"] = before
+
+
+class PaintOpacity(unittest.TestCase):
+    """A lone shape's opacity goes onto its one paint; anything else is left as it is."""
+
+    def test_opacity_moves_onto_the_one_paint_only(self):
+        cases = [
+            ('<ellipse rx="1" fill="#FFF" opacity="0.5"/>', '<ellipse rx="1" fill="#FFF" fill-opacity="0.5"/>'),
+            ('<circle r="1" opacity="0.5"/>', '<circle r="1" fill-opacity="0.5"/>'),  # unset fill paints
+            ('<path d="M0,0" fill="none" stroke="#000" opacity="0.5"/>',
+             '<path d="M0,0" fill="none" stroke="#000" stroke-opacity="0.5"/>'),
+            # both paints, a group, an opacity already split: unchanged
+            ('<rect fill="#FFF" stroke="#000" opacity="0.5"/>', None),
+            ('<g opacity="0.5"><rect fill="#FFF"/></g>', None),
+            ('<rect fill="#FFF" fill-opacity="0.4" opacity="0.5"/>', None),
+        ]
+        for before, after in cases:
+            with self.subTest(before):
+                self.assertEqual(svg.paint_opacity(before), after or before)
+
 
 
 if __name__ == "__main__":
