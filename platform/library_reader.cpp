@@ -360,6 +360,12 @@ void LibraryReader::finishSymbol() {
         def.layers.push_back(std::move(p));
     }
     layers_.clear();
+    // A symbol written twice is the later one (as a JSON object's repeated member is): the paths
+    // its earlier writing asked for go with it.
+    if (auto it = lib_.symbols_.find(def.name); it != lib_.symbols_.end()) {
+        const SymbolDef* gone = it->second.get();
+        std::erase_if(pendingPaths_, [gone](const PendingPath& pp) { return pp.symbol == gone; });
+    }
     lib_.symbols_[def.name] = std::move(symbol_);
     where_.clear();
 }

@@ -180,6 +180,21 @@ TEST(LibraryLoad, MembersMayComeInAnyOrderAndUnknownOnesAreSkipped) {
     }
 }
 
+TEST(LibraryLoad, ASymbolWrittenTwiceIsTheLaterOne) {
+    // The earlier writing's key names a path; the later has none: nothing of the earlier stays.
+    auto l = Library::parse(R"({"format":"romp-library/1",
+      "paths":{"loop":{"points":[[0,0],[100,0]],"closed":false}},
+      "symbols":{"A":{"frames":4,"layers":[{"instance":"x","symbol":"B","keys":[{"path":"loop"}]}]},
+                 "B":{},
+                 "A":{"frames":2,"layers":[{"instance":"y","symbol":"B"}]}}})",
+                            "", "inline.json");
+    const plat::SymbolDef* a = l->symbol("A");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->frames, 2);
+    ASSERT_EQ(a->layers.size(), 1u);
+    EXPECT_EQ(a->layers[0].instance, "y");
+}
+
 TEST_F(StageTest, AMissingOrUnreadablePictureLeavesItsObjectEmpty) {
     std::string garbage = tempFile("garbage.svg", "<svg this is not");
     auto l = Library::parse(R"({"format":"romp-library/1",
