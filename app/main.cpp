@@ -237,14 +237,14 @@ int main(int argc, char** argv) {
         }
         // Loaded already beside the parse, or else now, after it: either way after the driver's.
         plat::PictureAsset::loadRasteriser();
-        int threads = int(std::max(2u, std::thread::hardware_concurrency()));
+        int threads = std::max(2, plat::Jobs::usableCores());
         pictures = romp::startUpPictures(lib, firstScale, threads);
     });
     // The sounds are read now (each is decoded when first played) and the device opens after
     // the window: SDL's subsystems start one at a time on this thread, and the device's opening
     // never waits for the driver's loading.
     auto mixer = std::make_shared<plat::SdlMixerAudio>(dir, plat::SdlMixerAudio::Device::Later);
-    mixer->setDecodeThreads(std::max(2u, std::thread::hardware_concurrency() / 2));
+    mixer->setDecodeThreads(unsigned(std::max(2, plat::Jobs::usableCores() / 2)));
     plat::setAudio(mixer);
     jobs.post(startUp, plat::Job::Priority::Shown, 0, [] {
         Playsound::ids();
@@ -318,7 +318,7 @@ int main(int argc, char** argv) {
     // per-thread caches, a few MB in all) with them.
     auto afterStartUp = [&] {
         jobs.setBudget(plat::Jobs::kDefaultBudget);
-        jobs.setWorkers(int(std::clamp(std::thread::hardware_concurrency() / 2, 1u, 6u)));
+        jobs.setWorkers(std::clamp(plat::Jobs::usableCores() / 2, 1, 6));
     };
     bool managed = atlas != nullptr;
     if (atlas) afterStartUp();

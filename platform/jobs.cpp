@@ -8,6 +8,7 @@
 #include <system_error>
 
 #if defined(__linux__)
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -85,7 +86,16 @@ void lowerThreadPriority(int nice) {
 #endif
 }
 
-int Jobs::defaultWorkers() { return int(std::max(1u, std::thread::hardware_concurrency())); }
+int Jobs::usableCores() {
+#if defined(__linux__)
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return CPU_COUNT(&set);
+#endif
+    return int(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+int Jobs::defaultWorkers() { return usableCores(); }
 
 Jobs::Jobs(int workers, std::size_t budget) : queue_(budget), maxWorkers_(workers > 0 ? workers : defaultWorkers()) {}
 

@@ -89,6 +89,9 @@ public:
 
     // The platform's queue, made on first use; shut down as the process ends.
     static Jobs& shared();
+    // The processors this process may run on (its affinity, as `taskset` or a container limits
+    // it), at least 1: what the machine has is no use to a process held to two of them.
+    static int usableCores();
     static int defaultWorkers();
 
     // At most `n` jobs run at once (0: defaultWorkers()); fewer take effect as jobs end.

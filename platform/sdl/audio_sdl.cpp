@@ -68,8 +68,7 @@ SdlMixerAudio::~SdlMixerAudio() {
 }
 
 unsigned SdlMixerAudio::defaultDecodeThreads() {
-    unsigned hw = std::thread::hardware_concurrency();
-    return std::clamp(hw, 1u, 12u);
+    return unsigned(std::clamp(Jobs::usableCores(), 1, 12));
 }
 
 std::vector<SoundId> SdlMixerAudio::openAll(const std::vector<std::string>& paths) {
