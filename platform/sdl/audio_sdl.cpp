@@ -90,13 +90,9 @@ std::vector<SoundId> SdlMixerAudio::openAll(const std::vector<std::string>& path
             }
         }
     };
-    unsigned n = threads_ ? threads_ : defaultDecodeThreads();
-    n = static_cast<unsigned>(std::min<std::size_t>(n, paths.size()));
-    // This thread and n - 1 jobs read them; the jobs still queued once this thread is done
-    // have nothing left and are dropped. They belong to this call (its `bytes`).
-    for (unsigned t = 1; t < n; ++t) jobs_.post(&bytes, Job::Priority::Shown, 0, work);
-    work();
-    jobs_.cancel(&bytes, true);
+    const unsigned n = static_cast<unsigned>(std::min<std::size_t>(threads_ ? threads_ : defaultDecodeThreads(), paths.size()));
+    // This thread and the workers free meanwhile read them, each part until none is left.
+    jobs_.parallel(int(n), [&](int) { work(); });
 
     // With the device still to open, its library loads now, on this thread, instead of on the
     // one that opens the device (often busy with a window).
